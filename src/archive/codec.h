@@ -1,0 +1,69 @@
+#pragma once
+// The encoded block of a table file: a 4-byte length word XORed with LengthCode,
+// then an LZSS stream (4096-byte ring, matches of 3 to 18 bytes, 12-bit positions)
+// whose 4-byte words are XORed with BodyCode.
+//
+// The codec settings and the ring are program-wide, as stored tables require: a
+// decode leaves the ring's upper part (from DecodeRingStart on) as the previous
+// encode or decode left it, and streams may read it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace archive {
+
+struct MaskCodes {
+    std::uint32_t LengthCode = 0;
+    std::uint32_t BodyCode = 0;
+};
+
+struct CodecSettings {
+    MaskCodes masks;
+    std::uint16_t DecodeRingStart = 4078;  // 0..4095
+    std::uint16_t EncodeRingStart = 4078;  // 0..4095
+};
+
+constexpr std::size_t kRingSize = 4096;
+using RingBuffer = std::array<std::uint8_t, kRingSize>;
+
+// Program-wide settings, filled once at start-up from the settings file.
+CodecSettings& codecSettings();
+// The program-wide ring shared by the encoder and the decoder.
+RingBuffer& ringBuffer();
+
+// The plain length stored in the block's first 4 bytes (block must hold >= 4 bytes).
+std::uint32_t plainLength(const std::uint8_t* block);
+// XORs floor(count / 4) little-endian words from `bytes` with BodyCode, in place.
+void maskBody(std::uint8_t* bytes, std::size_t count);
+
+struct Match {
+    unsigned length = 0;      // below 3: no usable match
+    unsigned position = 0;    // ring position
+};
+// The best earlier copy of the look-ahead by the program's own search rule (every
+// distance 1..4096 in increasing order, narrowed by its skip step); the result is
+// what stored tables were written with, so it must never change.
+Match findMatch(const std::uint8_t* lookAhead, std::size_t remaining, const RingBuffer& ring, unsigned ringPosition);
+
+// Worst-case output sizes, including the 3 bytes that masking a final partial word
+// writes past the block.
+std::size_t lzssEncodeBound(std::size_t n);
+std::size_t literalEncodeBound(std::size_t n);
+
+// LZSS-encodes n bytes (n > 18) into out (lzssEncodeBound(n) bytes); returns the block
+// size, length word included. Uses and overwrites the ring.
+std::size_t encodeLzss(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+// Encodes n bytes as literals only; returns 4 + n + n / 8 + 1.
+std::size_t encodeLiteral(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+
+struct DecodeResult {
+    std::size_t produced = 0;
+    // The stream describes more bytes than outCapacity; decoding stopped there.
+    bool overflow = false;
+};
+// Unmasks the block in place and decodes it into out, never writing past
+// outCapacity bytes. Uses and overwrites the ring.
+DecodeResult decodeBlock(std::uint8_t* block, std::size_t n, std::uint8_t* out, std::size_t outCapacity);
+
+}  // namespace archive

@@ -1,0 +1,58 @@
+#pragma once
+// Failures of the archive core as values. The core never shows anything; the window
+// turns a Failure into an error box with messageFor(), so every caller uses the same
+// texts and titles.
+
+#include <optional>
+#include <string>
+
+namespace archive {
+
+enum class ErrorCode {
+    OutOfMemory,          // "メモリが足りません。"
+    TableOpen,            // the table file cannot be opened
+    TableRead,            // the table file cannot be read, or is malformed
+    ContentOpen,          // a staged file or source pack cannot be opened
+    ContentRead,          // ... cannot be positioned or read
+    ImageWrite,           // the new pack (or a staged file) cannot be written
+    ImageCreate,          // the new pack cannot be created
+    TableCreate,          // the new table cannot be created
+    TableWrite,           // the new table cannot be written
+    PackReplace,          // the new pack cannot be put in place of the old one
+    TableReplace,         // the new table cannot be put in place of the old one
+    PackTooLarge,         // the new pack would reach 4 GiB
+    StagedCreate,         // a staged file cannot be created
+    FileTooLarge,         // a file of 4 GiB or more cannot be a member
+    NameNotShiftJis,      // a file name that CP932 cannot hold
+    EmptyMemberName,      // the member-name rule gives an empty name
+};
+
+// The operation whose words make the box title ("... - MoraPack").
+enum class Operation {
+    CreateFile,  // "ファイルの作成"
+    OpenFile,    // "ファイルを開く"
+    AddFile,     // "ファイルの追加"
+    SaveFile,    // "ファイルの保存"
+};
+
+struct Failure {
+    ErrorCode code;
+    Operation operation;
+    bool operator==(const Failure& other) const {
+        return code == other.code && operation == other.operation;
+    }
+};
+
+// An operation's result: nullopt on success.
+using MaybeFailure = std::optional<Failure>;
+
+struct MessageText {
+    std::string text;   // UTF-8
+    std::string title;  // UTF-8
+};
+
+MessageText messageFor(const Failure& failure);
+std::string textFor(ErrorCode code);
+std::string titleFor(Operation operation);
+
+}  // namespace archive

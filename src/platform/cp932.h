@@ -1,0 +1,16 @@
+#pragma once
+// Conversion between the archives' Shift-JIS (code page 932) bytes and UTF-8.
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Decodes CP932 bytes to UTF-8. Bytes that are not valid CP932 come out as the
+// text "\xNN" (two upper-case hex digits), so every name can still be shown.
+std::string cp932ToUtf8(const std::string& bytes);
+// Encodes UTF-8 text as CP932; nullopt when a character has no CP932 form or the
+// input is not valid UTF-8.
+std::optional<std::string> utf8ToCp932(const std::string& text);
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// Files opened "without sharing": a POSIX descriptor holding an exclusive advisory
+// lock (flock LOCK_EX|LOCK_NB) from open to close, so two running copies of the
+// program never read a file the other one is writing.
+//
+// Every system call of the file layer goes through this unit, so a short read or
+// write is one failure path and EINTR is retried in one place.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class LockedFile {
+public:
+    LockedFile() = default;
+    ~LockedFile();
+    LockedFile(LockedFile&& other) noexcept;
+    LockedFile& operator=(LockedFile&& other) noexcept;
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    // Opens an existing file for reading. Fails when it is missing, not a regular
+    // file, unreadable, or locked by another holder.
+    static LockedFile openForReading(const std::string& path);
+    // Creates the file or empties an existing one, for writing.
+    static LockedFile createOrTruncate(const std::string& path);
+    // Creates a new file for writing; fails when the name is taken (O_EXCL).
+    static LockedFile createExclusive(const std::string& path);
+
+    bool isOpen() const { return fd_ >= 0; }
+    explicit operator bool() const { return isOpen(); }
+    // errno of the failed open, 0 when open succeeded.
+    int openError() const { return openError_; }
+
+    // Reads exactly `count` bytes; a short read is a failure.
+    bool readExactly(void* buffer, std::size_t count);
+    // Reads up to `count` bytes; returns the bytes delivered (0 at end of file), or -1.
+    long long readSome(void* buffer, std::size_t count);
+    // Writes exactly `count` bytes; a short write is a failure.
+    bool writeAll(const void* buffer, std::size_t count);
+    bool seekTo(std::uint64_t offset);
+    bool seekToEnd();
+    // Size from fstat, or -1 on failure.
+    long long size() const;
+    bool sync();
+    // Closes the descriptor (and so drops the lock). Safe to call twice.
+    bool close();
+    int descriptor() const { return fd_; }
+
+private:
+    explicit LockedFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+    int openError_ = 0;
+};
+
+// Deletes a file; true when it is gone afterwards.
+bool removeFile(const std::string& path);
+// Renames over an existing target atomically (same file system).
+bool renameFile(const std::string& from, const std::string& to);
+// fsync of the folder that holds `path`, so a rename survives a power loss.
+bool syncParentFolder(const std::string& path);
+
+// A regular file (or a link to one) exists at the path.
+bool fileExists(const std::string& path);
+bool folderExists(const std::string& path);
+// Any directory entry at the path.
+bool entryExists(const std::string& path);
+// Size of the entry at the path from stat; 0 when there is none.
+std::uint64_t fileSize(const std::string& path);
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool makeFolders(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// Path helpers. Paths use "/"; the file-name part is the text after the last "/",
+// and the extension starts at the last "." of the file-name part.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+std::string fileNamePart(const std::string& path);
+// The folder part with its trailing "/" ("" when the path has no "/").
+std::string folderPart(const std::string& path);
+// The extension with its dot (".tbl"), or "" when the file-name part has no dot.
+std::string extensionOf(const std::string& path);
+// Replaces the extension (appends when there is none): ("a/b.tbl", ".pp") -> "a/b.pp".
+std::string changeExtension(const std::string& path, const std::string& extension);
+// ASCII letters lower-cased; other bytes unchanged.
+std::string asciiLower(const std::string& text);
+bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b);
+
+// Windows file systems ignore letter case, Linux ones do not. When no entry of
+// exactly this name exists and exactly one sibling differs from it only in ASCII
+// letter case, that sibling is returned; otherwise the path itself.
+std::string resolveCaseInsensitive(const std::string& path);
+
+// Names of the entries directly in a folder ("." and ".." left out), in the order
+// the file system lists them.
+std::vector<std::string> listFolder(const std::string& folder);
+
+}  // namespace platform
