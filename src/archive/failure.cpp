@@ -1,0 +1,41 @@
+#include "archive/failure.h"
+
+namespace archive {
+
+std::string textFor(ErrorCode code) {
+    switch (code) {
+    case ErrorCode::OutOfMemory: return "メモリが足りません。";
+    case ErrorCode::TableOpen: return "テーブルファイルが開けません。";
+    case ErrorCode::TableRead: return "テーブルファイルが読み込めません。";
+    case ErrorCode::ContentOpen: return "実体ファイルが開けません。";
+    case ErrorCode::ContentRead: return "実体ファイルが読み込めません。";
+    case ErrorCode::ImageWrite: return "イメージファイルに書き込めません。";
+    case ErrorCode::ImageCreate: return "イメージファイルが作成出来ません。";
+    case ErrorCode::TableCreate: return "テーブルファイルが作成出来ません。";
+    case ErrorCode::TableWrite: return "テーブルファイルに書き込めません。";
+    case ErrorCode::PackReplace: return "イメージファイルを置き換えられません。";
+    case ErrorCode::TableReplace: return "テーブルファイルを置き換えられません。";
+    case ErrorCode::PackTooLarge: return "イメージファイルが4GBを超えるため保存できません。";
+    case ErrorCode::StagedCreate: return "一時ファイルが作成できません。";
+    case ErrorCode::FileTooLarge: return "4GB以上のファイルは追加できません。";
+    case ErrorCode::NameNotShiftJis: return "ファイル名をShift-JISで表せないため追加できません。";
+    case ErrorCode::EmptyMemberName: return "ファイル名から名前を作れないため追加できません。";
+    }
+    return {};
+}
+
+std::string titleFor(Operation operation) {
+    switch (operation) {
+    case Operation::CreateFile: return "ファイルの作成 - MoraPack";
+    case Operation::OpenFile: return "ファイルを開く - MoraPack";
+    case Operation::AddFile: return "ファイルの追加 - MoraPack";
+    case Operation::SaveFile: return "ファイルの保存 - MoraPack";
+    }
+    return {};
+}
+
+MessageText messageFor(const Failure& failure) {
+    return {textFor(failure.code), titleFor(failure.operation)};
+}
+
+}  // namespace archive
