@@ -1,0 +1,71 @@
+#pragma once
+// Every message box and file dialog of the program goes through this interface, so
+// tests can script the answers and a run without a display can answer for itself.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class DialogSeam {
+public:
+    enum class Icon { Error, Warning, Information };
+    enum class Buttons { Ok, YesNoCancel };
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    // A file dialog as the program describes it. `filter` is in Qt form
+    // ("tbl file (*.tbl);;All Files (*.*) (*)"); `filterIndex` counts from 1.
+    struct FileDialog {
+        QString title;
+        QString filter;
+        int filterIndex = 1;
+        QString defaultSuffix;  // without the dot; "" for none
+        QString initialPath;    // a folder with "/" at the end, or a file path
+        bool multiSelect = false;
+        bool confirmOverwrite = false;
+    };
+
+    virtual ~DialogSeam() = default;
+
+    virtual Answer messageBox(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                              Buttons buttons) = 0;
+    // The chosen files; empty when cancelled.
+    virtual QStringList openFiles(QWidget* parent, const FileDialog& dialog) = 0;
+    // The chosen file; empty when cancelled.
+    virtual QString saveFile(QWidget* parent, const FileDialog& dialog) = 0;
+    // False when nobody can answer (no display): modal windows of the program's own,
+    // such as the replace question, are then answered without being shown.
+    virtual bool interactive() const = 0;
+
+    // Number of error boxes shown so far (a command-line run exits with 1 after one).
+    int errorCount() const { return errorCount_; }
+
+protected:
+    void countError(Icon icon) {
+        if (icon == Icon::Error) ++errorCount_;
+    }
+
+private:
+    int errorCount_ = 0;
+};
+
+// The real dialogs: QMessageBox and QFileDialog.
+class QtDialogSeam : public DialogSeam {
+public:
+    Answer messageBox(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                      Buttons buttons) override;
+    QStringList openFiles(QWidget* parent, const FileDialog& dialog) override;
+    QString saveFile(QWidget* parent, const FileDialog& dialog) override;
+    bool interactive() const override { return true; }
+};
+
+// Without a display nobody can answer: every box goes to standard error as one line
+// ("title: text"), the save prompt is answered No and file dialogs are cancelled.
+class HeadlessDialogSeam : public DialogSeam {
+public:
+    Answer messageBox(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                      Buttons buttons) override;
+    QStringList openFiles(QWidget* parent, const FileDialog& dialog) override;
+    QString saveFile(QWidget* parent, const FileDialog& dialog) override;
+    bool interactive() const override { return false; }
+};

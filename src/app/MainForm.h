@@ -1,0 +1,226 @@
+#pragma once
+// The main window: the open archive's state, the member list, the command groups and
+// every command handler. The handlers live in several files, one per command family
+// (src/commands/*.cpp), all members of this one class.
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/failure.h"
+#include "archive/table.h"
+
+class DialogSeam;
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+
+// The events of the command-state rule.
+enum class CommandEvent {
+    NoArchive,
+    NewArchive,
+    ArchiveOpened,
+    MembersAdded,
+    MembersRenamed,
+    MembersDeleted,
+    ArchiveSaved,
+    SelectionChanged,
+    AllSelected,
+    BatchFinished,
+};
+
+extern const char* const kEndMarker;          // "---EOF---"
+extern const char* const kNoArchiveCaption;    // "MoraPack v.1.04 (eng) "
+extern const char* const kUntitledCaption;     // "無題 - MoraPack v.1.04"
+extern const char* const kCaptionSuffix;       // " - MoraPack v.1.04"
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `arguments`: the command line without the program's own path; worked through
+    // by FormActivate at the first activation.
+    explicit TMainForm(DialogSeam& seam, QStringList arguments = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- Controls (names as in the form) -------------------------------------------
+    QPushButton* New1 = nullptr;
+    QPushButton* Open1 = nullptr;
+    QPushButton* Add1 = nullptr;
+    QPushButton* Rename1 = nullptr;
+    QPushButton* Delete1 = nullptr;
+    QPushButton* Save1 = nullptr;
+    QPushButton* SaveAs1 = nullptr;
+    QPushButton* Close1 = nullptr;
+    QPushButton* Exit1 = nullptr;
+    QPushButton* List1 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr;  // selection count, 200 pixels
+    QLabel* StatusPanel1 = nullptr;  // member count, 50 pixels
+
+    QMenu* File1 = nullptr;
+    QAction* New2 = nullptr;
+    QAction* Open2 = nullptr;
+    QAction* Save2 = nullptr;
+    QAction* SaveAs2 = nullptr;
+    QAction* Close2 = nullptr;
+    QAction* List2 = nullptr;
+    QAction* Exit2 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QAction* Add2 = nullptr;
+    QAction* Rename2 = nullptr;
+    QAction* Delete2 = nullptr;
+    QAction* SelectAll2 = nullptr;
+    QAction* SelectTurn2 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Add3 = nullptr;
+    QAction* Rename3 = nullptr;
+    QAction* Delete3 = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QAction* SelectTurn1 = nullptr;
+
+    // ---- The window's state ---------------------------------------------------------
+    bool FModified = false;
+    bool FRecompress = true;
+    bool FListUpdating = false;
+    bool FConfirmOnAdd = true;
+    bool FAnswerForAll = false;
+    bool FReplaceAnswer = true;
+    std::string FTableFileName;   // full path (UTF-8); "" while untitled or none open
+    std::string FSourceFileName;  // table whose pack holds the unstaged members
+    std::string FGameDataFolder;  // with trailing "/"
+    std::string FListFolder;      // with trailing "/"
+    std::string FMaterialFolder;  // with trailing "/"
+    std::string FExeFolder;       // program folder (or MORAPACK_HOME), trailing "/"
+    std::string FIniFileName;
+    // The open archive's table; null while no archive is open. Its used() and
+    // capacity() are the table's used and allocated sizes.
+    std::unique_ptr<archive::TableImage> FTable;
+    std::uint32_t FMinOffset = 0;
+    // Rename operation (exist only while the rename dialog runs). Names are the raw
+    // CP932 bytes of the members.
+    std::unique_ptr<std::vector<std::string>> FRenameTaken;
+    std::unique_ptr<std::vector<std::string>> FRenameOld;
+    std::unique_ptr<std::vector<std::string>> FRenameNew;
+    std::string FAskName;  // raw bytes of the member named by the replace question
+    int FRenameTop = 0;
+    int FRenameLeft = 0;
+    int FAskTop = 0;
+    int FAskLeft = 0;
+    bool FReplaceOnAdd = true;
+    bool FShowAskDialog = true;
+
+    DialogSeam& seam() { return seam_; }
+
+    // ---- Shared operations --------------------------------------------------------
+    void RefreshList();
+    // Rebuilds the list and selects the given member names (first line equal without
+    // regard to letter case), writing both status texts; keeps the first visible line
+    // unless `scrollToTop`.
+    void BatchedRefresh(const std::vector<std::string>& names, bool scrollToTop = false);
+    void UpdateCommandState(CommandEvent event);
+    void SetMainCaption(const QString& text);
+    bool hasMembers() const;
+    bool hasSelection() const;
+    // Selected member count text: "<n> files selected        ".
+    void showSelectionCount();
+
+    // The list's lines: raw name bytes of line `row`, and the row of the first line
+    // equal to `name` without regard to letter case (-1 when none).
+    std::string lineBytes(int row) const;
+    int indexOfLine(const std::string& name) const;
+
+    // Error boxes (error icon, one OK button).
+    void errorBox(const QString& text, const QString& title);
+    void showFailure(const archive::Failure& failure);
+
+    // ---- Event handlers ------------------------------------------------------------
+    void FormCreate();
+    void FormActivate();
+    void FormCloseQuery(bool& CanClose);
+    void FormDestroy();
+    void New1Click();
+    void Open1Click();
+    void Add1Click();
+    void Rename1Click();
+    void Delete1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Close1Click();
+    void Exit1Click();
+    void List1Click();
+    void SelectAll1Click();
+    void SelectTurn1Click();
+    void ListBox1Click();
+    void ListBox1MouseUp(Qt::MouseButton button, const QPoint& position);
+    // Dropped local paths, in the order of the drop.
+    void DropFiles(const QStringList& paths);
+
+    // ---- Operations of the commands ------------------------------------------------
+    // Creates the empty table of a new archive (shows its own error box).
+    bool NewEmptyTable();
+    // Loads a table file into FTable (shows its own error box).
+    bool LoadTable(const std::string& path);
+    // Writes the pair of `target` from `source` (shows its own error box).
+    bool SaveArchive(const std::string& target, const std::string& source);
+    // Stages one file: true on success; `added` false when the add policy declined it.
+    bool StageFile(const std::string& path, bool& added);
+    // The member name a file path gives (raw CP932 bytes, cut to 63 bytes); `uncut`
+    // receives the name before the cut. Empty when the name cannot be formed.
+    static std::string MemberNameFor(const std::string& path, std::string* uncut = nullptr);
+    // Finishes an add operation: batched refresh with the added names, MembersAdded.
+    void FinishAdd(const std::vector<std::string>& addedNames);
+
+    // True while a command that lets events run (add, drop, save) is working: other
+    // commands are refused until it ends.
+    bool busy() const { return busy_; }
+    // The program should end (a batch save-and-close closed the window).
+    bool closeRequested() const { return closeRequested_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void wireCommands();
+    // Runs a handler unless another command is working; exceptions become error boxes.
+    template <typename Handler>
+    void runCommand(Handler handler);
+
+    friend class BusyScope;
+    DialogSeam& seam_;
+    QStringList arguments_;
+    bool activated_ = false;
+    bool busy_ = false;
+    bool closeRequested_ = false;
+};
+
+// Marks the window busy for its life (nested scopes allowed).
+class BusyScope {
+public:
+    explicit BusyScope(TMainForm& form) : form_(form), previous_(form.busy_) { form_.busy_ = true; }
+    ~BusyScope() { form_.busy_ = previous_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    TMainForm& form_;
+    bool previous_;
+};
+
+// The global instance, as the command handlers of the dialogs expect.
+extern TMainForm* MainForm;

@@ -1,0 +1,61 @@
+#pragma once
+// A dialog seam for window tests: records every box and file dialog shown and answers
+// from queues the test fills. An unexpected question fails loudly instead of hanging.
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+#include "app/DialogSeam.h"
+
+class ScriptedSeam : public DialogSeam {
+public:
+    struct Box {
+        QString text;
+        QString title;
+        Icon icon;
+        Buttons buttons;
+    };
+
+    std::vector<Box> boxes;                 // every message box, in order
+    std::vector<FileDialog> fileDialogs;    // every file dialog, in order
+    std::deque<Answer> answers;             // for YesNoCancel boxes
+    std::deque<QStringList> openAnswers;    // for openFiles ({} = cancel)
+    std::deque<QString> saveAnswers;        // for saveFile ("" = cancel)
+    bool isInteractive = true;
+
+    Answer messageBox(QWidget*, const QString& text, const QString& title, Icon icon, Buttons buttons) override {
+        boxes.push_back({text, title, icon, buttons});
+        countError(icon);
+        if (buttons == Buttons::Ok) return Answer::Ok;
+        if (answers.empty()) throw std::logic_error("unexpected question: " + title.toStdString());
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QStringList openFiles(QWidget*, const FileDialog& dialog) override {
+        fileDialogs.push_back(dialog);
+        if (openAnswers.empty()) throw std::logic_error("unexpected open dialog: " + dialog.title.toStdString());
+        QStringList a = openAnswers.front();
+        openAnswers.pop_front();
+        return a;
+    }
+    QString saveFile(QWidget*, const FileDialog& dialog) override {
+        fileDialogs.push_back(dialog);
+        if (saveAnswers.empty()) throw std::logic_error("unexpected save dialog: " + dialog.title.toStdString());
+        QString a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
+    bool interactive() const override { return isInteractive; }
+
+    // Texts of the boxes shown so far.
+    QStringList texts() const {
+        QStringList result;
+        for (const auto& b : boxes) result << b.text;
+        return result;
+    }
+};
