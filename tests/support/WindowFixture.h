@@ -2,9 +2,11 @@
 // A real main window for tests: its own program folder (MORAPACK_HOME) in a temporary
 // folder, no Wine prefix, the scripted dialog seam, shown on the offscreen platform.
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,14 +17,24 @@ namespace testsupport {
 
 class WindowFixture {
 public:
-    explicit WindowFixture(const QStringList& arguments = {}, bool show = true) {
+    // `beforeCreate` runs after the program folder exists and before the window is
+    // made: the place to write a settings file or a Wine prefix.
+    explicit WindowFixture(const QStringList& arguments = {}, bool show = true,
+                           const std::function<void(WindowFixture&)>& beforeCreate = {}) {
         qputenv("MORAPACK_HOME", home.path().toUtf8());
         qputenv("WINEPREFIX", (home.path() + "/no-wine-prefix").toUtf8());
+        if (beforeCreate) beforeCreate(*this);
         form = std::make_unique<TMainForm>(seam, arguments);
         if (show) {
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            // Let the first activation run before the test goes on.
+            QCoreApplication::processEvents();
         }
+    }
+    // The settings file the window reads: "<program folder>/<program name>.ini".
+    std::string iniPath() const {
+        return path(QCoreApplication::applicationName() + QStringLiteral(".ini"));
     }
     // A path inside the temporary folder (UTF-8).
     std::string path(const QString& name) const { return (home.path() + "/" + name).toStdString(); }

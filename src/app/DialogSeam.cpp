@@ -1,0 +1,86 @@
+#include "app/DialogSeam.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+QFileDialog::Options dialogOptions(const DialogSeam::FileDialog& dialog) {
+    QFileDialog::Options options;
+    if (!dialog.confirmOverwrite) options |= QFileDialog::DontConfirmOverwrite;
+    return options;
+}
+
+QString selectedFilter(const DialogSeam::FileDialog& dialog) {
+    const QStringList filters = dialog.filter.split(QStringLiteral(";;"));
+    const int index = dialog.filterIndex - 1;
+    return index >= 0 && index < filters.size() ? filters[index] : QString();
+}
+
+}  // namespace
+
+DialogSeam::Answer QtDialogSeam::messageBox(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                                            Buttons buttons) {
+    countError(icon);
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(icon == Icon::Error ? QMessageBox::Critical
+                : icon == Icon::Warning ? QMessageBox::Warning
+                                        : QMessageBox::Information);
+    if (buttons == Buttons::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+QStringList QtDialogSeam::openFiles(QWidget* parent, const FileDialog& dialog) {
+    QFileDialog fileDialog(parent, dialog.title, dialog.initialPath, dialog.filter);
+    fileDialog.setOptions(dialogOptions(dialog));
+    fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    fileDialog.setFileMode(dialog.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    fileDialog.setDefaultSuffix(dialog.defaultSuffix);
+    const QString filter = selectedFilter(dialog);
+    if (!filter.isEmpty()) fileDialog.selectNameFilter(filter);
+    if (fileDialog.exec() != QDialog::Accepted) return {};
+    return fileDialog.selectedFiles();
+}
+
+QString QtDialogSeam::saveFile(QWidget* parent, const FileDialog& dialog) {
+    QFileDialog fileDialog(parent, dialog.title, dialog.initialPath, dialog.filter);
+    fileDialog.setOptions(dialogOptions(dialog));
+    fileDialog.setAcceptMode(QFileDialog::AcceptSave);
+    fileDialog.setFileMode(QFileDialog::AnyFile);
+    fileDialog.setDefaultSuffix(dialog.defaultSuffix);
+    const QString filter = selectedFilter(dialog);
+    if (!filter.isEmpty()) fileDialog.selectNameFilter(filter);
+    if (fileDialog.exec() != QDialog::Accepted) return {};
+    const QStringList files = fileDialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+DialogSeam::Answer HeadlessDialogSeam::messageBox(QWidget*, const QString& text, const QString& title, Icon icon,
+                                                  Buttons buttons) {
+    countError(icon);
+    QString line = title + QStringLiteral(": ") + text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+    // Nobody can answer: the only question, the save prompt, is answered No.
+    return buttons == Buttons::YesNoCancel ? Answer::No : Answer::Ok;
+}
+
+QStringList HeadlessDialogSeam::openFiles(QWidget*, const FileDialog&) { return {}; }
+
+QString HeadlessDialogSeam::saveFile(QWidget*, const FileDialog&) { return {}; }

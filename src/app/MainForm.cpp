@@ -1,0 +1,487 @@
+#include "app/MainForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <new>
+#include <numeric>
+
+#include "app/DialogSeam.h"
+#include "platform/cp932.h"
+
+const char* const kEndMarker = "---EOF---";
+const char* const kNoArchiveCaption = "MoraPack v.1.04 (eng) ";
+const char* const kUntitledCaption = "無題 - MoraPack v.1.04";
+const char* const kCaptionSuffix = " - MoraPack v.1.04";
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 435;
+constexpr int kClientHeight = 343;
+constexpr int kStatusBarHeight = 22;
+constexpr int kListRole = Qt::UserRole;
+
+const char* const kSelectedSuffix = " files selected        ";
+const char* const kTotalSuffix = " total files     ";
+
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(12);
+    return font;
+}
+
+QString decodeName(const std::string& bytes) {
+    return QString::fromStdString(platform::cp932ToUtf8(bytes));
+}
+
+}  // namespace
+
+TMainForm::TMainForm(DialogSeam& seam, QStringList arguments, QWidget* parent)
+    : QMainWindow(parent), seam_(seam), arguments_(std::move(arguments)) {
+    MainForm = this;
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("MoraPack v.1.04"));
+    setWindowIcon(QIcon(QStringLiteral(":/morapack.xpm")));
+    setFont(windowFont());
+    createControls();
+    createMenus();
+    wireCommands();
+    setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+    setAcceptDrops(true);
+    try {
+        FormCreate();
+    } catch (const std::exception& error) {
+        errorBox(QString::fromUtf8(error.what()), windowTitle());
+    }
+}
+
+TMainForm::~TMainForm() {
+    try {
+        FormDestroy();
+    } catch (const std::exception& error) {
+        errorBox(QString::fromUtf8(error.what()), windowTitle());
+    }
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::createControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("Client"));
+    setCentralWidget(client);
+
+    struct ButtonSpec {
+        QPushButton** field;
+        const char* name;
+        const char* caption;
+        int top;
+    };
+    const ButtonSpec buttons[] = {
+        {&New1, "New1", "(&N)ew", 4},          {&Open1, "Open1", "(&O)pen ", 36},
+        {&Add1, "Add1", "(&A)dd", 69},         {&Rename1, "Rename1", "(&R)ename", 101},
+        {&Delete1, "Delete1", "(&D)elete", 134}, {&Save1, "Save1", "(&S)ave", 166},
+        {&SaveAs1, "SaveAs1", "Save as ", 199}, {&Close1, "Close1", "(&C)lose  ", 231},
+        {&Exit1, "Exit1", "E(&x)it ", 264},    {&List1, "List1", "Save Wendo List (&J)", 296},
+    };
+    for (const auto& spec : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(spec.caption), client);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setGeometry(352, spec.top, 75, 25);
+        button->setAutoDefault(false);
+        *spec.field = button;
+    }
+
+    ListBox1 = new QListWidget(client);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(12, 4, 333, 317);
+    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Every line has one height: lets the view lay out 100,000 lines at once.
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->viewport()->installEventFilter(this);
+    ListBox1->installEventFilter(this);
+
+    // Tab order as in the form: the ten buttons, then the list.
+    QWidget* order[] = {New1, Open1, Add1, Rename1, Delete1, Save1, SaveAs1, Close1, Exit1, List1, ListBox1};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setFixedHeight(kStatusBarHeight);
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setFixedWidth(200);
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel1->setFixedWidth(50);
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1);
+    setStatusBar(StatusBar1);
+}
+
+void TMainForm::createMenus() {
+    auto makeAction = [this](QMenu* menu, QAction** field, const char* name, const char* caption,
+                             const QKeySequence& shortcut) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+        menu->addAction(action);
+        *field = action;
+    };
+    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QString::fromLatin1(name)); };
+
+    File1 = menuBar()->addMenu(QStringLiteral("(&F)ile "));
+    File1->setObjectName(QStringLiteral("File1"));
+    makeAction(File1, &New2, "New2", "(&N)ew      ", QKeySequence(Qt::CTRL | Qt::Key_N));
+    makeAction(File1, &Open2, "Open2", "(&O)pen ", QKeySequence(Qt::CTRL | Qt::Key_O));
+    makeAction(File1, &Save2, "Save2", "(&S)ave      ", QKeySequence(Qt::CTRL | Qt::Key_S));
+    makeAction(File1, &SaveAs2, "SaveAs2", "S(&a)ve as          ", {});
+    makeAction(File1, &Close2, "Close2", "(&C)lose", QKeySequence(Qt::CTRL | Qt::Key_W));
+    separator(File1, "N1");
+    makeAction(File1, &List2, "List2", "Save as Wendo List (&J)", {});
+    separator(File1, "N2");
+    makeAction(File1, &Exit2, "Exit2", "E(&x)it ", QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    Edit1 = menuBar()->addMenu(QStringLiteral("(&E)dit"));
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    makeAction(Edit1, &Add2, "Add2", "(&A)dd     ", QKeySequence(Qt::Key_Insert));
+    makeAction(Edit1, &Rename2, "Rename2", "(&R)ename  ", QKeySequence(Qt::CTRL | Qt::Key_R));
+    makeAction(Edit1, &Delete2, "Delete2", "(&D)elete", QKeySequence(Qt::Key_Delete));
+    separator(Edit1, "N3");
+    makeAction(Edit1, &SelectAll2, "SelectAll2", "Select (&A)ll ", QKeySequence(Qt::CTRL | Qt::Key_A));
+    makeAction(Edit1, &SelectTurn2, "SelectTurn2", "(&I)nvert Selection", {});
+
+    // The popup's shortcuts are those of its main-menu twins; the twins, which live in
+    // the window, are the ones that take the keys.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    makeAction(PopupMenu1, &Add3, "Add3", "(&A)dd", QKeySequence(Qt::Key_Insert));
+    makeAction(PopupMenu1, &Rename3, "Rename3", "(&R)ename  ", QKeySequence(Qt::CTRL | Qt::Key_R));
+    makeAction(PopupMenu1, &Delete3, "Delete3", "(&D)elete", QKeySequence(Qt::Key_Delete));
+    separator(PopupMenu1, "N4");
+    makeAction(PopupMenu1, &SelectAll1, "SelectAll1", "Select (&A)ll ", QKeySequence(Qt::CTRL | Qt::Key_A));
+    makeAction(PopupMenu1, &SelectTurn1, "SelectTurn1", "(&I)nvert Sel.    ", {});
+    for (QAction* action : PopupMenu1->actions()) action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+template <typename Handler>
+void TMainForm::runCommand(Handler handler) {
+    // A command that lets events run (add, drop, save) keeps every other out.
+    if (busy_) return;
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        errorBox(QString::fromUtf8(archive::textFor(archive::ErrorCode::OutOfMemory).c_str()), windowTitle());
+    } catch (const std::exception& error) {
+        errorBox(QString::fromUtf8(error.what()), windowTitle());
+    }
+}
+
+void TMainForm::wireCommands() {
+    auto bind = [this](QObject* sender, void (TMainForm::*handler)()) {
+        if (auto* button = qobject_cast<QPushButton*>(sender))
+            connect(button, &QPushButton::clicked, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+        else if (auto* action = qobject_cast<QAction*>(sender))
+            connect(action, &QAction::triggered, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    };
+    for (QObject* o : std::initializer_list<QObject*>{New1, New2}) bind(o, &TMainForm::New1Click);
+    for (QObject* o : std::initializer_list<QObject*>{Open1, Open2}) bind(o, &TMainForm::Open1Click);
+    for (QObject* o : std::initializer_list<QObject*>{Add1, Add2, Add3}) bind(o, &TMainForm::Add1Click);
+    for (QObject* o : std::initializer_list<QObject*>{Rename1, Rename2, Rename3}) bind(o, &TMainForm::Rename1Click);
+    for (QObject* o : std::initializer_list<QObject*>{Delete1, Delete2, Delete3}) bind(o, &TMainForm::Delete1Click);
+    for (QObject* o : std::initializer_list<QObject*>{Save1, Save2}) bind(o, &TMainForm::Save1Click);
+    for (QObject* o : std::initializer_list<QObject*>{SaveAs1, SaveAs2}) bind(o, &TMainForm::SaveAs1Click);
+    for (QObject* o : std::initializer_list<QObject*>{Close1, Close2}) bind(o, &TMainForm::Close1Click);
+    for (QObject* o : std::initializer_list<QObject*>{Exit1, Exit2}) bind(o, &TMainForm::Exit1Click);
+    for (QObject* o : std::initializer_list<QObject*>{List1, List2}) bind(o, &TMainForm::List1Click);
+    for (QObject* o : std::initializer_list<QObject*>{SelectAll1, SelectAll2}) bind(o, &TMainForm::SelectAll1Click);
+    for (QObject* o : std::initializer_list<QObject*>{SelectTurn1, SelectTurn2}) bind(o, &TMainForm::SelectTurn1Click);
+    // Only the user's selection changes reach this: the program's own are made with
+    // the list's signals blocked.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { runCommand([this] { ListBox1Click(); }); });
+}
+
+// ---- The list --------------------------------------------------------------------
+
+void TMainForm::RefreshList() {
+    FMinOffset = 0;
+    if (!FListUpdating) ListBox1->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker blocker(ListBox1);
+        ListBox1->clear();
+        const int count = FTable ? int(FTable->entryCount()) : 0;
+        if (count > 0) {
+            FMinOffset = FTable->minPackOffset();
+            // The list's alphabetical order: decoded names without regard to letter
+            // case, ties in byte order.
+            struct Line {
+                std::string bytes;
+                QString text;
+                QString key;
+            };
+            std::vector<Line> lines(count);
+            for (int i = 0; i < count; ++i) {
+                lines[i].bytes = FTable->name(i);
+                lines[i].text = decodeName(lines[i].bytes);
+                lines[i].key = lines[i].text.toCaseFolded();
+            }
+            std::vector<int> order(count);
+            std::iota(order.begin(), order.end(), 0);
+            std::sort(order.begin(), order.end(), [&lines](int a, int b) {
+                const int c = lines[a].key.compare(lines[b].key);
+                return c != 0 ? c < 0 : lines[a].bytes < lines[b].bytes;
+            });
+            QStringList texts;
+            texts.reserve(count + 1);
+            for (int i : order) texts << lines[i].text;
+            texts << QString::fromLatin1(kEndMarker);
+            // One insertion for all lines, then the raw bytes on each, without
+            // per-line notifications.
+            ListBox1->addItems(texts);
+            const QSignalBlocker modelBlocker(ListBox1->model());
+            for (int row = 0; row < count; ++row) {
+                const std::string& bytes = lines[order[row]].bytes;
+                ListBox1->item(row)->setData(kListRole, QByteArray(bytes.data(), int(bytes.size())));
+            }
+            ListBox1->item(count)->setData(kListRole, QByteArray(kEndMarker));
+        } else {
+            auto* marker = new QListWidgetItem(QString::fromLatin1(kEndMarker));
+            marker->setData(kListRole, QByteArray(kEndMarker));
+            ListBox1->addItem(marker);
+        }
+        ListBox1->doItemsLayout();
+    }
+    if (FListUpdating) return;
+    ListBox1->setUpdatesEnabled(true);
+    StatusPanel0->setText(QStringLiteral("0") + QString::fromLatin1(kSelectedSuffix));
+    StatusPanel1->setText(QString::number(ListBox1->count() - 1) + QString::fromLatin1(kTotalSuffix));
+}
+
+void TMainForm::BatchedRefresh(const std::vector<std::string>& names, bool scrollToTop) {
+    FListUpdating = true;
+    ListBox1->setUpdatesEnabled(false);
+    const QModelIndex top = ListBox1->indexAt(QPoint(0, 0));
+    const int topRow = top.isValid() ? top.row() : 0;
+    RefreshList();
+    {
+        // First line of each folded text, so many names are found in one pass.
+        QHash<QString, int> firstRow;
+        for (int row = ListBox1->count() - 1; row >= 0; --row)
+            firstRow.insert(ListBox1->item(row)->text().toCaseFolded(), row);
+        const QSignalBlocker blocker(ListBox1);
+        QItemSelection selection;
+        for (const std::string& name : names) {
+            const auto it = firstRow.constFind(decodeName(name).toCaseFolded());
+            if (it == firstRow.constEnd()) continue;
+            const QModelIndex index = ListBox1->model()->index(it.value(), 0);
+            selection.select(index, index);
+        }
+        ListBox1->selectionModel()->select(selection, QItemSelectionModel::Select);
+    }
+    StatusPanel0->setText(QString::number(ListBox1->selectedItems().count()) + QString::fromLatin1(kSelectedSuffix));
+    StatusPanel1->setText(QString::number(ListBox1->count() - 1) + QString::fromLatin1(kTotalSuffix));
+    const int row = scrollToTop ? 0 : std::min(topRow, ListBox1->count() - 1);
+    if (row >= 0 && ListBox1->count() > 0) ListBox1->scrollToItem(ListBox1->item(row), QAbstractItemView::PositionAtTop);
+    ListBox1->setUpdatesEnabled(true);
+    FListUpdating = false;
+}
+
+bool TMainForm::hasMembers() const { return ListBox1->count() > 1; }
+
+bool TMainForm::hasSelection() const { return !ListBox1->selectionModel()->selectedIndexes().isEmpty(); }
+
+void TMainForm::showSelectionCount() {
+    StatusPanel0->setText(QString::number(ListBox1->selectionModel()->selectedIndexes().count()) +
+                          QString::fromLatin1(kSelectedSuffix));
+}
+
+std::string TMainForm::lineBytes(int row) const {
+    const QByteArray bytes = ListBox1->item(row)->data(kListRole).toByteArray();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+int TMainForm::indexOfLine(const std::string& name) const {
+    const QString text = decodeName(name);
+    for (int row = 0; row < ListBox1->count(); ++row)
+        if (QString::compare(ListBox1->item(row)->text(), text, Qt::CaseInsensitive) == 0) return row;
+    return -1;
+}
+
+// ---- Command state and caption ----------------------------------------------------
+
+void TMainForm::UpdateCommandState(CommandEvent event) {
+    auto set = [](std::initializer_list<QObject*> group, bool enabled) {
+        for (QObject* member : group) {
+            if (auto* widget = qobject_cast<QWidget*>(member)) widget->setEnabled(enabled);
+            else if (auto* action = qobject_cast<QAction*>(member)) action->setEnabled(enabled);
+        }
+    };
+    auto save = [&](bool on) { set({Save1, Save2}, on); };
+    auto saveAs = [&](bool on) { set({SaveAs1, SaveAs2}, on); };
+    auto list = [&](bool on) { set({List1, List2}, on); };
+    auto add = [&](bool on) { set({Add1, Add2, Add3}, on); };
+    auto rename = [&](bool on) { set({Rename1, Rename2, Rename3}, on); };
+    auto remove = [&](bool on) { set({Delete1, Delete2, Delete3}, on); };
+    auto close = [&](bool on) { set({Close1, Close2}, on); };
+    auto selection = [&](bool on) { set({SelectAll1, SelectAll2, SelectTurn1, SelectTurn2}, on); };
+    auto listBox = [&](bool on) { ListBox1->setEnabled(on); };
+    const bool members = hasMembers();
+    const bool selected = hasSelection();
+
+    switch (event) {
+    case CommandEvent::NoArchive:
+        save(false), saveAs(false), list(false), add(false), rename(false), remove(false), close(false),
+            selection(false), listBox(false);
+        FModified = false;
+        break;
+    case CommandEvent::NewArchive:
+        save(false), saveAs(false), list(false), add(true), rename(false), remove(false), close(true),
+            selection(false), listBox(true);
+        FModified = false;
+        break;
+    case CommandEvent::ArchiveOpened:
+        save(false), saveAs(true), list(true), add(true), rename(false), remove(false), close(true),
+            selection(members), listBox(true);
+        FModified = false;
+        break;
+    case CommandEvent::MembersAdded:
+        save(true), saveAs(true), list(true), rename(selected), remove(selected), selection(true);
+        FModified = true;
+        break;
+    case CommandEvent::MembersRenamed:
+        save(true);
+        FModified = true;
+        break;
+    case CommandEvent::MembersDeleted:
+        save(members), saveAs(members), list(members), rename(false), remove(false), selection(members);
+        FModified = members;
+        break;
+    case CommandEvent::ArchiveSaved:
+        save(false);
+        FModified = false;
+        break;
+    case CommandEvent::SelectionChanged:
+        rename(selected), remove(selected);
+        break;
+    case CommandEvent::AllSelected:
+        rename(true), remove(true);
+        break;
+    case CommandEvent::BatchFinished:
+        save(members), saveAs(members), list(members), add(true), rename(selected), remove(selected),
+            close(true), selection(members), listBox(true);
+        if (!members) FModified = false;
+        break;
+    }
+}
+
+void TMainForm::SetMainCaption(const QString& text) {
+    // The application title follows the caption (as read back from the window), so
+    // the task bar shows the window caption; with both equal no suffix is added.
+    QGuiApplication::setApplicationDisplayName(text);
+    setWindowTitle(text);
+    QGuiApplication::setApplicationDisplayName(windowTitle());
+}
+
+// ---- Boxes ------------------------------------------------------------------------
+
+void TMainForm::errorBox(const QString& text, const QString& title) {
+    seam_.messageBox(this, text, title, DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
+}
+
+void TMainForm::showFailure(const archive::Failure& failure) {
+    const archive::MessageText message = archive::messageFor(failure);
+    errorBox(QString::fromStdString(message.text), QString::fromStdString(message.title));
+}
+
+// ---- Window events ----------------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The client area is fixed: 435 x 343 below the menu bar, status bar included.
+    const int height = menuBar()->sizeHint().height() + kClientHeight;
+    if (size() != QSize(kClientWidth, height)) setFixedSize(kClientWidth, height);
+    if (!activated_) {
+        activated_ = true;
+        // The first activation works the command line through, once the window shows.
+        QTimer::singleShot(0, this, [this] { runCommand([this] { FormActivate(); }); });
+    }
+}
+
+void TMainForm::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        event->ignore();
+        return;
+    }
+    bool canClose = true;
+    try {
+        FormCloseQuery(canClose);
+    } catch (const std::exception& error) {
+        errorBox(QString::fromUtf8(error.what()), windowTitle());
+        canClose = FTable == nullptr;
+    }
+    if (canClose) event->accept();
+    else event->ignore();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!busy_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    runCommand([this, &paths] { DropFiles(paths); });
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListBox1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            // The right button opens the popup on release and never changes the selection.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const Qt::MouseButton button = mouse->button();
+            const QPoint position = mouse->position().toPoint();
+            runCommand([this, button, position] { ListBox1MouseUp(button, position); });
+            return button == Qt::RightButton;
+        }
+    } else if (watched == ListBox1 && event->type() == QEvent::ShortcutOverride) {
+        // Ctrl+A belongs to Select all, not to the list's own select-everything (which
+        // would take the end marker too).
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::SelectAll)) {
+            key->ignore();
+            return true;
+        }
+    } else if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

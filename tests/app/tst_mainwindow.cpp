@@ -1,0 +1,284 @@
+// The main window as the user first meets it: controls, menus, command states, the
+// member list and the caption.
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+#include "app/MainForm.h"
+#include "support/WindowFixture.h"
+
+using testsupport::WindowFixture;
+
+namespace {
+
+// Which groups are on, in a fixed order, for comparing whole states at once.
+QString groupState(TMainForm& f) {
+    auto on = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    auto same = [](std::initializer_list<bool> members) {
+        bool first = *members.begin();
+        for (bool m : members) if (m != first) return false;
+        return true;
+    };
+    // Every member of a group shares one state.
+    if (!same({f.Save1->isEnabled(), f.Save2->isEnabled()}) || !same({f.SaveAs1->isEnabled(), f.SaveAs2->isEnabled()}) ||
+        !same({f.List1->isEnabled(), f.List2->isEnabled()}) ||
+        !same({f.Add1->isEnabled(), f.Add2->isEnabled(), f.Add3->isEnabled()}) ||
+        !same({f.Rename1->isEnabled(), f.Rename2->isEnabled(), f.Rename3->isEnabled()}) ||
+        !same({f.Delete1->isEnabled(), f.Delete2->isEnabled(), f.Delete3->isEnabled()}) ||
+        !same({f.Close1->isEnabled(), f.Close2->isEnabled()}) ||
+        !same({f.SelectAll1->isEnabled(), f.SelectAll2->isEnabled(), f.SelectTurn1->isEnabled(), f.SelectTurn2->isEnabled()}))
+        return QStringLiteral("group members differ");
+    return QStringLiteral("save=%1 saveas=%2 list=%3 add=%4 rename=%5 delete=%6 close=%7 select=%8 listbox=%9 modified=%10")
+        .arg(on(f.Save1->isEnabled()), on(f.SaveAs1->isEnabled()), on(f.List1->isEnabled()), on(f.Add1->isEnabled()),
+             on(f.Rename1->isEnabled()), on(f.Delete1->isEnabled()), on(f.Close1->isEnabled()),
+             on(f.SelectAll1->isEnabled()), on(f.ListBox1->isEnabled()))
+        .arg(on(f.FModified));
+}
+
+void setAll(TMainForm& f, bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{f.Save1, f.SaveAs1, f.List1, f.Add1, f.Rename1, f.Delete1, f.Close1, f.ListBox1})
+        w->setEnabled(on);
+    for (QAction* a : std::initializer_list<QAction*>{f.Save2, f.SaveAs2, f.List2, f.Add2, f.Add3, f.Rename2, f.Rename3,
+                                                      f.Delete2, f.Delete3, f.Close2, f.SelectAll1, f.SelectAll2,
+                                                      f.SelectTurn1, f.SelectTurn2})
+        a->setEnabled(on);
+    f.FModified = on;
+}
+
+void showMembers(TMainForm& f, const std::vector<std::string>& names) {
+    f.FTable = std::make_unique<archive::TableImage>(archive::TableImage::newEmpty());
+    for (const auto& n : names) {
+        f.FTable->grow();
+        f.FTable->append(n);
+    }
+    f.FTable->sortAndReindex();
+    f.RefreshList();
+}
+
+QStringList lines(const TMainForm& f) {
+    QStringList result;
+    for (int i = 0; i < f.ListBox1->count(); ++i) result << f.ListBox1->item(i)->text();
+    return result;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsAreWhereTheFormPutsThem_data();
+    void controlsAreWhereTheFormPutsThem();
+    void startsWithoutAnArchive();
+    void menusHoldEveryItemWithItsShortcut();
+    void commandStateFollowsEachEvent_data();
+    void commandStateFollowsEachEvent();
+    void listIsSortedWithoutCaseAndEndsWithTheMarker();
+    void refreshClearsTheSelectionAndComputesTheSmallestOffset();
+    void batchedRefreshSelectsNamesAndWritesStatus();
+    void captionAndApplicationTitleStayInStep();
+    void linesCarryTheRawNameBytes();
+};
+
+void MainWindowTest::controlsAreWhereTheFormPutsThem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("New1") << "New1" << "(&N)ew" << QRect(352, 4, 75, 25) << true;
+    QTest::newRow("Open1") << "Open1" << "(&O)pen " << QRect(352, 36, 75, 25) << true;
+    QTest::newRow("Add1") << "Add1" << "(&A)dd" << QRect(352, 69, 75, 25) << false;
+    QTest::newRow("Rename1") << "Rename1" << "(&R)ename" << QRect(352, 101, 75, 25) << false;
+    QTest::newRow("Delete1") << "Delete1" << "(&D)elete" << QRect(352, 134, 75, 25) << false;
+    QTest::newRow("Save1") << "Save1" << "(&S)ave" << QRect(352, 166, 75, 25) << false;
+    QTest::newRow("SaveAs1") << "SaveAs1" << "Save as " << QRect(352, 199, 75, 25) << false;
+    QTest::newRow("Close1") << "Close1" << "(&C)lose  " << QRect(352, 231, 75, 25) << false;
+    QTest::newRow("Exit1") << "Exit1" << "E(&x)it " << QRect(352, 264, 75, 25) << true;
+    QTest::newRow("List1") << "List1" << "Save Wendo List (&J)" << QRect(352, 296, 75, 25) << false;
+}
+
+void MainWindowTest::controlsAreWhereTheFormPutsThem() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, place);
+    QFETCH(bool, enabled);
+    WindowFixture w;
+    auto* button = w.form->findChild<QPushButton*>(name);
+    QVERIFY(button);
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(button->geometry(), place);
+    QCOMPARE(button->isEnabled(), enabled);
+}
+
+void MainWindowTest::startsWithoutAnArchive() {
+    WindowFixture w;
+    TMainForm& f = *w.form;
+    QCOMPARE(f.centralWidget()->size(), QSize(435, 343 - 22));
+    QCOMPARE(f.size(), QSize(435, f.menuBar()->height() + 343));
+    QCOMPARE(f.minimumSize(), f.maximumSize());
+    QCOMPARE(f.ListBox1->geometry(), QRect(12, 4, 333, 317));
+    QCOMPARE(f.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(f.ListBox1->count(), 0);
+    QVERIFY(!f.ListBox1->isEnabled());
+    QCOMPARE(f.StatusBar1->height(), 22);
+    QCOMPARE(f.StatusPanel0->width(), 200);
+    QCOMPARE(f.StatusPanel1->width(), 50);
+    QCOMPARE(f.StatusPanel0->text(), QString());
+    QCOMPARE(f.StatusPanel1->text(), QString());
+    QCOMPARE(f.windowTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
+    QVERIFY(f.FTable == nullptr);
+    QVERIFY(f.FShowAskDialog);
+    QCOMPARE(groupState(f), QStringLiteral("save=0 saveas=0 list=0 add=0 rename=0 delete=0 close=0 select=0 listbox=0 modified=0"));
+    QVERIFY(f.New2->isEnabled() && f.Open2->isEnabled() && f.Exit2->isEnabled());
+    QVERIFY(!f.windowIcon().isNull());
+    QVERIFY(w.seam.boxes.empty());
+}
+
+void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
+    WindowFixture w;
+    TMainForm& f = *w.form;
+    auto describe = [](QMenu* menu) {
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
+        return items;
+    };
+    QCOMPARE(f.File1->title(), QStringLiteral("(&F)ile "));
+    QCOMPARE(describe(f.File1), (QStringList{"(&N)ew      |Ctrl+N", "(&O)pen |Ctrl+O", "(&S)ave      |Ctrl+S",
+                                             "S(&a)ve as          |", "(&C)lose|Ctrl+W", "-",
+                                             "Save as Wendo List (&J)|", "-", "E(&x)it |Alt+F4"}));
+    QCOMPARE(f.Edit1->title(), QStringLiteral("(&E)dit"));
+    QCOMPARE(describe(f.Edit1), (QStringList{"(&A)dd     |Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del", "-",
+                                             "Select (&A)ll |Ctrl+A", "(&I)nvert Selection|"}));
+    QCOMPARE(describe(f.PopupMenu1), (QStringList{"(&A)dd|Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del", "-",
+                                                  "Select (&A)ll |Ctrl+A", "(&I)nvert Sel.    |"}));
+    QCOMPARE(f.menuBar()->actions().size(), 2);
+}
+
+void MainWindowTest::commandStateFollowsEachEvent_data() {
+    QTest::addColumn<int>("event");
+    QTest::addColumn<bool>("startOn");
+    QTest::addColumn<bool>("members");
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<QString>("expected");
+    using E = CommandEvent;
+    auto row = [](const char* name, E e, bool startOn, bool members, bool selection, const char* expected) {
+        QTest::newRow(name) << int(e) << startOn << members << selection << QString::fromLatin1(expected);
+    };
+    row("NoArchive", E::NoArchive, true, true, true, "save=0 saveas=0 list=0 add=0 rename=0 delete=0 close=0 select=0 listbox=0 modified=0");
+    row("NewArchive", E::NewArchive, true, false, false, "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("ArchiveOpened, members", E::ArchiveOpened, false, true, false, "save=0 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=0");
+    row("ArchiveOpened, empty", E::ArchiveOpened, true, false, false, "save=0 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("MembersAdded, selection", E::MembersAdded, false, true, true, "save=1 saveas=1 list=1 add=0 rename=1 delete=1 close=0 select=1 listbox=0 modified=1");
+    row("MembersAdded, none selected", E::MembersAdded, true, true, false, "save=1 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=1");
+    row("MembersRenamed", E::MembersRenamed, false, true, true, "save=1 saveas=0 list=0 add=0 rename=0 delete=0 close=0 select=0 listbox=0 modified=1");
+    row("MembersDeleted, members left", E::MembersDeleted, false, true, false, "save=1 saveas=1 list=1 add=0 rename=0 delete=0 close=0 select=1 listbox=0 modified=1");
+    row("MembersDeleted, none left", E::MembersDeleted, true, false, false, "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("ArchiveSaved", E::ArchiveSaved, true, true, true, "save=0 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=0");
+    row("SelectionChanged, on", E::SelectionChanged, false, true, true, "save=0 saveas=0 list=0 add=0 rename=1 delete=1 close=0 select=0 listbox=0 modified=0");
+    row("SelectionChanged, off", E::SelectionChanged, true, true, false, "save=1 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=1");
+    row("AllSelected", E::AllSelected, false, true, false, "save=0 saveas=0 list=0 add=0 rename=1 delete=1 close=0 select=0 listbox=0 modified=0");
+    row("BatchFinished, members", E::BatchFinished, true, true, false, "save=1 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=1");
+    row("BatchFinished, empty", E::BatchFinished, true, false, false, "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("BatchFinished, selection", E::BatchFinished, false, true, true, "save=1 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=0");
+}
+
+void MainWindowTest::commandStateFollowsEachEvent() {
+    QFETCH(int, event);
+    QFETCH(bool, startOn);
+    QFETCH(bool, members);
+    QFETCH(bool, selection);
+    QFETCH(QString, expected);
+    WindowFixture w;
+    TMainForm& f = *w.form;
+    showMembers(f, members ? std::vector<std::string>{"a.bmp", "b.bmp"} : std::vector<std::string>{});
+    if (selection) f.ListBox1->item(0)->setSelected(true);
+    setAll(f, startOn);
+    f.UpdateCommandState(CommandEvent(event));
+    QCOMPARE(groupState(f), expected);
+}
+
+void MainWindowTest::listIsSortedWithoutCaseAndEndsWithTheMarker() {
+    WindowFixture w;
+    TMainForm& f = *w.form;
+    // "~x" and "zz" sort after "---EOF---" by byte and by letter; the marker still ends the list.
+    showMembers(f, {"b.bmp", "~x.bmp", "A.bmp", "a.tga", "zz", "C.wav", "\x83\x65\x83\x4C.bmp"});
+    QCOMPARE(lines(f), (QStringList{"A.bmp", "a.tga", "b.bmp", "C.wav", "zz", "~x.bmp", "テキ.bmp", "---EOF---"}));
+    QCOMPARE(f.StatusPanel0->text(), QStringLiteral("0 files selected        "));
+    QCOMPARE(f.StatusPanel1->text(), QStringLiteral("7 total files     "));
+    showMembers(f, {});
+    QCOMPARE(lines(f), QStringList{"---EOF---"});
+    QCOMPARE(f.StatusPanel1->text(), QStringLiteral("0 total files     "));
+    QCOMPARE(f.FMinOffset, 0u);
+    QVERIFY(!f.hasMembers());
+}
+
+void MainWindowTest::refreshClearsTheSelectionAndComputesTheSmallestOffset() {
+    WindowFixture w;
+    TMainForm& f = *w.form;
+    showMembers(f, {"a", "b", "c"});
+    f.FTable->setPackOffset(f.FTable->findByName("a"), 0x80000000u);
+    f.FTable->setPackOffset(f.FTable->findByName("b"), 0x7FFFFFFFu);
+    f.FTable->setPackOffset(f.FTable->findByName("c"), 0x90000000u);
+    f.ListBox1->item(1)->setSelected(true);
+    f.RefreshList();
+    QVERIFY(f.ListBox1->selectedItems().isEmpty());
+    QCOMPARE(f.FMinOffset, 0x7FFFFFFFu);  // unsigned: the top bit makes an offset larger
+}
+
+void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
+    WindowFixture w;
+    TMainForm& f = *w.form;
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) names.push_back("m" + std::to_string(1000 + i) + ".bmp");
+    showMembers(f, names);
+    f.ListBox1->scrollToItem(f.ListBox1->item(120), QAbstractItemView::PositionAtTop);
+    const int top = f.ListBox1->indexAt(QPoint(0, 0)).row();
+    QVERIFY(top > 0);
+    f.BatchedRefresh({"M1005.BMP", "m1150.bmp", "absent", "---eof---x"});
+    QCOMPARE(f.ListBox1->selectedItems().size(), 2);
+    QVERIFY(f.ListBox1->item(5)->isSelected());
+    QVERIFY(f.ListBox1->item(150)->isSelected());
+    QCOMPARE(f.StatusPanel0->text(), QStringLiteral("2 files selected        "));
+    QCOMPARE(f.StatusPanel1->text(), QStringLiteral("200 total files     "));
+    QCOMPARE(f.ListBox1->indexAt(QPoint(0, 0)).row(), top);
+    QVERIFY(!f.FListUpdating);
+    f.BatchedRefresh({"m1199.bmp"}, true);
+    QCOMPARE(f.ListBox1->indexAt(QPoint(0, 0)).row(), 0);
+}
+
+void MainWindowTest::captionAndApplicationTitleStayInStep() {
+    WindowFixture w;
+    TMainForm& f = *w.form;
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("MoraPack v.1.04 (eng) "));
+    f.SetMainCaption(QStringLiteral("無題 - MoraPack v.1.04"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), f.windowTitle());
+    QCOMPARE(f.windowHandle()->title(), f.windowTitle());  // no application suffix added
+}
+
+void MainWindowTest::linesCarryTheRawNameBytes() {
+    WindowFixture w;
+    TMainForm& f = *w.form;
+    // 0x95 0x5C is one kanji whose second byte is a backslash; 0xFF 0x41 is no CP932.
+    const std::string kanji = "\x95\x5C.bmp";
+    const std::string broken = "\xFF\x41.bmp";
+    showMembers(f, {kanji, broken});
+    const int kanjiRow = f.indexOfLine(kanji);
+    const int brokenRow = f.indexOfLine(broken);
+    QVERIFY(kanjiRow >= 0 && brokenRow >= 0);
+    QCOMPARE(f.ListBox1->item(kanjiRow)->text(), QStringLiteral("表.bmp"));
+    QCOMPARE(f.lineBytes(kanjiRow), kanji);
+    QCOMPARE(f.ListBox1->item(brokenRow)->text(), QStringLiteral("\\xFFA.bmp"));
+    QCOMPARE(f.lineBytes(brokenRow), broken);
+    QCOMPARE(f.lineBytes(f.ListBox1->count() - 1), std::string("---EOF---"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

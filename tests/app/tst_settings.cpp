@@ -1,0 +1,195 @@
+// Settings read at start and written at exit, the game's install folder from the Wine
+// registry, and the window kept on the screen.
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+
+#include "archive/codec.h"
+#include "platform/cp932.h"
+#include "platform/ini_file.h"
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+using testsupport::WindowFixture;
+
+namespace {
+
+// Writes a settings file from UTF-8 text, stored as CP932 like the users' files.
+void writeIni(const std::string& path, const std::string& utf8) {
+    testsupport::writeFile(path, platform::utf8ToCp932(utf8).value());
+}
+
+std::string readIni(const std::string& path) { return platform::cp932ToUtf8(testsupport::readFile(path)); }
+
+void writeWinePrefix(const QString& prefix, const QString& installDirValue) {
+    QDir().mkpath(prefix + "/drive_c/Game");
+    QDir().mkpath(prefix + "/dosdevices");
+    QFile::link("../drive_c", prefix + "/dosdevices/c:");
+    QString reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n"
+                  "[Software\\\\Quenmar\\\\Orvik] 1700000000\n#time=1d9a1b2c3d4e5f6\n";
+    if (!installDirValue.isNull()) reg += "\"INSTALLDIR\"=\"" + installDirValue + "\"\n";
+    reg += "\n";
+    testsupport::writeFile((prefix + "/system.reg").toStdString(), reg.toStdString());
+}
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void missingFileGivesDefaultsAndExitWritesElevenKeys();
+    void valuesAreReadByTheProfileRules_data();
+    void valuesAreReadByTheProfileRules();
+    void changedValuesAreWrittenBackAndOtherLinesKept();
+    void storedPositionIsKeptOnScreenAtBottomAndRight();
+    void installFolderComesFromTheWineRegistry_data();
+    void installFolderComesFromTheWineRegistry();
+    void failedWriteAtExitIsShownInAnErrorBox();
+};
+
+void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
+    std::string iniPath;
+    std::string exeFolder;
+    {
+        WindowFixture w;
+        TMainForm& f = *w.form;
+        iniPath = w.iniPath();
+        exeFolder = w.folder().toStdString() + "/";
+        QCOMPARE(f.FIniFileName, iniPath);
+        QCOMPARE(f.FExeFolder, exeFolder);
+        const archive::CodecSettings& codec = archive::codecSettings();
+        QCOMPARE(codec.masks.LengthCode, 0u);
+        QCOMPARE(codec.masks.BodyCode, 0u);
+        QCOMPARE(int(codec.DecodeRingStart), 4078);
+        QCOMPARE(int(codec.EncodeRingStart), 4078);
+        QVERIFY(f.FRecompress && f.FReplaceOnAdd && f.FConfirmOnAdd);
+        QCOMPARE(f.FListFolder, exeFolder);
+        QCOMPARE(f.FMaterialFolder, exeFolder);
+        QCOMPARE(f.FGameDataFolder, exeFolder);
+        QCOMPARE(f.FRenameTop + f.FRenameLeft + f.FAskTop + f.FAskLeft, 0);
+        QVERIFY(!QFile::exists(QString::fromStdString(iniPath)));
+        const int top = f.y();
+        const int left = f.x();
+        w.form.reset();
+        const std::string text = readIni(iniPath);
+        const std::string expected =
+            "[設定]\r\nWENDOEDITリストフォルダ=" + exeFolder + "\r\n素材フォルダ=" + exeFolder +
+            "\r\n追加時置換=1\r\n追加時確認=1\r\n[圧縮展開]\r\n再圧縮実行=1\r\n[表示]\r\n縦位置=" + std::to_string(top) +
+            "\r\n横位置=" + std::to_string(left) +
+            "\r\nサブフォーム１縦位置=0\r\nサブフォーム１横位置=0\r\nサブフォーム２縦位置=0\r\nサブフォーム２横位置=0\r\n";
+        QCOMPARE(QString::fromStdString(text), QString::fromStdString(expected));
+        QVERIFY(text.find("マスク") == std::string::npos);
+        QVERIFY(text.find("初期位置") == std::string::npos);
+    }
+}
+
+void SettingsTest::valuesAreReadByTheProfileRules_data() {
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qlonglong>("expected");
+    QTest::newRow("ring 4096 -> 0") << "[圧縮展開]\n展開時初期位置=4096\n" << "decode" << 0LL;
+    QTest::newRow("ring -1 -> 4095") << "[圧縮展開]\n展開時初期位置=-1\n" << "decode" << 4095LL;
+    QTest::newRow("ring hex 0xFEE") << "[圧縮展開]\n圧縮時初期位置=0xFEE\n" << "encode" << 4078LL;
+    QTest::newRow("ring hex $10") << "[圧縮展開]\n圧縮時初期位置=$10\n" << "encode" << 16LL;
+    QTest::newRow("mask code hex") << "[マスク]\nコード１=0xDEADBEEF\n" << "length" << 0xDEADBEEFLL;
+    QTest::newRow("mask code decimal") << "[マスク]\nコード２=305419896\n" << "body" << 305419896LL;
+    QTest::newRow("2 reads as true") << "[設定]\n追加時確認=2\n" << "confirm" << 1LL;
+    QTest::newRow("0 reads as false") << "[設定]\n追加時置換=0\n" << "replace" << 0LL;
+    QTest::newRow("yes is no number") << "[設定]\n追加時確認=yes\n" << "confirm" << 1LL;
+    QTest::newRow("recompress off") << "[圧縮展開]\n再圧縮実行=0\n" << "recompress" << 0LL;
+    QTest::newRow("position not a number") << "[表示]\nサブフォーム１縦位置=abc\n" << "renameTop" << 0LL;
+    QTest::newRow("position negative") << "[表示]\nサブフォーム２横位置=-40\n" << "askLeft" << -40LL;
+    QTest::newRow("case and blanks") << "[ 圧縮展開 ]\n  展開時初期位置  =  100  \n" << "decode" << 100LL;
+}
+
+void SettingsTest::valuesAreReadByTheProfileRules() {
+    QFETCH(QString, ini);
+    QFETCH(QString, field);
+    QFETCH(qlonglong, expected);
+    WindowFixture w({}, false, [&](WindowFixture& fx) { writeIni(fx.iniPath(), ini.toStdString()); });
+    TMainForm& f = *w.form;
+    const archive::CodecSettings& codec = archive::codecSettings();
+    const QMap<QString, qlonglong> values{
+        {"decode", codec.DecodeRingStart},     {"encode", codec.EncodeRingStart},
+        {"length", codec.masks.LengthCode},    {"body", codec.masks.BodyCode},
+        {"confirm", f.FConfirmOnAdd},          {"replace", f.FReplaceOnAdd},
+        {"recompress", f.FRecompress},         {"renameTop", f.FRenameTop},
+        {"askLeft", f.FAskLeft}};
+    QCOMPARE(values.value(field), expected);
+    archive::codecSettings() = archive::CodecSettings{};
+}
+
+void SettingsTest::changedValuesAreWrittenBackAndOtherLinesKept() {
+    std::string iniPath;
+    WindowFixture w({}, false, [&](WindowFixture& fx) {
+        iniPath = fx.iniPath();
+        writeIni(iniPath, "; the game's codes\n[マスク]\nコード１=0x1234\n[設定]\n追加時確認=2\n素材フォルダ=/srv/素材/\n");
+    });
+    QCOMPARE(w.form->FMaterialFolder, std::string("/srv/素材/"));
+    w.form->FConfirmOnAdd = false;
+    w.form->FAskTop = 77;
+    w.form.reset();
+    const platform::IniFile ini(iniPath);
+    QCOMPARE(ini.readInteger("マスク", "コード１", 0), 0x1234);
+    QCOMPARE(ini.readString("設定", "追加時確認", ""), std::string("0"));
+    QCOMPARE(ini.readString("設定", "素材フォルダ", ""), std::string("/srv/素材/"));
+    QCOMPARE(ini.readInteger("表示", "サブフォーム２縦位置", 0), 77);
+    QVERIFY(readIni(iniPath).rfind("; the game's codes\r\n", 0) == 0);
+    archive::codecSettings() = archive::CodecSettings{};
+}
+
+void SettingsTest::storedPositionIsKeptOnScreenAtBottomAndRight() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    {
+        WindowFixture w({}, false, [](WindowFixture& fx) { writeIni(fx.iniPath(), "[表示]\n縦位置=5000\n横位置=9000\n"); });
+        QCOMPARE(w.form->y(), screen.height() - w.form->frameGeometry().height());
+        QCOMPARE(w.form->x(), screen.width() - w.form->frameGeometry().width());
+    }
+    {
+        WindowFixture w({}, false, [](WindowFixture& fx) { writeIni(fx.iniPath(), "[表示]\n縦位置=-300\n横位置=-20\n"); });
+        QCOMPARE(w.form->y(), -300);
+        QCOMPARE(w.form->x(), -20);
+    }
+}
+
+void SettingsTest::installFolderComesFromTheWineRegistry_data() {
+    QTest::addColumn<QString>("value");  // as written in system.reg; null = no value
+    QTest::addColumn<QString>("expected");  // relative to the prefix; "" = program folder
+    QTest::newRow("trailing backslash") << "C:\\\\Game\\\\" << "/drive_c/Game/DATA/";
+    QTest::newRow("no trailing backslash") << "C:\\\\Game" << "/drive_c/GameDATA/";
+    QTest::newRow("lower-case drive") << "c:\\\\Game\\\\" << "/drive_c/Game/DATA/";
+    QTest::newRow("empty value") << "" << "";
+    QTest::newRow("no value") << QString() << "";
+}
+
+void SettingsTest::installFolderComesFromTheWineRegistry() {
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    QString prefix;
+    WindowFixture w({}, false, [&](WindowFixture& fx) {
+        prefix = fx.folder() + "/wine";
+        writeWinePrefix(prefix, value);
+        qputenv("WINEPREFIX", prefix.toUtf8());
+    });
+    const std::string want = expected.isEmpty() ? w.form->FExeFolder : (prefix + expected).toStdString();
+    QCOMPARE(QString::fromStdString(w.form->FGameDataFolder), QString::fromStdString(want));
+}
+
+void SettingsTest::failedWriteAtExitIsShownInAnErrorBox() {
+    // A folder where the settings file should be: it can be neither read nor replaced.
+    WindowFixture w({}, false, [](WindowFixture& fx) { QDir().mkpath(QString::fromStdString(fx.iniPath())); });
+    QCOMPARE(w.form->FConfirmOnAdd, true);
+    w.form.reset();
+    QCOMPARE(int(w.seam.boxes.size()), 1);
+    QCOMPARE(w.seam.boxes[0].icon, DialogSeam::Icon::Error);
+    QVERIFY(w.seam.boxes[0].text.contains(QString::fromStdString(w.iniPath())));
+}
+
+QTEST_MAIN(SettingsTest)
+#include "tst_settings.moc"
