@@ -2,6 +2,7 @@
 // member list and the caption.
 
 #include <QAction>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -138,6 +139,11 @@ void MainWindowTest::startsWithoutAnArchive() {
     QVERIFY(f.New2->isEnabled() && f.Open2->isEnabled() && f.Exit2->isEnabled());
     QVERIFY(!f.windowIcon().isNull());
     QVERIFY(w.seam.boxes.empty());
+    // The Japanese font, or its metric-compatible stand-in, at 12 pixels.
+    const QFontInfo font(f.ListBox1->font());
+    QVERIFY2(QStringList({"ＭＳ Ｐゴシック", "IPAPGothic", "Noto Sans CJK JP"}).contains(font.family()),
+             qPrintable(font.family()));
+    QCOMPARE(font.pixelSize(), 12);
 }
 
 void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
