@@ -1,10 +1,147 @@
-// The command line, worked through once at the window's first activation.
+// The command line, worked through once at the window's first activation: archive
+// arguments open, name or save an archive, plain arguments add files or (after "/d")
+// delete members.
+
+#include <QLabel>
+#include <QListWidget>
+
+#include <algorithm>
+#include <optional>
 
 #include "app/MainForm.h"
+#include "platform/cp932.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+bool isArchiveArgument(const std::string& argument) {
+    const std::string extension = platform::asciiLower(platform::extensionOf(argument));
+    return extension == ".tbl" || extension == ".pp";
+}
+
+// The member names this run added and did not delete again: sorted without regard to
+// letter case, each once.
+class TouchedNames {
+public:
+    void add(const std::string& name) {
+        const QString text = decoded(name);
+        const auto at = std::lower_bound(names_.begin(), names_.end(), text, [](const auto& entry, const QString& t) {
+            return QString::compare(entry.first, t, Qt::CaseInsensitive) < 0;
+        });
+        if (at != names_.end() && QString::compare(at->first, text, Qt::CaseInsensitive) == 0) return;
+        names_.insert(at, {text, name});
+    }
+    void remove(const std::string& name) {
+        const QString text = decoded(name);
+        names_.erase(std::remove_if(names_.begin(), names_.end(),
+                                    [&text](const auto& entry) {
+                                        return QString::compare(entry.first, text, Qt::CaseInsensitive) == 0;
+                                    }),
+                     names_.end());
+    }
+    std::vector<std::string> bytes() const {
+        std::vector<std::string> result;
+        for (const auto& entry : names_) result.push_back(entry.second);
+        return result;
+    }
+
+private:
+    static QString decoded(const std::string& name) { return QString::fromStdString(platform::cp932ToUtf8(name)); }
+    std::vector<std::pair<QString, std::string>> names_;
+};
+
+}  // namespace
 
 void TMainForm::FormActivate() {
     FModified = false;
     FAnswerForAll = false;
     FReplaceAnswer = FReplaceOnAdd;
     if (arguments_.isEmpty()) return;
+
+    // The window repaints while files are staged, but takes no command until the
+    // command line is done.
+    const BusyScope busy(*this);
+    TouchedNames touched;
+    std::string outputName;
+    bool deleteMode = false;
+    FListUpdating = true;
+    ListBox1->setUpdatesEnabled(false);
+
+    // Saves the open archive as T and closes it; the window closes once this handler
+    // has returned, after the remaining arguments.
+    auto saveAndClose = [this](const std::string& tablePath) {
+        FTableFileName = tablePath;
+        if (!SaveArchive(FTableFileName, FSourceFileName)) return;
+        FSourceFileName = FTableFileName;
+        UpdateCommandState(CommandEvent::ArchiveSaved);
+        Close1Click();
+        closeRequested_ = true;
+    };
+
+    for (const QString& argumentText : arguments_) {
+        const std::string argument = argumentText.toStdString();
+        if (argumentText.compare(QLatin1String("/d"), Qt::CaseInsensitive) == 0) {
+            deleteMode = true;
+        } else if (argumentText.compare(QLatin1String("/a"), Qt::CaseInsensitive) == 0) {
+            deleteMode = false;
+        } else if (isArchiveArgument(argument)) {
+            const std::string tablePath = platform::resolveCaseInsensitive(platform::changeExtension(argument, ".tbl"));
+            if (!FTable) {
+                if (platform::fileExists(tablePath)) {
+                    if (LoadTable(tablePath)) {
+                        FTableFileName = tablePath;
+                        FSourceFileName = tablePath;
+                        FModified = false;
+                    }
+                } else {
+                    outputName = tablePath;
+                }
+            } else if (FTable->entryCount() > 0) {
+                saveAndClose(tablePath);
+            }
+        } else if (deleteMode) {
+            const std::optional<std::string> name = platform::utf8ToCp932(argument);
+            const int index = FTable && name ? FTable->findByName(*name) : -1;
+            if (index < 0) continue;
+            if (!FTable->stagedPath(index).empty()) platform::removeFile(FTable->stagedPath(index));
+            FTable->markDeleted(index);
+            FTable->sortAndReindex();
+            FTable->releaseRemoved(1);
+            FModified = true;
+            if (const auto fileName = platform::utf8ToCp932(platform::fileNamePart(argument))) touched.remove(*fileName);
+        } else {
+            if (!platform::fileExists(argument)) continue;
+            if (!FTable) {
+                New1Click();
+                // Without a table (New could not get its memory) nothing can be added.
+                if (!FTable) continue;
+                FModified = false;
+            }
+            bool added = false;
+            if (StageFile(argument, added) && added) {
+                FModified = true;
+                touched.add(MemberNameFor(argument));
+            }
+        }
+    }
+
+    if (FTable && !outputName.empty() && FTable->entryCount() > 0) saveAndClose(outputName);
+
+    if (FTable) {
+        BatchedRefresh(touched.bytes(), true);
+        UpdateCommandState(CommandEvent::BatchFinished);
+        SetMainCaption(FTableFileName.empty()
+                           ? QString::fromUtf8(kUntitledCaption)
+                           : QString::fromStdString(platform::fileNamePart(FTableFileName)) + QString::fromUtf8(kCaptionSuffix));
+    } else {
+        ListBox1->clear();
+        ListBox1->setEnabled(false);
+        StatusPanel0->clear();
+        StatusPanel1->clear();
+        UpdateCommandState(CommandEvent::NoArchive);
+        SetMainCaption(QString::fromUtf8(kNoArchiveCaption));
+    }
+    ListBox1->setUpdatesEnabled(true);
+    FListUpdating = false;
 }

@@ -425,7 +425,13 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (!activated_) {
         activated_ = true;
         // The first activation works the command line through, once the window shows.
-        QTimer::singleShot(0, this, [this] { runCommand([this] { FormActivate(); }); });
+        QTimer::singleShot(0, this, [this] {
+            runCommand([this] { FormActivate(); });
+            // A save-and-close of the command line closes the window only now, after
+            // the handler has worked through every argument.
+            if (closeRequested_) close();
+            emit activationFinished();
+        });
     }
 }
 

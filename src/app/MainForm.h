@@ -185,6 +185,10 @@ public:
     // The program should end (a batch save-and-close closed the window).
     bool closeRequested() const { return closeRequested_; }
 
+signals:
+    // The first activation's work (the command line) is done.
+    void activationFinished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -3,11 +3,13 @@
 
 #include <QIcon>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/Application.h"
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -34,11 +36,30 @@ int main(int argc, char** argv) {
 
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    bool unsavedAtEnd = false;
     int status = 0;
     {
         TMainForm form(seam, arguments);
+        if (headless) {
+            // Nobody is there to go on working: once the command line is done the
+            // program ends. Unsaved changes are reported and their staged files removed.
+            QObject::connect(&form, &TMainForm::activationFinished, &form, [&form, &unsavedAtEnd] {
+                if (form.FTable && form.FModified) {
+                    const std::string name = form.FTableFileName.empty() ? std::string("無題") : platform::fileNamePart(form.FTableFileName);
+                    std::fprintf(stderr, "ファイルの保存 - MoraPack: %s は保存されていません。\n", name.c_str());
+                    unsavedAtEnd = true;
+                    form.FModified = false;
+                }
+                form.Close1Click();
+                form.close();
+                QCoreApplication::quit();
+            });
+        }
         form.show();
         status = app.exec();
     }
+    // Scripts tell failure from success: an error box in a command-line run, or
+    // changes left unsaved without a display, give status 1.
+    if ((!arguments.isEmpty() && seam.errorCount() > 0) || unsavedAtEnd) status = 1;
     return status;
 }
