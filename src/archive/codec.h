@@ -46,13 +46,14 @@ struct Match {
 // what stored tables were written with, so it must never change.
 Match findMatch(const std::uint8_t* lookAhead, std::size_t remaining, const RingBuffer& ring, unsigned ringPosition);
 
-// Worst-case output sizes, including the 3 bytes that masking a final partial word
-// writes past the block.
+// Worst-case output sizes, including 3 spare bytes after the block (room for masking a
+// final partial word as a whole word; this encoder masks only the block's own bytes).
 std::size_t lzssEncodeBound(std::size_t n);
 std::size_t literalEncodeBound(std::size_t n);
 
 // LZSS-encodes n bytes (n > 18) into out (lzssEncodeBound(n) bytes); returns the block
-// size, length word included. Uses and overwrites the ring.
+// size, length word included. Uses and overwrites the ring. Shorter inputs also give
+// a valid block (n = 0: a lone flag byte).
 std::size_t encodeLzss(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
 // Encodes n bytes as literals only; returns 4 + n + n / 8 + 1.
 std::size_t encodeLiteral(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
@@ -63,7 +64,9 @@ struct DecodeResult {
     bool overflow = false;
 };
 // Unmasks the block in place and decodes it into out, never writing past
-// outCapacity bytes. Uses and overwrites the ring.
+// outCapacity bytes. Uses and overwrites the ring. Decoding runs to the end of the
+// block, not to the plain length. A block shorter than 4 bytes decodes to nothing
+// and leaves the ring alone.
 DecodeResult decodeBlock(std::uint8_t* block, std::size_t n, std::uint8_t* out, std::size_t outCapacity);
 
 }  // namespace archive
