@@ -55,6 +55,11 @@ private:
     int openError_ = 0;
 };
 
+// Reads a whole regular file without taking its lock, for files that are only
+// read and that other programs (or other copies of this one) may read at the same
+// moment: the settings file, Wine's registry. False when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& contents);
+
 // Deletes a file; true when it is gone afterwards.
 bool removeFile(const std::string& path);
 // Renames over an existing target atomically (same file system).

@@ -1,0 +1,391 @@
+#include "platform/ini_file.h"
+
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "platform/cp932.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+
+// Longest value the profile functions hand out: a 2048-byte buffer less its NUL.
+constexpr std::size_t kMaxValueBytes = 2047;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Works on CP932 bytes as well as on UTF-8: blanks are never part of a
+// double-byte character (trail bytes start at 0x40).
+std::string trimBlanks(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+bool isCp932LeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The first `limit` bytes at most, without cutting a double-byte character.
+std::string truncateCp932(const std::string& bytes, std::size_t limit) {
+    std::size_t end = 0;
+    while (end < bytes.size()) {
+        const std::size_t length =
+            isCp932LeadByte(static_cast<unsigned char>(bytes[end])) && end + 1 < bytes.size() ? 2 : 1;
+        if (end + length > limit) {
+            break;
+        }
+        end += length;
+    }
+    return bytes.substr(0, end);
+}
+
+// Byte offset of the value in an entry line: after the first "=" and the blanks
+// that follow it. "=" (0x3D) is never the trail byte of a CP932 character, so the
+// first one in the raw bytes is the separator.
+std::size_t valueStart(const std::string& raw) {
+    std::size_t start = raw.find('=');
+    if (start == std::string::npos) {
+        return raw.size();
+    }
+    ++start;
+    while (start < raw.size() && isBlank(raw[start])) {
+        ++start;
+    }
+    return start;
+}
+
+// The value as the profile functions return it: blanks around it dropped, then a
+// pair of matching quotes around the whole value dropped too.
+std::string storedValueBytes(const std::string& raw) {
+    std::string value = trimBlanks(raw.substr(valueStart(raw)));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return truncateCp932(value, kMaxValueBytes);
+}
+
+// Length of the UTF-8 sequence starting with `lead`, 0 when it cannot start one.
+std::size_t utf8SequenceLength(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+// A line break in a name or value becomes a blank: it would otherwise start a
+// line of its own in the file.
+std::string withoutLineBreaks(const std::string& text) {
+    std::string clean = text;
+    for (char& c : clean) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return clean;
+}
+
+// A section or key name as the file can hold it.
+std::string cleanName(const std::string& name) {
+    return trimBlanks(withoutLineBreaks(name));
+}
+
+// Text for the file. The file can only hold CP932, so a character without a CP932
+// form becomes "?", as the ANSI profile functions store it.
+std::string encodeForFile(const std::string& text) {
+    const std::string clean = withoutLineBreaks(text);
+    if (std::optional<std::string> bytes = utf8ToCp932(clean)) {
+        return *bytes;
+    }
+    std::string bytes;
+    std::size_t i = 0;
+    while (i < clean.size()) {
+        std::size_t length = utf8SequenceLength(static_cast<unsigned char>(clean[i]));
+        if (length == 0 || i + length > clean.size()) {
+            length = 1;
+        }
+        const std::optional<std::string> one = utf8ToCp932(clean.substr(i, length));
+        bytes += one ? *one : std::string("?");
+        i += length;
+    }
+    return bytes;
+}
+
+std::uint32_t hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return static_cast<std::uint32_t>(c - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<std::uint32_t>(c - 'a' + 10);
+    }
+    if (c >= 'A' && c <= 'F') {
+        return static_cast<std::uint32_t>(c - 'A' + 10);
+    }
+    return 16;
+}
+
+std::int32_t toInt32(std::uint32_t bits) {
+    return bits <= static_cast<std::uint32_t>(INT32_MAX)
+               ? static_cast<std::int32_t>(bits)
+               : -static_cast<std::int32_t>(~bits) - 1;
+}
+
+}  // namespace
+
+bool parseProfileInteger(const std::string& text, std::int32_t& value) {
+    const std::string number = trimBlanks(text);
+    // Values are 32-bit codes as often as counts, so digits beyond 32 bits wrap
+    // around (unsigned arithmetic keeps the low 32 bits) rather than failing.
+    std::uint32_t bits = 0;
+    std::size_t digits;
+    bool hex = false;
+    if (number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X')) {
+        digits = 2;
+        hex = true;
+    } else if (!number.empty() && number[0] == '$') {
+        digits = 1;
+        hex = true;
+    } else {
+        digits = !number.empty() && number[0] == '-' ? 1 : 0;
+    }
+    if (digits >= number.size()) {
+        return false;
+    }
+    for (std::size_t i = digits; i < number.size(); ++i) {
+        if (hex) {
+            const std::uint32_t digit = hexDigitValue(number[i]);
+            if (digit > 15) {
+                return false;
+            }
+            bits = bits * 16 + digit;
+        } else {
+            if (number[i] < '0' || number[i] > '9') {
+                return false;
+            }
+            bits = bits * 10 + static_cast<std::uint32_t>(number[i] - '0');
+        }
+    }
+    if (!hex && number[0] == '-') {
+        bits = 0u - bits;
+    }
+    value = toInt32(bits);
+    return true;
+}
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+    std::string data;
+    if (!readWholeFile(path_, data)) {
+        return;
+    }
+    std::size_t begin = 0;
+    while (begin < data.size()) {
+        std::size_t end = data.find('\n', begin);
+        const std::size_t next = end == std::string::npos ? data.size() : end + 1;
+        if (end == std::string::npos) {
+            end = data.size();
+        }
+        if (end > begin && data[end - 1] == '\r') {
+            --end;
+        }
+        Line line;
+        line.raw = data.substr(begin, end - begin);
+        // Names are found in the decoded text: "[" and "]" can be trail bytes of a
+        // double-byte character, so the raw bytes cannot be searched for them.
+        const std::string text = trimBlanks(cp932ToUtf8(line.raw));
+        if (!text.empty() && text[0] == '[') {
+            const std::size_t close = text.find(']');
+            if (close != std::string::npos) {
+                line.kind = Line::Section;
+                line.section = trimBlanks(text.substr(1, close - 1));
+            }
+        } else if (!text.empty() && text[0] != ';') {
+            const std::size_t equals = text.find('=');
+            if (equals != std::string::npos) {
+                std::string key = trimBlanks(text.substr(0, equals));
+                if (!key.empty()) {
+                    line.kind = Line::Entry;
+                    line.key = std::move(key);
+                    line.value = trimBlanks(text.substr(equals + 1));
+                }
+            }
+        }
+        lines_.push_back(std::move(line));
+        begin = next;
+    }
+}
+
+int IniFile::findEntry(const std::string& section, const std::string& key) const {
+    const std::string wantedSection = cleanName(section);
+    const std::string wantedKey = cleanName(key);
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Line::Section) {
+            inSection = equalsIgnoringAsciiCase(line.section, wantedSection);
+        } else if (inSection && line.kind == Line::Entry &&
+                   equalsIgnoringAsciiCase(line.key, wantedKey)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string IniFile::readString(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) const {
+    const int index = findEntry(section, key);
+    if (index < 0) {
+        return defaultValue;
+    }
+    return cp932ToUtf8(storedValueBytes(lines_[static_cast<std::size_t>(index)].raw));
+}
+
+std::int32_t IniFile::readInteger(const std::string& section, const std::string& key,
+                                  std::int32_t defaultValue) const {
+    std::int32_t value = 0;
+    if (!hasKey(section, key) || !parseProfileInteger(readString(section, key, ""), value)) {
+        return defaultValue;
+    }
+    return value;
+}
+
+bool IniFile::readBool(const std::string& section, const std::string& key, bool defaultValue) const {
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool IniFile::hasKey(const std::string& section, const std::string& key) const {
+    return findEntry(section, key) >= 0;
+}
+
+void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
+    const std::string valueBytes = encodeForFile(value);
+    const int index = findEntry(section, key);
+    if (index >= 0) {
+        // In place: the key keeps its spelling and the blanks around "=".
+        Line& line = lines_[static_cast<std::size_t>(index)];
+        line.raw = line.raw.substr(0, valueStart(line.raw)) + valueBytes;
+        line.value = trimBlanks(cp932ToUtf8(valueBytes));
+        return;
+    }
+
+    const std::string keyBytes = encodeForFile(cleanName(key));
+    Line entry;
+    entry.kind = Line::Entry;
+    entry.raw = keyBytes + "=" + valueBytes;
+    entry.key = cp932ToUtf8(keyBytes);
+    entry.value = trimBlanks(cp932ToUtf8(valueBytes));
+
+    const std::string wantedSection = cleanName(section);
+    std::size_t header = lines_.size();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind == Line::Section && equalsIgnoringAsciiCase(lines_[i].section, wantedSection)) {
+            header = i;
+            break;
+        }
+    }
+    if (header == lines_.size()) {
+        const std::string sectionBytes = encodeForFile(wantedSection);
+        Line sectionLine;
+        sectionLine.kind = Line::Section;
+        sectionLine.raw = "[" + sectionBytes + "]";
+        sectionLine.section = cp932ToUtf8(sectionBytes);
+        lines_.push_back(std::move(sectionLine));
+        lines_.push_back(std::move(entry));
+        return;
+    }
+    // After the section's last line, but before the blank lines that part it from
+    // the next section.
+    std::size_t end = header + 1;
+    while (end < lines_.size() && lines_[end].kind != Line::Section) {
+        ++end;
+    }
+    while (end > header + 1 && trimBlanks(lines_[end - 1].raw).empty()) {
+        --end;
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
+}
+
+void IniFile::writeInteger(const std::string& section, const std::string& key, std::int32_t value) {
+    writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(const std::string& section, const std::string& key, bool value) {
+    writeString(section, key, value ? "1" : "0");
+}
+
+bool IniFile::updateFile() const {
+    std::string contents;
+    for (const Line& line : lines_) {
+        contents += line.raw;
+        contents += "\r\n";
+    }
+
+    // A settings file that is a link is written where the link points, so that
+    // the link survives the rename.
+    std::string target = path_;
+    struct stat info;
+    if (::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path_.c_str(), nullptr), &std::free);
+        if (resolved) {
+            target = resolved.get();
+        }
+    }
+    const bool hadMode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+
+    // The new contents go to a fresh file beside the old one and replace it by a
+    // rename, so a crash or a full disk never leaves a half-written settings file.
+    const std::string stem =
+        folderPart(target) + "." + fileNamePart(target) + "." + std::to_string(::getpid()) + ".";
+    std::string temporary;
+    LockedFile file;
+    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        temporary = stem + std::to_string(attempt) + ".tmp";
+        file = LockedFile::createExclusive(temporary);
+        if (!file.isOpen() && file.openError() != EEXIST) {
+            return false;
+        }
+    }
+    if (!file.isOpen()) {
+        return false;
+    }
+    if (hadMode) {
+        // Keep the permissions the user gave the file.
+        ::fchmod(file.descriptor(), info.st_mode & 07777);
+    }
+    bool written = file.writeAll(contents.data(), contents.size()) && file.sync();
+    written = file.close() && written;
+    if (!written || !renameFile(temporary, target)) {
+        removeFile(temporary);
+        return false;
+    }
+    syncParentFolder(target);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,360 @@
+#include "platform/locked_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "platform/paths.h"
+
+namespace platform {
+
+namespace {
+
+// The system calls of the file layer, one wrapper per kind. Every read, write,
+// fsync, rename, unlink, seek and truncation of the program passes through exactly
+// one of these, so a failure of any kind can be observed (or provoked) in one place.
+// EINTR is retried here and nowhere else; close() is not retried, since on Linux
+// the descriptor is gone even when close reports EINTR.
+
+int sysOpen(const char* path, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+ssize_t sysRead(int fd, void* buffer, std::size_t count) {
+    ssize_t n;
+    do {
+        n = ::read(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t sysWrite(int fd, const void* buffer, std::size_t count) {
+    ssize_t n;
+    do {
+        n = ::write(fd, buffer, count);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+int sysFsync(int fd) {
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+int sysRename(const char* from, const char* to) {
+    int r;
+    do {
+        r = ::rename(from, to);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+int sysUnlink(const char* path) {
+    int r;
+    do {
+        r = ::unlink(path);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+off_t sysLseek(int fd, off_t offset, int whence) {
+    return ::lseek(fd, offset, whence);
+}
+
+int sysFtruncate(int fd, off_t length) {
+    int r;
+    do {
+        r = ::ftruncate(fd, length);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+int sysFlock(int fd, int operation) {
+    int r;
+    do {
+        r = ::flock(fd, operation);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+int sysFstat(int fd, struct stat& info) {
+    return ::fstat(fd, &info);
+}
+
+int sysClose(int fd) {
+    return ::close(fd);
+}
+
+// Closes `fd` without disturbing errno (the caller reports the first failure).
+void closeKeepingErrno(int fd) {
+    const int saved = errno;
+    sysClose(fd);
+    errno = saved;
+}
+
+enum class Lock { Exclusive, None };
+
+// Opens a regular file. O_NONBLOCK keeps the open from hanging on a FIFO or a
+// device (the descriptor is then refused as not a regular file); it has no effect
+// on regular files and is cleared again all the same.
+int openRegular(const std::string& path, int flags, Lock lock, int& error) {
+    const int fd = sysOpen(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (lock == Lock::Exclusive && sysFlock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    struct stat info;
+    if (sysFstat(fd, info) != 0) {
+        error = errno;
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        sysClose(fd);
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+        error = errno;
+        closeKeepingErrno(fd);
+        return -1;
+    }
+    error = 0;
+    return fd;
+}
+
+}  // namespace
+
+LockedFile::~LockedFile() {
+    close();
+}
+
+LockedFile::LockedFile(LockedFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), openError_(std::exchange(other.openError_, 0)) {}
+
+LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+        openError_ = std::exchange(other.openError_, 0);
+    }
+    return *this;
+}
+
+LockedFile LockedFile::openForReading(const std::string& path) {
+    int error = 0;
+    LockedFile file(openRegular(path, O_RDONLY, Lock::Exclusive, error));
+    file.openError_ = error;
+    return file;
+}
+
+LockedFile LockedFile::createOrTruncate(const std::string& path) {
+    // No O_TRUNC: the file is emptied only once the lock is ours, so a file that
+    // another copy of the program holds is never cut short under it.
+    int error = 0;
+    LockedFile file(openRegular(path, O_WRONLY | O_CREAT, Lock::Exclusive, error));
+    file.openError_ = error;
+    if (file.isOpen() && sysFtruncate(file.fd_, 0) != 0) {
+        file.openError_ = errno;
+        file.close();
+    }
+    return file;
+}
+
+LockedFile LockedFile::createExclusive(const std::string& path) {
+    int error = 0;
+    LockedFile file(openRegular(path, O_WRONLY | O_CREAT | O_EXCL, Lock::Exclusive, error));
+    file.openError_ = error;
+    return file;
+}
+
+bool LockedFile::readExactly(void* buffer, std::size_t count) {
+    if (fd_ < 0) {
+        return false;
+    }
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = sysRead(fd_, bytes, count);
+        if (n <= 0) {
+            // An error, or the end of the file before `count` bytes.
+            return false;
+        }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+long long LockedFile::readSome(void* buffer, std::size_t count) {
+    if (fd_ < 0) {
+        return -1;
+    }
+    const ssize_t n = sysRead(fd_, buffer, count);
+    return n < 0 ? -1 : static_cast<long long>(n);
+}
+
+bool LockedFile::writeAll(const void* buffer, std::size_t count) {
+    if (fd_ < 0) {
+        return false;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (count > 0) {
+        const ssize_t n = sysWrite(fd_, bytes, count);
+        if (n <= 0) {
+            return false;
+        }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool LockedFile::seekTo(std::uint64_t offset) {
+    static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
+    if (fd_ < 0 || offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        return false;
+    }
+    return sysLseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool LockedFile::seekToEnd() {
+    return fd_ >= 0 && sysLseek(fd_, 0, SEEK_END) >= 0;
+}
+
+long long LockedFile::size() const {
+    struct stat info;
+    if (fd_ < 0 || sysFstat(fd_, info) != 0) {
+        return -1;
+    }
+    return static_cast<long long>(info.st_size);
+}
+
+bool LockedFile::sync() {
+    return fd_ >= 0 && sysFsync(fd_) == 0;
+}
+
+bool LockedFile::close() {
+    if (fd_ < 0) {
+        return true;
+    }
+    const int fd = std::exchange(fd_, -1);
+    return sysClose(fd) == 0;
+}
+
+bool readWholeFile(const std::string& path, std::string& contents) {
+    contents.clear();
+    int error = 0;
+    const int fd = openRegular(path, O_RDONLY, Lock::None, error);
+    if (fd < 0) {
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = sysRead(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            closeKeepingErrno(fd);
+            contents.clear();
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    sysClose(fd);
+    return true;
+}
+
+bool removeFile(const std::string& path) {
+    if (sysUnlink(path.c_str()) == 0) {
+        return true;
+    }
+    // Nothing to remove counts as removed; ENOTDIR means a parent is a file, so
+    // there is no entry either.
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
+bool renameFile(const std::string& from, const std::string& to) {
+    return sysRename(from.c_str(), to.c_str()) == 0;
+}
+
+bool syncParentFolder(const std::string& path) {
+    std::string folder = folderPart(path);
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int fd = sysOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = sysFsync(fd) == 0;
+    sysClose(fd);
+    return synced;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool folderExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool entryExists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::uint64_t fileSize(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool makeFolders(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    // Create each prefix that ends before a "/", then the whole path.
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        if (path[slash - 1] == '/') {
+            continue;
+        }
+        const std::string prefix = path.substr(0, slash);
+        // A folder that exists already may still refuse mkdir (EACCES, EROFS).
+        if (::mkdir(prefix.c_str(), 0777) != 0 && !folderExists(prefix)) {
+            return false;
+        }
+    }
+    if (::mkdir(path.c_str(), 0777) != 0 && !folderExists(path)) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

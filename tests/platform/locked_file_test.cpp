@@ -1,0 +1,300 @@
+#include "platform/locked_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/temp_folder.h"
+
+using platform::LockedFile;
+using testing_support::readBytes;
+using testing_support::TempFolder;
+using testing_support::writeBytes;
+
+namespace {
+
+class LockedFileTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+};
+
+TEST_F(LockedFileTest, ReadsBackWhatWasWritten) {
+    const std::string path = folder / "data.bin";
+    std::vector<unsigned char> bytes(3 * 1024 * 1024 + 17);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    }
+    {
+        LockedFile out = LockedFile::createExclusive(path);
+        ASSERT_TRUE(out.isOpen()) << out.openError();
+        EXPECT_EQ(out.openError(), 0);
+        ASSERT_TRUE(out.writeAll(bytes.data(), bytes.size()));
+        ASSERT_TRUE(out.sync());
+        EXPECT_TRUE(out.close());
+        EXPECT_FALSE(out.isOpen());
+        EXPECT_TRUE(out.close()) << "closing twice is harmless";
+    }
+    LockedFile in = LockedFile::openForReading(path);
+    ASSERT_TRUE(in.isOpen());
+    EXPECT_EQ(in.size(), static_cast<long long>(bytes.size()));
+    std::vector<unsigned char> back(bytes.size());
+    ASSERT_TRUE(in.readExactly(back.data(), back.size()));
+    EXPECT_EQ(back, bytes);
+    unsigned char extra;
+    EXPECT_EQ(in.readSome(&extra, 1), 0) << "end of file";
+}
+
+TEST_F(LockedFileTest, ReadExactlyFailsAtEndOfFile) {
+    const std::string path = folder / "short.bin";
+    writeBytes(path, "0123456789");
+    LockedFile in = LockedFile::openForReading(path);
+    ASSERT_TRUE(in.isOpen());
+    char buffer[16] = {};
+    EXPECT_FALSE(in.readExactly(buffer, 11));
+
+    ASSERT_TRUE(in.seekTo(4));
+    ASSERT_TRUE(in.readExactly(buffer, 6));
+    EXPECT_EQ(std::string(buffer, 6), "456789");
+    EXPECT_TRUE(in.readExactly(buffer, 0));
+    EXPECT_FALSE(in.readExactly(buffer, 1));
+
+    ASSERT_TRUE(in.seekTo(8));
+    EXPECT_EQ(in.readSome(buffer, sizeof buffer), 2);
+}
+
+TEST_F(LockedFileTest, ALockedFileCannotBeOpenedAgain) {
+    const std::string path = folder / "pack.pp";
+    writeBytes(path, "member bytes");
+    LockedFile first = LockedFile::openForReading(path);
+    ASSERT_TRUE(first.isOpen());
+
+    LockedFile reader = LockedFile::openForReading(path);
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_EQ(reader.openError(), EWOULDBLOCK);
+    LockedFile writer = LockedFile::createOrTruncate(path);
+    EXPECT_FALSE(writer.isOpen());
+    EXPECT_EQ(writer.openError(), EWOULDBLOCK);
+    EXPECT_EQ(readBytes(path), "member bytes") << "a held file must never be emptied";
+
+    first.close();
+    EXPECT_TRUE(LockedFile::openForReading(path).isOpen());
+}
+
+TEST_F(LockedFileTest, MovingKeepsTheLockWithTheNewOwner) {
+    const std::string path = folder / "moved.bin";
+    writeBytes(path, "x");
+    LockedFile moved;
+    {
+        LockedFile original = LockedFile::openForReading(path);
+        ASSERT_TRUE(original.isOpen());
+        moved = std::move(original);
+        EXPECT_FALSE(original.isOpen());
+    }
+    ASSERT_TRUE(moved.isOpen());
+    EXPECT_FALSE(LockedFile::openForReading(path).isOpen());
+
+    LockedFile constructed(std::move(moved));
+    EXPECT_FALSE(moved.isOpen());
+    EXPECT_FALSE(LockedFile::openForReading(path).isOpen());
+
+    // Assigning over an open file closes it and so releases its lock.
+    constructed = LockedFile();
+    EXPECT_TRUE(LockedFile::openForReading(path).isOpen());
+}
+
+TEST_F(LockedFileTest, DescriptorsAreNotInherited) {
+    const std::string path = folder / "cloexec.bin";
+    writeBytes(path, "x");
+    LockedFile reader = LockedFile::openForReading(path);
+    ASSERT_TRUE(reader.isOpen());
+    EXPECT_TRUE(::fcntl(reader.descriptor(), F_GETFD) & FD_CLOEXEC);
+    reader.close();
+    LockedFile writer = LockedFile::createOrTruncate(path);
+    ASSERT_TRUE(writer.isOpen());
+    EXPECT_TRUE(::fcntl(writer.descriptor(), F_GETFD) & FD_CLOEXEC);
+    EXPECT_FALSE(::fcntl(writer.descriptor(), F_GETFL) & O_NONBLOCK);
+}
+
+TEST_F(LockedFileTest, OpenForReadingRefusesWhatIsNoRegularFile) {
+    ASSERT_EQ(::mkdir((folder / "sub").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+    struct Case {
+        std::string name;
+        int error;
+    } const cases[] = {
+        {"sub", EISDIR},
+        {"fifo", EINVAL},  // must not hang waiting for a writer
+        {"missing.bin", ENOENT},
+        {"missing/inside.bin", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockedFile file = LockedFile::openForReading(folder / c.name);
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_FALSE(static_cast<bool>(file));
+        EXPECT_EQ(file.openError(), c.error);
+        char byte;
+        EXPECT_FALSE(file.readExactly(&byte, 1));
+        EXPECT_EQ(file.readSome(&byte, 1), -1);
+        EXPECT_FALSE(file.writeAll("x", 1));
+        EXPECT_EQ(file.size(), -1);
+        EXPECT_FALSE(file.seekTo(0));
+        EXPECT_FALSE(file.sync());
+    }
+}
+
+TEST_F(LockedFileTest, CreateOrTruncateEmptiesAnExistingFile) {
+    const std::string path = folder / "table.tbl";
+    writeBytes(path, "old contents that are longer");
+    {
+        LockedFile out = LockedFile::createOrTruncate(path);
+        ASSERT_TRUE(out.isOpen());
+        EXPECT_EQ(out.size(), 0);
+        ASSERT_TRUE(out.writeAll("new", 3));
+    }
+    EXPECT_EQ(readBytes(path), "new");
+
+    const std::string fresh = folder / "fresh.tbl";
+    {
+        LockedFile out = LockedFile::createOrTruncate(fresh);
+        ASSERT_TRUE(out.isOpen());
+    }
+    EXPECT_TRUE(platform::fileExists(fresh));
+    EXPECT_EQ(platform::fileSize(fresh), 0u);
+
+    EXPECT_FALSE(LockedFile::createOrTruncate(folder.path()).isOpen());
+    EXPECT_FALSE(LockedFile::createOrTruncate(folder / "missing/x.tbl").isOpen());
+}
+
+TEST_F(LockedFileTest, CreateExclusiveRefusesATakenName) {
+    const std::string path = folder / "Te00000.$$$";
+    writeBytes(path, "staged");
+    LockedFile file = LockedFile::createExclusive(path);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(file.openError(), EEXIST);
+    EXPECT_EQ(readBytes(path), "staged");
+}
+
+TEST_F(LockedFileTest, OffsetsBeyondFourGibibytes) {
+    const std::string path = folder / "sparse.bin";
+    const std::uint64_t offset = (std::uint64_t{5} << 30) + 3;
+    {
+        LockedFile out = LockedFile::createExclusive(path);
+        ASSERT_TRUE(out.isOpen());
+        ASSERT_TRUE(out.seekTo(offset));
+        ASSERT_TRUE(out.writeAll("Z", 1));
+        EXPECT_EQ(out.size(), static_cast<long long>(offset + 1));
+        ASSERT_TRUE(out.seekToEnd());
+        ASSERT_TRUE(out.writeAll("!", 1));
+    }
+    EXPECT_EQ(platform::fileSize(path), offset + 2);
+    LockedFile in = LockedFile::openForReading(path);
+    ASSERT_TRUE(in.isOpen());
+    ASSERT_TRUE(in.seekTo(offset));
+    char back[2];
+    ASSERT_TRUE(in.readExactly(back, 2));
+    EXPECT_EQ(std::string(back, 2), "Z!");
+}
+
+TEST_F(LockedFileTest, WritingToAReadOnlyFileFails) {
+    const std::string path = folder / "ro.bin";
+    writeBytes(path, "abc");
+    LockedFile in = LockedFile::openForReading(path);
+    ASSERT_TRUE(in.isOpen());
+    EXPECT_FALSE(in.writeAll("x", 1));
+    EXPECT_TRUE(in.writeAll("", 0));
+}
+
+TEST_F(LockedFileTest, ReadWholeFileTakesNoLock) {
+    const std::string path = folder / "settings.ini";
+    writeBytes(path, std::string("a\0b", 3));
+    LockedFile holder = LockedFile::openForReading(path);
+    ASSERT_TRUE(holder.isOpen());
+    std::string contents = "stale";
+    ASSERT_TRUE(platform::readWholeFile(path, contents));
+    EXPECT_EQ(contents, std::string("a\0b", 3));
+    EXPECT_FALSE(platform::readWholeFile(folder / "missing.ini", contents));
+    EXPECT_TRUE(contents.empty());
+    EXPECT_FALSE(platform::readWholeFile(folder.path(), contents));
+}
+
+TEST_F(LockedFileTest, RemoveFile) {
+    const std::string path = folder / "gone.bin";
+    writeBytes(path, "x");
+    EXPECT_TRUE(platform::removeFile(path));
+    EXPECT_FALSE(platform::entryExists(path));
+    EXPECT_TRUE(platform::removeFile(path)) << "a missing file counts as removed";
+    EXPECT_TRUE(platform::removeFile(folder / "gone.bin/below"));
+
+    ASSERT_EQ(::mkdir((folder / "sub").c_str(), 0755), 0);
+    EXPECT_FALSE(platform::removeFile(folder / "sub"));
+    EXPECT_TRUE(platform::folderExists(folder / "sub"));
+}
+
+TEST_F(LockedFileTest, RenameReplacesTheTarget) {
+    writeBytes(folder / "NAME.$t$", "new table");
+    writeBytes(folder / "NAME.tbl", "old table");
+    ASSERT_TRUE(platform::renameFile(folder / "NAME.$t$", folder / "NAME.tbl"));
+    EXPECT_EQ(readBytes(folder / "NAME.tbl"), "new table");
+    EXPECT_FALSE(platform::entryExists(folder / "NAME.$t$"));
+    EXPECT_FALSE(platform::renameFile(folder / "NAME.$t$", folder / "NAME.tbl"));
+    EXPECT_EQ(readBytes(folder / "NAME.tbl"), "new table");
+}
+
+TEST_F(LockedFileTest, SyncParentFolder) {
+    EXPECT_TRUE(platform::syncParentFolder(folder / "anything.tbl"));
+    EXPECT_FALSE(platform::syncParentFolder(folder / "missing/anything.tbl"));
+}
+
+TEST_F(LockedFileTest, EntryQueries) {
+    writeBytes(folder / "file.bin", "12345");
+    ASSERT_EQ(::mkdir((folder / "dir").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("file.bin", (folder / "link-to-file").c_str()), 0);
+    ASSERT_EQ(::symlink("dir", (folder / "link-to-dir").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (folder / "dangling").c_str()), 0);
+
+    struct Case {
+        std::string name;
+        bool file, dir, entry;
+        std::uint64_t size;
+    } const cases[] = {
+        {"file.bin", true, false, true, 5},
+        {"dir", false, true, true, 0},
+        {"link-to-file", true, false, true, 5},
+        {"link-to-dir", false, true, true, 0},
+        {"dangling", false, false, true, 0},
+        {"missing", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / c.name;
+        EXPECT_EQ(platform::fileExists(path), c.file);
+        EXPECT_EQ(platform::folderExists(path), c.dir);
+        EXPECT_EQ(platform::entryExists(path), c.entry);
+        if (c.dir) {
+            EXPECT_GT(platform::fileSize(path), 0u);
+        } else {
+            EXPECT_EQ(platform::fileSize(path), c.size);
+        }
+    }
+}
+
+TEST_F(LockedFileTest, MakeFolders) {
+    const std::string deep = folder / "a/b//c/";
+    EXPECT_TRUE(platform::makeFolders(deep));
+    EXPECT_TRUE(platform::folderExists(folder / "a/b/c"));
+    EXPECT_TRUE(platform::makeFolders(deep)) << "existing folders are fine";
+
+    writeBytes(folder / "file", "x");
+    EXPECT_FALSE(platform::makeFolders(folder / "file"));
+    EXPECT_FALSE(platform::makeFolders(folder / "file/below"));
+    EXPECT_FALSE(platform::makeFolders(""));
+}
+
+}  // namespace
