@@ -1,0 +1,82 @@
+#include "archive/span_copy.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "platform/file_copy.h"
+
+namespace archive {
+namespace {
+
+// Pieces of the buffered copy. Large pieces keep the number of system calls small for
+// members of hundreds of megabytes; the buffer is never larger than the span itself.
+constexpr std::uint64_t kCopyPiece = std::uint64_t(1) << 20;
+constexpr std::uint64_t kPageSize = 4096;
+
+Failure saveFailure(ErrorCode code) { return Failure{code, Operation::SaveFile}; }
+
+// Copies what the kernel can copy directly, from `offset` of the source to the end of
+// the destination; returns the bytes done. Stops early (without an error) when the
+// files do not allow it or anything goes wrong: the buffered copy then goes on from
+// there and finds out which side fails.
+//
+// Only spans that keep their place within a 4 KiB page go this way. The kernel then
+// moves whole pages (or shares extents, on file systems that can); a span that moves
+// by a part of a page is spliced in page fragments, each destination page written in
+// two pieces, which measured slower on ext4 than one large read and write.
+std::uint64_t copyInKernel(platform::LockedFile& source, std::uint64_t offset,
+                           platform::LockedFile& destination, std::uint64_t length) {
+    const long long end = destination.size();
+    if (end < 0 || (offset - std::uint64_t(end)) % kPageSize != 0) return 0;
+    std::uint64_t done = 0;
+    while (done < length) {
+        const std::uint64_t want = std::min<std::uint64_t>(length - done, std::uint64_t(1) << 30);
+        const platform::RangeCopyResult moved = platform::copyFileRange(
+            source, offset + done, destination, std::uint64_t(end) + done, std::size_t(want));
+        if (moved.bytes <= 0) break;  // end of the source, no support, or an error
+        done += std::uint64_t(moved.bytes);
+    }
+    return done;
+}
+
+}  // namespace
+
+MaybeFailure copySpan(const std::string& sourcePath, std::uint64_t offset,
+                      platform::LockedFile& destination, platform::LockedFile* source,
+                      std::uint64_t length) {
+    // Not zero-filled: every byte written is read first.
+    const std::size_t bufferSize = std::size_t(std::max<std::uint64_t>(1, std::min(length, kCopyPiece)));
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bufferSize]);
+    if (!buffer) return saveFailure(ErrorCode::OutOfMemory);
+
+    platform::LockedFile opened;
+    if (!sourcePath.empty()) {
+        opened = platform::LockedFile::openForReading(sourcePath);
+        if (!opened) return saveFailure(ErrorCode::ContentOpen);
+        source = &opened;
+    }
+    // A source pack that could not be opened is only noticed here, as unreadable.
+    if (source == nullptr || !source->isOpen()) return saveFailure(ErrorCode::ContentRead);
+    if (!source->seekTo(offset)) return saveFailure(ErrorCode::ContentRead);
+    if (!destination.seekToEnd()) return saveFailure(ErrorCode::ImageWrite);
+
+    std::uint64_t done = copyInKernel(*source, offset, destination, length);
+    if (done != 0) {
+        // copy_file_range leaves both file positions where they were; the buffered copy
+        // below continues from the first byte not yet copied.
+        if (done < length && !source->seekTo(offset + done)) return saveFailure(ErrorCode::ContentRead);
+        if (!destination.seekToEnd()) return saveFailure(ErrorCode::ImageWrite);
+    }
+    while (done < length) {
+        const std::size_t piece = std::size_t(std::min<std::uint64_t>(length - done, bufferSize));
+        // A source that ends inside the span delivers fewer bytes than asked: a failure.
+        if (!source->readExactly(buffer.get(), piece)) return saveFailure(ErrorCode::ContentRead);
+        if (!destination.writeAll(buffer.get(), piece)) return saveFailure(ErrorCode::ImageWrite);
+        done += piece;
+    }
+    // `opened` closes (and unlocks) the file it opened when it goes out of scope.
+    return std::nullopt;
+}
+
+}  // namespace archive
