@@ -1,0 +1,225 @@
+// Loading table files: both encoders, malformed files refused cleanly, files that
+// cannot be opened, and the sibling paths of a table.
+
+#include "archive/table_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "archive/codec.h"
+#include "archive_fixture.h"
+#include "platform/locked_file.h"
+
+namespace {
+
+using archive::ErrorCode;
+using archive::Failure;
+using archive::Operation;
+using fixture::Member;
+
+const std::vector<Member> kMembers = {
+    {"texture.bmp", "0123456789"},
+    {"Mesh.x", "mesh bytes"},
+    {"\x82\xa0\x82\xa2.wav", "sound"},  // a Shift-JIS name
+    {"a", ""},
+    {"mesh.x", "lower-case twin"},
+};
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+
+// The length word of an encoded block, rewritten to claim `plain` bytes.
+void setPlainLength(std::string& file, std::uint32_t plain) {
+    archive::writeLe32(reinterpret_cast<std::uint8_t*>(file.data()), plain ^ archive::codecSettings().masks.LengthCode);
+}
+
+// Plain table bytes of `size` (zero) with the bucket count of slot 'a' set.
+std::vector<std::uint8_t> plainTable(std::size_t size, std::uint32_t countOfA) {
+    std::vector<std::uint8_t> plain(size, 0);
+    archive::writeLe32(plain.data() + 'a' * 8 + 4, countOfA);
+    return plain;
+}
+
+std::string literalFile(const std::vector<std::uint8_t>& plain) {
+    return fixture::encodeBytes(plain.data(), plain.size(), false);
+}
+
+// The densest stream there is: groups of a zero flag byte and 8 matches of 18 bytes.
+std::string densestFile(std::size_t groups, std::uint32_t claimedPlain) {
+    std::string file(4, '\0');
+    for (std::size_t g = 0; g < groups; ++g) {
+        file += '\0';
+        for (int item = 0; item < 8; ++item) file += std::string("\x00\x0F", 2);
+    }
+    archive::maskBody(reinterpret_cast<std::uint8_t*>(file.data()) + 4, file.size() - 4);
+    setPlainLength(file, claimedPlain);
+    return file;
+}
+
+class TableFileTest : public ::testing::Test {
+protected:
+    fixture::ScopedMasks masks_;
+    fixture::TempDir dir_;
+};
+
+TEST_F(TableFileTest, EitherEncoderLoadsTheSameEntries) {
+    const fixture::BuiltArchive built = fixture::buildArchive(kMembers, {"lead", {}, 3});
+    const std::size_t plain = built.table.used() + archive::kSlackBytes;
+    for (const bool lzss : {true, false}) {
+        SCOPED_TRACE(lzss ? "LZSS" : "literal");
+        const std::string path = dir_.file(lzss ? "lzss.tbl" : "literal.tbl");
+        fixture::writeFile(path, fixture::encodeTable(built.table, lzss));
+
+        const archive::LoadResult loaded = archive::loadTableFile(path);
+        ASSERT_FALSE(loaded.failure);
+        EXPECT_EQ(fixture::entriesOf(loaded.table), fixture::entriesOf(built.table));
+        EXPECT_EQ(loaded.table.entryCount(), kMembers.size());
+        EXPECT_EQ(loaded.table.used(), 2048u + 80u * kMembers.size());
+        EXPECT_EQ(loaded.table.capacity(), loaded.table.used());
+        ASSERT_EQ(loaded.table.block().size(), plain + archive::kSlackBytes);
+        // The used bytes come back exactly. (The last bytes of a body that does not end
+        // on a whole word stay masked, by the format; they lie in the spare 256.)
+        EXPECT_TRUE(std::equal(built.table.block().begin(), built.table.block().begin() + built.table.used(),
+                               loaded.table.block().begin()));
+        EXPECT_FALSE(loaded.table.hasStagedFiles());
+    }
+}
+
+TEST_F(TableFileTest, TableWithoutEntriesLoads) {
+    const archive::TableImage empty = archive::TableImage::newEmpty();
+    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(fixture::encodeTable(empty, true)));
+    ASSERT_FALSE(loaded.failure);
+    EXPECT_EQ(loaded.table.entryCount(), 0u);
+    EXPECT_EQ(loaded.table.used(), 2048u);
+    EXPECT_EQ(loaded.table.capacity(), 2048u);
+}
+
+TEST_F(TableFileTest, StagedFileFieldsOfTheFileAreCleared) {
+    const fixture::BuiltArchive built = fixture::buildArchive(kMembers);
+    std::vector<std::uint8_t> plain(built.table.block().begin(),
+                                    built.table.block().begin() + built.table.used() + archive::kSlackBytes);
+    for (std::size_t i = 0; i < kMembers.size(); ++i) archive::writeLe32(plain.data() + 2048 + 80 * i + 12, 0xDEAD0000u + i);
+
+    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(fixture::encodeBytes(plain.data(), plain.size(), true)));
+    ASSERT_FALSE(loaded.failure);
+    EXPECT_FALSE(loaded.table.hasStagedFiles());
+    for (std::size_t i = 0; i < kMembers.size(); ++i) {
+        EXPECT_EQ(loaded.table.stagedPath(int(i)), "");
+        EXPECT_EQ(archive::readLe32(loaded.table.block().data() + 2048 + 80 * i + 12), 0u) << i;
+    }
+    EXPECT_EQ(fixture::entriesOf(loaded.table), fixture::entriesOf(built.table));
+}
+
+struct MalformedCase {
+    const char* what;
+    std::string (*file)();
+};
+
+const MalformedCase kMalformed[] = {
+    {"empty file", [] { return std::string(); }},
+    {"three bytes", [] { return std::string("\x01\x02\x03", 3); }},
+    {"plain length below 2048", [] { return literalFile(std::vector<std::uint8_t>(2047, 0)); }},
+    {"plain length 4 GiB - 1 from a small file",
+     [] {
+         std::string file = literalFile(std::vector<std::uint8_t>(2304, 0));
+         setPlainLength(file, 0xFFFFFFFFu);
+         return file;
+     }},
+    {"one byte more than the densest stream describes", [] { return densestFile(16, 16 * 144 + 1); }},
+    {"stream writes past plain length + 256",
+     [] {
+         // A few bytes more than one past the limit: the stream's last bytes may stay
+         // masked and so decode to fewer bytes than the literals written.
+         std::string file = literalFile(std::vector<std::uint8_t>(2048 + 256 + 12, 0));
+         setPlainLength(file, 2048);
+         return file;
+     }},
+    {"bucket count claims a record beyond the plain bytes", [] { return literalFile(plainTable(2048 + 80 + 79, 2)); }},
+    {"bucket count claims a record only the 256 spare bytes would hold",
+     [] { return literalFile(plainTable(2048 + 80, 2)); }},
+    {"bucket counts summing past 32 bits",
+     [] {
+         std::vector<std::uint8_t> plain(2048 + 256, 0);
+         for (int slot = 0; slot < 256; ++slot) archive::writeLe32(plain.data() + slot * 8 + 4, 0xFFFFFFFFu);
+         return literalFile(plain);
+     }},
+};
+
+TEST_F(TableFileTest, MalformedFilesAreRefusedAsUnreadable) {
+    for (const MalformedCase& c : kMalformed) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = c.file();
+        const archive::LoadResult fromBytes = archive::loadTableFromBytes(bytesOf(bytes));
+        EXPECT_EQ(fromBytes.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+
+        const std::string path = dir_.file("bad.tbl");
+        fixture::writeFile(path, bytes);
+        EXPECT_EQ(archive::loadTableFile(path).failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+    }
+}
+
+// The edges of the checks above: each of these is just inside what is accepted.
+TEST_F(TableFileTest, FilesAtTheLimitsLoad) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::uint64_t entries;
+    };
+    std::string fullSlack = literalFile(std::vector<std::uint8_t>(2048 + 256, 0));
+    setPlainLength(fullSlack, 2048);
+    const Case cases[] = {
+        {"densest stream, plain length exactly what it describes", densestFile(16, 16 * 144), 0},
+        {"stream fills plain length + 256 exactly", fullSlack, 0},
+        {"last record ends at the plain length", literalFile(plainTable(2048 + 80, 1)), 1},
+        {"plain length 2048", literalFile(std::vector<std::uint8_t>(2048, 0)), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(c.file));
+        ASSERT_FALSE(loaded.failure);
+        EXPECT_EQ(loaded.table.entryCount(), c.entries);
+        EXPECT_EQ(loaded.table.used(), 2048 + 80 * c.entries);
+    }
+}
+
+TEST_F(TableFileTest, FilesThatCannotBeOpened) {
+    const std::string locked = dir_.file("locked.tbl");
+    fixture::writeFile(locked, fixture::encodeTable(archive::TableImage::newEmpty(), true));
+    platform::LockedFile holder = platform::LockedFile::openForReading(locked);
+    ASSERT_TRUE(holder.isOpen());
+    std::filesystem::create_directory(dir_.file("folder.tbl"));
+
+    for (const std::string& path : {dir_.file("missing.tbl"), locked, dir_.file("folder.tbl")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(archive::loadTableFile(path).failure, (Failure{ErrorCode::TableOpen, Operation::OpenFile}));
+    }
+    holder.close();
+    EXPECT_FALSE(archive::loadTableFile(locked).failure);
+}
+
+TEST(SiblingPaths, ExtensionIsReplaced) {
+    struct Case {
+        std::string table, pack, tempPack, tempTable;
+    };
+    const Case cases[] = {
+        {"d/abc.tbl", "d/abc.pp", "d/abc.$p$", "d/abc.$t$"},
+        {"/no/such/folder/x.y.tbl", "/no/such/folder/x.y.pp", "/no/such/folder/x.y.$p$", "/no/such/folder/x.y.$t$"},
+        {"/no/such/folder/plain", "/no/such/folder/plain.pp", "/no/such/folder/plain.$p$", "/no/such/folder/plain.$t$"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(archive::packPathFor(c.table), c.pack);
+        EXPECT_EQ(archive::tempPackPathFor(c.table), c.tempPack);
+        EXPECT_EQ(archive::tempTablePathFor(c.table), c.tempTable);
+    }
+}
+
+TEST(SiblingPaths, PackCopiedFromWindowsIsFoundInAnyLetterCase) {
+    fixture::TempDir dir;
+    fixture::writeFile(dir.file("ABC.PP"), "pack");
+    EXPECT_EQ(archive::packPathFor(dir.file("abc.tbl")), dir.file("ABC.PP"));
+    // An exact name wins over one that differs in case.
+    fixture::writeFile(dir.file("abc.pp"), "pack");
+    EXPECT_EQ(archive::packPathFor(dir.file("abc.tbl")), dir.file("abc.pp"));
+}
+
+}  // namespace
