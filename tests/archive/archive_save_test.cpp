@@ -1,0 +1,464 @@
+// Saving the archive pair: when the pack is rebuilt and when it is left alone, what a
+// rebuilt pack holds, staged members, and that every failure leaves the archive in
+// memory and the files on disk as they were (or, once the new pack is in place,
+// loses nothing).
+
+#include "archive/archive_save.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "archive/table_file.h"
+#include "archive_fixture.h"
+#include "platform/locked_file.h"
+
+namespace {
+
+using archive::ErrorCode;
+using archive::Failure;
+using archive::Operation;
+using archive::TableImage;
+using fixture::Member;
+
+namespace fs = std::filesystem;
+
+Failure saveFailure(ErrorCode code) { return Failure{code, Operation::SaveFile}; }
+
+const std::vector<Member> kMembers = {
+    {"alpha.bmp", fixture::patternBytes(1000, 1)},
+    {"Beta.x", fixture::patternBytes(77, 2)},
+    {"gamma.wav", fixture::patternBytes(5000, 3)},
+    {"\x82\xa0.txt", "abc"},
+    {"empty", ""},
+};
+
+// Every entry below a folder with its bytes, inode and modification time: equal
+// snapshots mean that nothing was created, removed, written or replaced.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        if (entry.is_directory()) {
+            tree[path] = "<folder>";
+            continue;
+        }
+        const fixture::FileStamp stamp = fixture::stampOf(path);
+        const std::string bytes = fixture::readFile(path);
+        tree[path] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes)) +
+                     ", inode " + std::to_string(stamp.inode) + ", mtime " + std::to_string(stamp.mtimeNs);
+    }
+    return tree;
+}
+
+std::vector<std::string> stagedPaths(const TableImage& table) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < int(table.entryCount()); ++i) paths.push_back(table.stagedPath(i));
+    return paths;
+}
+
+class ArchiveSaveTest : public ::testing::Test {
+public:
+    std::string path(const std::string& name) const { return dir_.file(name); }
+
+    // Writes NAME.tbl / NAME.pp with the given layout and loads the table back.
+    TableImage openPair(const std::string& name, const fixture::PackLayout& layout) {
+        const fixture::BuiltArchive built = fixture::buildArchive(kMembers, layout);
+        fixture::writePair(path(name), built);
+        for (const Member& member : kMembers) contents_[member.name] = member.bytes;
+        archive::LoadResult loaded = archive::loadTableFile(path(name));
+        EXPECT_FALSE(loaded.failure);
+        return std::move(loaded.table);
+    }
+
+    // Stages `bytes` as member `name`, new or replacing, as adding a file does.
+    void stage(TableImage& table, const std::string& name, const std::string& bytes) {
+        fs::create_directories(path("Temp"));
+        const std::string file = path("Temp/Te" + std::to_string(10000 + stagedCount_++) + ".$$$");
+        fixture::writeFile(file, bytes);
+        int index = table.findByName(name);
+        if (index < 0) {
+            ASSERT_TRUE(table.grow());
+            index = table.append(name);
+        }
+        table.setPackOffset(index, 0);
+        table.setStoredLength(index, std::uint32_t(bytes.size()));
+        table.setStagedPath(index, file);
+        table.sortAndReindex();
+        contents_[name] = bytes;
+    }
+
+    // The pack a save must write: the leading span, then the members in table order.
+    std::string expectedPack(const TableImage& table, const std::string& leading) {
+        std::string pack = leading;
+        for (int i = 0; i < int(table.entryCount()); ++i) pack += contents_.at(table.name(i));
+        return pack;
+    }
+
+    // Each member's bytes are at its offset in `pack`, and the offsets run back to back
+    // from `start` in table order.
+    void expectPackDescribes(const TableImage& table, const std::string& pack, std::uint32_t start) {
+        std::uint32_t expected = start;
+        for (int i = 0; i < int(table.entryCount()); ++i) {
+            EXPECT_EQ(table.packOffset(i), expected) << table.name(i);
+            EXPECT_EQ(fixture::memberBytes(pack, table, i), contents_.at(table.name(i))) << table.name(i);
+            expected += table.storedLength(i);
+        }
+    }
+
+    archive::SaveOptions options(const TableImage& table, bool recompress = true) {
+        archive::SaveOptions result;
+        result.recompress = recompress;
+        result.minOffset = table.minPackOffset();
+        result.afterEachMember = [this] { ++membersCopied_; };
+        return result;
+    }
+
+    void expectNoTempFiles() {
+        for (const std::string& name : dir_.entries()) {
+            EXPECT_EQ(name.find(".$p$"), std::string::npos) << name;
+            EXPECT_EQ(name.find(".$t$"), std::string::npos) << name;
+        }
+    }
+
+    fixture::ScopedMasks masks_;
+    fixture::TempDir dir_;
+    std::map<std::string, std::string> contents_;
+    int stagedCount_ = 0;
+    int membersCopied_ = 0;
+    platform::LockedFile holder_;  // holds a file locked, as another program would
+};
+
+TEST_F(ArchiveSaveTest, RebuildDecision) {
+    const std::string target = path("a.tbl");
+    struct Case {
+        const char* what;
+        fixture::PackLayout layout;
+        std::string source;
+        bool stageOne;
+        std::int64_t minOffset;  // -1: the table's smallest offset
+        bool expected;
+    };
+    const Case cases[] = {
+        {"back to back behind a leading span", {"LEAD", {}, 0}, target, false, -1, false},
+        {"back to back from 0", {"", {}, 0}, target, false, -1, false},
+        {"another target", {"", {}, 0}, path("b.tbl"), false, -1, true},
+        {"a target differing in letter case only", {"", {}, 0}, path("A.tbl"), false, -1, true},
+        {"untitled", {"", {}, 0}, "", false, -1, true},
+        {"a gap after each member", {"", {}, 1}, target, false, -1, true},
+        {"pack order differs from table order",
+         {"", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 0}, target, false, -1, true},
+        {"first member not at the smallest offset given", {"LEAD", {}, 0}, target, false, 0, true},
+        {"a staged member", {"", {}, 0}, target, true, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture::BuiltArchive built = fixture::buildArchive(kMembers, c.layout);
+        if (c.stageOne) built.table.setStagedPath(2, path("staged"));
+        const std::uint32_t minOffset = c.minOffset < 0 ? built.table.minPackOffset() : std::uint32_t(c.minOffset);
+        EXPECT_EQ(archive::packRebuildNeeded(built.table, target, c.source, minOffset), c.expected);
+    }
+    EXPECT_FALSE(archive::packRebuildNeeded(TableImage::newEmpty(), target, target, 0));
+}
+
+TEST_F(ArchiveSaveTest, SaveWithoutRebuildWritesOnlyTheTable) {
+    TableImage table = openPair("a.tbl", {"LEADING", {}, 0});
+    // A change that keeps the members in pack order: a new name in the same place.
+    const int index = table.findByName("Beta.x");
+    table.setName(index, "Beta2.x");
+    table.sortAndReindex();
+    ASSERT_EQ(table.findByName("Beta2.x"), index);
+    contents_["Beta2.x"] = contents_["Beta.x"];
+
+    const std::string packBefore = fixture::readFile(path("a.pp"));
+    const fixture::FileStamp packStamp = fixture::stampOf(path("a.pp"));
+    const fixture::FileStamp tableStamp = fixture::stampOf(path("a.tbl"));
+    const auto entriesBefore = fixture::entriesOf(table);
+    // The pack is held locked by someone else: a save that opened it would fail.
+    platform::LockedFile holder = platform::LockedFile::openForReading(path("a.pp"));
+    ASSERT_TRUE(holder.isOpen());
+
+    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table, false)));
+
+    EXPECT_EQ(membersCopied_, 0);
+    EXPECT_EQ(fixture::readFile(path("a.pp")), packBefore);
+    EXPECT_EQ(fixture::stampOf(path("a.pp")), packStamp);
+    EXPECT_NE(fixture::stampOf(path("a.tbl")).inode, tableStamp.inode);  // a new file put in place
+    EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
+    const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+    ASSERT_FALSE(saved.failure);
+    EXPECT_EQ(fixture::entriesOf(saved.table), entriesBefore);
+    EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"a.pp", "a.tbl"}));
+}
+
+TEST_F(ArchiveSaveTest, RebuildPutsMembersBackToBackBehindTheLeadingSpan) {
+    const std::string leading = "LEADING SPAN";
+    TableImage table = openPair("a.tbl", {leading, {"\x82\xa0.txt", "gamma.wav", "empty", "alpha.bmp", "Beta.x"}, 9});
+    ASSERT_EQ(table.minPackOffset(), leading.size());
+
+    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
+
+    const std::string pack = fixture::readFile(path("a.pp"));
+    EXPECT_EQ(pack, expectedPack(table, leading));
+    expectPackDescribes(table, pack, std::uint32_t(leading.size()));
+    EXPECT_EQ(membersCopied_, int(kMembers.size()));
+    const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+    ASSERT_FALSE(saved.failure);
+    EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+    EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"a.pp", "a.tbl"}));
+
+    // Now back to back: the next save leaves the pack alone.
+    EXPECT_FALSE(archive::packRebuildNeeded(table, path("a.tbl"), path("a.tbl"), table.minPackOffset()));
+}
+
+TEST_F(ArchiveSaveTest, DeletedMemberLeavesThePack) {
+    TableImage table = openPair("a.tbl", {"LEAD", {}, 0});
+    table.markDeleted(table.findByName("gamma.wav"));
+    table.sortAndReindex();
+    table.releaseRemoved(1);
+
+    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
+    const std::string pack = fixture::readFile(path("a.pp"));
+    EXPECT_EQ(pack, expectedPack(table, "LEAD"));
+    EXPECT_EQ(pack.size(), 4 + 1000 + 77 + 3 + 0u);
+    expectPackDescribes(table, pack, 4);
+}
+
+TEST_F(ArchiveSaveTest, StagedMembersGoIntoThePackAndTheirFilesAway) {
+    TableImage table = openPair("a.tbl", {"LEAD", {}, 2});
+    stage(table, "Beta.x", fixture::patternBytes(3000, 9));  // replaces a member
+    stage(table, "zeta.new", fixture::patternBytes(1 << 20, 10));
+    const std::vector<std::string> staged = {path("Temp/Te10000.$$$"), path("Temp/Te10001.$$$")};
+    // A staged member has offset 0, so the leading span is dropped.
+    ASSERT_EQ(table.minPackOffset(), 0u);
+
+    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
+
+    const std::string pack = fixture::readFile(path("a.pp"));
+    EXPECT_EQ(pack, expectedPack(table, ""));
+    expectPackDescribes(table, pack, 0);
+    EXPECT_FALSE(table.hasStagedFiles());
+    for (const std::string& file : staged) EXPECT_FALSE(fs::exists(file)) << file;
+    const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+    ASSERT_FALSE(saved.failure);
+    EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+}
+
+TEST_F(ArchiveSaveTest, UntitledArchiveIsAllStaged) {
+    TableImage table = TableImage::newEmpty();
+    stage(table, "one", "first member");
+    stage(table, "two", fixture::patternBytes(70000, 4));
+    stage(table, "Three", "");
+
+    ASSERT_FALSE(archive::saveArchive(table, path("new.tbl"), "", options(table)));
+
+    const std::string pack = fixture::readFile(path("new.pp"));
+    EXPECT_EQ(pack, expectedPack(table, ""));
+    expectPackDescribes(table, pack, 0);
+    EXPECT_FALSE(table.hasStagedFiles());
+    EXPECT_TRUE(fs::is_empty(path("Temp")));
+    const archive::LoadResult saved = archive::loadTableFile(path("new.tbl"));
+    ASSERT_FALSE(saved.failure);
+    EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+}
+
+TEST_F(ArchiveSaveTest, SaveAsLeavesTheOldPairUntouched) {
+    TableImage table = openPair("old.tbl", {"LEAD", {"empty", "gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt"}, 0});
+    stage(table, "added", "added bytes");
+    const auto oldPair = snapshot(dir_.path());
+
+    ASSERT_FALSE(archive::saveArchive(table, path("new.tbl"), path("old.tbl"), options(table)));
+
+    auto now = snapshot(dir_.path());
+    EXPECT_EQ(now.at(path("old.tbl")), oldPair.at(path("old.tbl")));
+    EXPECT_EQ(now.at(path("old.pp")), oldPair.at(path("old.pp")));
+    const std::string pack = fixture::readFile(path("new.pp"));
+    EXPECT_EQ(pack, expectedPack(table, ""));
+    expectPackDescribes(table, pack, 0);
+    EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"Temp", "new.pp", "new.tbl", "old.pp", "old.tbl"}));
+}
+
+TEST_F(ArchiveSaveTest, SaveAsKeepsTheLeadingSpan) {
+    TableImage table = openPair("old.tbl", {"0123456789", {}, 1});
+    ASSERT_FALSE(archive::saveArchive(table, path("new.tbl"), path("old.tbl"), options(table)));
+    const std::string pack = fixture::readFile(path("new.pp"));
+    EXPECT_EQ(pack, expectedPack(table, "0123456789"));
+    expectPackDescribes(table, pack, 10);
+}
+
+TEST_F(ArchiveSaveTest, TargetPackInAnotherLetterCaseIsReplaced) {
+    TableImage table = openPair("abc.tbl", {"", {}, 4});
+    fs::rename(path("abc.pp"), path("ABC.PP"));
+    ASSERT_FALSE(archive::saveArchive(table, path("abc.tbl"), path("abc.tbl"), options(table)));
+    EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"ABC.PP", "abc.tbl"}));
+    expectPackDescribes(table, fixture::readFile(path("ABC.PP")), 0);
+}
+
+TEST_F(ArchiveSaveTest, LiteralTableSize) {
+    TableImage table = openPair("a.tbl", {"", {}, 0});
+    const std::size_t plain = table.used() + 256;
+    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table, false)));
+    EXPECT_EQ(fs::file_size(path("a.tbl")), 4 + plain + plain / 8 + 1);
+    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table, true)));
+    EXPECT_LT(fs::file_size(path("a.tbl")), plain / 2);
+}
+
+// Failures before anything is put in place: the archive in memory and every file in
+// the folder stay exactly as they were.
+TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
+    struct Case {
+        const char* what;
+        std::string target;  // "a.tbl" is also the source
+        void (*prepare)(ArchiveSaveTest& test);
+        ErrorCode expected;
+    };
+    const Case cases[] = {
+        {"a staged file vanished", "a.tbl",
+         [](ArchiveSaveTest& t) { fs::remove(t.path("Temp/Te10001.$$$")); }, ErrorCode::ContentOpen},
+        {"a staged file is locked", "a.tbl",
+         [](ArchiveSaveTest& t) {
+             t.holder_ = platform::LockedFile::openForReading(t.path("Temp/Te10000.$$$"));
+         },
+         ErrorCode::ContentOpen},
+        {"the source pack is missing", "a.tbl", [](ArchiveSaveTest& t) { fs::remove(t.path("a.pp")); },
+         ErrorCode::ContentRead},
+        {"the source pack is locked", "a.tbl",
+         [](ArchiveSaveTest& t) { t.holder_ = platform::LockedFile::openForReading(t.path("a.pp")); },
+         ErrorCode::ContentRead},
+        {"the source pack ends inside a member", "a.tbl",
+         [](ArchiveSaveTest& t) {
+             // "LEAD" and 10 bytes of gamma.wav, the first member in the pack.
+             fixture::writeFile(t.path("a.pp"), fixture::readFile(t.path("a.pp")).substr(0, 14));
+         },
+         ErrorCode::ContentRead},
+        {"the new pack cannot be created", "a.tbl",
+         [](ArchiveSaveTest& t) { fs::create_directory(t.path("a.$p$")); }, ErrorCode::ImageCreate},
+        {"the new table cannot be created", "a.tbl",
+         [](ArchiveSaveTest& t) {
+             fs::create_directories(t.path("a.$t$/inside"));
+         },
+         ErrorCode::TableCreate},
+        {"the target pack cannot be replaced", "b.tbl",
+         [](ArchiveSaveTest& t) { fs::create_directories(t.path("b.pp/inside")); }, ErrorCode::PackReplace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 1});
+        stage(table, "alpha.bmp", "replacement");
+        stage(table, "new member", fixture::patternBytes(5000, 5));
+        c.prepare(*this);
+        const auto entriesBefore = fixture::entriesOf(table);
+        const auto stagedBefore = stagedPaths(table);
+        const auto filesBefore = snapshot(dir_.path());
+
+        EXPECT_EQ(archive::saveArchive(table, path(c.target), path("a.tbl"), options(table)),
+                  saveFailure(c.expected));
+
+        EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
+        EXPECT_EQ(stagedPaths(table), stagedBefore);
+        EXPECT_EQ(snapshot(dir_.path()), filesBefore);
+        holder_.close();
+    }
+}
+
+TEST_F(ArchiveSaveTest, PackOf4GiBIsRefusedBeforeAnythingIsCreated) {
+    struct Case {
+        std::uint32_t minOffset;
+        std::uint32_t first, second;
+        ErrorCode expected;
+    };
+    const Case cases[] = {
+        {0, 0x80000000u, 0x80000000u, ErrorCode::PackTooLarge},
+        {1, 0x80000000u, 0x7FFFFFFFu, ErrorCode::PackTooLarge},
+        {0, 0xFFFFFFFFu, 0xFFFFFFFFu, ErrorCode::PackTooLarge},
+        // One byte below 4 GiB passes the check; the copy then finds no staged file.
+        {0, 0x80000000u, 0x7FFFFFFFu, ErrorCode::ContentOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minOffset << " " << c.first << " " << c.second);
+        TableImage table = TableImage::newEmpty();
+        for (const char* name : {"first", "second"}) {
+            ASSERT_TRUE(table.grow());
+            const int index = table.append(name);
+            table.setStagedPath(index, path(std::string("missing-") + name));
+        }
+        table.sortAndReindex();
+        table.setStoredLength(table.findByName("first"), c.first);
+        table.setStoredLength(table.findByName("second"), c.second);
+        archive::SaveOptions saveOptions;
+        saveOptions.minOffset = c.minOffset;
+        EXPECT_EQ(archive::saveArchive(table, path("big.tbl"), "", saveOptions), saveFailure(c.expected));
+        EXPECT_TRUE(dir_.entries().empty());
+        EXPECT_TRUE(table.hasStagedFiles());
+    }
+}
+
+// The new pack is in place but the table cannot be: nothing may be lost. The new
+// table stays in NAME.$t$, the staged files stay, and the records describe packs that
+// really hold their bytes, so a later save completes the work.
+TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
+    for (const bool sameName : {true, false}) {
+        SCOPED_TRACE(sameName ? "save" : "save as");
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 1});
+        stage(table, "staged member", "staged bytes");
+        const std::string target = sameName ? "a.tbl" : "b.tbl";
+        if (sameName) fs::remove(path("a.tbl"));
+        fs::create_directories(path(target + "/inside"));  // rename() cannot replace it
+        const std::string oldPack = fixture::readFile(path("a.pp"));
+        const auto entriesBefore = fixture::entriesOf(table);
+        const auto stagedBefore = stagedPaths(table);
+
+        EXPECT_EQ(archive::saveArchive(table, path(target), path("a.tbl"), options(table)),
+                  saveFailure(ErrorCode::TableReplace));
+
+        const std::string stem = target.substr(0, 1);
+        const std::string newPack = fixture::readFile(path(stem + ".pp"));
+        EXPECT_FALSE(fs::exists(path(stem + ".$p$")));
+        // The complete new table, describing the new pack.
+        const archive::LoadResult pending = archive::loadTableFile(path(stem + ".$t$"));
+        ASSERT_FALSE(pending.failure);
+        expectPackDescribes(pending.table, newPack, 0);
+        EXPECT_EQ(stagedPaths(table), stagedBefore);
+        for (const std::string& file : stagedBefore) {
+            if (!file.empty()) {
+                EXPECT_TRUE(fs::exists(file)) << file;
+            }
+        }
+        // Each record still finds its bytes: a staged member in its staged file, the
+        // others in the source pack as it now is.
+        const std::string sourcePack = fixture::readFile(path("a.pp"));
+        if (!sameName) {
+            EXPECT_EQ(sourcePack, oldPack);
+        }
+        for (int i = 0; i < int(table.entryCount()); ++i) {
+            const std::string bytes = table.stagedPath(i).empty() ? fixture::memberBytes(sourcePack, table, i)
+                                                                  : fixture::readFile(table.stagedPath(i));
+            if (!table.stagedPath(i).empty()) {
+                EXPECT_EQ(table.packOffset(i), 0u) << table.name(i);
+            }
+            EXPECT_EQ(bytes, contents_.at(table.name(i))) << table.name(i);
+        }
+        if (!sameName) {
+            EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
+        }
+
+        // Once the obstacle is gone, saving again completes the pair.
+        fs::remove_all(path(target));
+        ASSERT_FALSE(archive::saveArchive(table, path(target), path("a.tbl"), options(table)));
+        const std::string pack = fixture::readFile(path(stem + ".pp"));
+        expectPackDescribes(table, pack, 0);
+        EXPECT_FALSE(table.hasStagedFiles());
+        const archive::LoadResult saved = archive::loadTableFile(path(target));
+        ASSERT_FALSE(saved.failure);
+        EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+    }
+}
+
+}  // namespace
