@@ -18,7 +18,11 @@ std::string withSlash(std::string folder) {
 }  // namespace
 
 std::string programFolder() {
-    if (const char* home = std::getenv("MORAPACK_HOME"); home && *home) return withSlash(home);
+    if (const char* home = std::getenv("MORAPACK_HOME"); home && *home) {
+        const std::string folder = withSlash(home);
+        platform::makeFolders(folder);
+        return folder;
+    }
     const std::string own = platform::folderPart(QCoreApplication::applicationFilePath().toStdString());
     if (!own.empty() && ::access(own.c_str(), W_OK) == 0) return own;
     std::string data;

@@ -1,0 +1,224 @@
+// The command line, run as the real program without a display, and the window's
+// final state for runs that leave an archive open.
+
+#include <QDir>
+#include <QListWidget>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+using testsupport::Member;
+using testsupport::WindowFixture;
+
+namespace {
+
+// The folder every case starts from: a.tbl {k.bmp, x.bmp}, c.tbl {c.bmp}, the files
+// x.bmp and y.bmp, the folder dir with 01!tex.bmp in it.
+void makeWorkFolder(const QString& folder) {
+    const std::string base = folder.toStdString() + "/";
+    testsupport::writeArchive(base + "a.tbl", {{"k.bmp", "keep"}, {"x.bmp", "old-x"}});
+    testsupport::writeArchive(base + "c.tbl", {{"c.bmp", "ccc"}});
+    testsupport::writeFile(base + "x.bmp", "new-x");
+    testsupport::writeFile(base + "y.bmp", "yyy");
+    QDir().mkpath(folder + "/dir");
+    testsupport::writeFile(base + "dir/01!tex.bmp", "tex");
+}
+
+// "name:bytes,name:bytes" of an archive's members in table order.
+QString describe(const std::string& tablePath) {
+    QStringList parts;
+    for (const Member& m : testsupport::readArchive(tablePath))
+        parts << QString::fromStdString(m.name + ":" + m.bytes);
+    return parts.join(',');
+}
+
+struct Run {
+    int exitCode = -1;
+    QString errors;
+};
+
+Run runProgram(const QString& folder, const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("MORAPACK_HOME", folder + "/home");
+    env.insert("WINEPREFIX", folder + "/no-wine");
+    env.remove("DISPLAY");
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("MORAPACK_BUILD_DIR") + "/morapack", arguments);
+    Run run;
+    if (!process.waitForFinished(60000)) return run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+}  // namespace
+
+class BatchTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void programWorksTheCommandLineThrough_data();
+    void programWorksTheCommandLineThrough();
+    void failureGivesExitStatusOne();
+    void windowKeepsTheOpenArchiveWithTouchedNamesSelected();
+    void windowShowsUntitledArchiveAndTakesUpperCaseTableNames();
+    void outputNameAloneLeavesTheWindowEmpty();
+};
+
+void BatchTest::programWorksTheCommandLineThrough_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");  // "table=members" for each table checked; "-" = must not exist
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("open, add, save as")
+        << QStringList{"a.tbl", "x.bmp", "b.tbl"} << QStringList{"b.tbl=k.bmp:keep,x.bmp:new-x", "a.tbl=k.bmp:keep,x.bmp:old-x"} << 0;
+    QTest::newRow("new archive named by a .pp")
+        << QStringList{"x.bmp", "y.bmp", "out.pp"} << QStringList{"out.tbl=x.bmp:new-x,y.bmp:yyy"} << 0;
+    QTest::newRow("output name first")
+        << QStringList{"out.tbl", "x.bmp"} << QStringList{"out.tbl=x.bmp:new-x"} << 0;
+    QTest::newRow("new archive written over an existing one")
+        << QStringList{"x.bmp", "a.tbl"} << QStringList{"a.tbl=x.bmp:new-x"} << 0;
+    QTest::newRow("open, save under the output name")
+        << QStringList{"out.tbl", "a.tbl"} << QStringList{"out.tbl=k.bmp:keep,x.bmp:old-x"} << 0;
+    QTest::newRow("delete and write back")
+        << QStringList{"a.tbl", "/d", "x.bmp", "a.tbl"} << QStringList{"a.tbl=k.bmp:keep"} << 0;
+    QTest::newRow("upper-case switch")
+        << QStringList{"a.tbl", "/D", "x.bmp", "/A", "y.bmp", "a.tbl"} << QStringList{"a.tbl=k.bmp:keep,y.bmp:yyy"} << 0;
+    QTest::newRow("/delete is no switch")
+        << QStringList{"/delete", "y.bmp", "out.tbl"} << QStringList{"out.tbl=y.bmp:yyy"} << 0;
+    QTest::newRow("name after the exclamation mark")
+        << QStringList{"dir/01!tex.bmp", "out.tbl"} << QStringList{"out.tbl=tex.bmp:tex"} << 0;
+    QTest::newRow("delete argument with a folder matches no member")
+        << QStringList{"a.tbl", "/d", "dir/x.bmp", "a.tbl"} << QStringList{"a.tbl=k.bmp:keep,x.bmp:old-x"} << 0;
+    QTest::newRow("folder in add mode skipped")
+        << QStringList{"dir", "y.bmp", "out.tbl"} << QStringList{"out.tbl=y.bmp:yyy"} << 0;
+    QTest::newRow("upper-case archive names")
+        << QStringList{"A.TBL", "y.bmp", "OUT.PP"} << QStringList{"OUT.tbl=k.bmp:keep,x.bmp:old-x,y.bmp:yyy"} << 0;
+    QTest::newRow("output name alone")
+        << QStringList{"out.tbl"} << QStringList{"out.tbl=-"} << 0;
+    QTest::newRow("two archives in one run")
+        << QStringList{"a.tbl", "x.bmp", "b.tbl", "c.tbl", "y.bmp", "d.tbl"}
+        << QStringList{"b.tbl=k.bmp:keep,x.bmp:new-x", "d.tbl=c.bmp:ccc,y.bmp:yyy"} << 0;
+    QTest::newRow("deleting the last member saves nothing")
+        << QStringList{"c.tbl", "/d", "c.bmp", "c.tbl"} << QStringList{"c.tbl=c.bmp:ccc"} << 0;
+}
+
+void BatchTest::programWorksTheCommandLineThrough() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    QFETCH(int, exitCode);
+    QTemporaryDir folder;
+    makeWorkFolder(folder.path());
+    const Run run = runProgram(folder.path(), arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    for (const QString& check : expected) {
+        const QString table = check.section('=', 0, 0);
+        const QString members = check.section('=', 1);
+        const std::string path = (folder.path() + "/" + table).toStdString();
+        if (members == "-") {
+            QVERIFY2(!QFile::exists(QString::fromStdString(path)), qPrintable(table));
+            continue;
+        }
+        QCOMPARE(describe(path), members);
+    }
+    // Nothing is left in the staging folder, and no temporary pair beside the archives.
+    QCOMPARE(QDir(folder.path() + "/home/Temp").entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(folder.path()).entryList({"*.$p$", "*.$t$"}, QDir::Files), QStringList());
+}
+
+void BatchTest::failureGivesExitStatusOne() {
+    QTemporaryDir folder;
+    makeWorkFolder(folder.path());
+    // A table that cannot be read: its error goes to standard error.
+    testsupport::writeFile((folder.path() + "/bad.tbl").toStdString(), "xy");
+    Run run = runProgram(folder.path(), {"bad.tbl", "y.bmp", "out.tbl"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains("ファイルを開く - MoraPack: テーブルファイルが読み込めません。"), qPrintable(run.errors));
+    // The table that failed is dropped: y.bmp went into a new archive, saved as out.tbl.
+    QCOMPARE(describe((folder.path() + "/out.tbl").toStdString()), QStringLiteral("y.bmp:yyy"));
+
+    // Changes left unsaved at the end: reported, staged files removed, status 1.
+    run = runProgram(folder.path(), {"a.tbl", "y.bmp"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains("a.tbl は保存されていません。"), qPrintable(run.errors));
+    QCOMPARE(QDir(folder.path() + "/home/Temp").entryList(QDir::Files), QStringList());
+    QCOMPARE(describe((folder.path() + "/a.tbl").toStdString()), QStringLiteral("k.bmp:keep,x.bmp:old-x"));
+
+    // Without changes there is nothing to report.
+    run = runProgram(folder.path(), {"a.tbl"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.errors.contains("MoraPack"), qPrintable(run.errors));
+}
+
+void BatchTest::windowKeepsTheOpenArchiveWithTouchedNamesSelected() {
+    QTemporaryDir folder;
+    makeWorkFolder(folder.path());
+    const QString base = folder.path() + "/";
+    // x.bmp replaces a member: with the question turned off in the settings the add
+    // policy (replace) decides.
+    WindowFixture w({base + "a.tbl", base + "x.bmp", base + "dir/01!tex.bmp", base + "y.bmp", "/d", "y.bmp"}, true,
+                    [](WindowFixture& fx) { testsupport::writeFile(fx.iniPath(), "[\x90\xdd\x92\xe8]\r\n\x92\xc7\x89\xc1\x8e\x9e\x8a\x6d\x94\x46=0\r\n"); });
+    TMainForm& f = *w.form;
+    QVERIFY(f.FTable);
+    QVERIFY(f.FModified);
+    QCOMPARE(f.windowTitle(), QStringLiteral("a.tbl - MoraPack v.1.04"));
+    QCOMPARE(f.FTableFileName, (base + "a.tbl").toStdString());
+    QStringList selected;
+    for (QListWidgetItem* item : f.ListBox1->selectedItems()) selected << item->text();
+    selected.sort();
+    QCOMPARE(selected, (QStringList{"tex.bmp", "x.bmp"}));
+    QCOMPARE(f.StatusPanel0->text(), QStringLiteral("2 files selected        "));
+    QCOMPARE(f.StatusPanel1->text(), QStringLiteral("3 total files     "));
+    QCOMPARE(f.ListBox1->indexAt(QPoint(0, 0)).row(), 0);
+    QVERIFY(f.Save1->isEnabled() && f.Rename1->isEnabled() && f.Delete1->isEnabled() && f.Add1->isEnabled());
+    QVERIFY(!f.FListUpdating);
+    QVERIFY(w.seam.boxes.empty());
+}
+
+void BatchTest::windowShowsUntitledArchiveAndTakesUpperCaseTableNames() {
+    QTemporaryDir folder;
+    makeWorkFolder(folder.path());
+    const QString base = folder.path() + "/";
+    {
+        WindowFixture w({base + "y.bmp"});
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
+        QVERIFY(w.form->FModified);
+        QCOMPARE(w.form->ListBox1->selectedItems().size(), 1);
+    }
+    {
+        WindowFixture w({base + "A.TBL"});
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("a.tbl - MoraPack v.1.04"));
+        QVERIFY(!w.form->FModified);
+        // At the end of a command line Save follows the member count, not the changes.
+        QVERIFY(w.form->Save1->isEnabled());
+        QVERIFY(w.form->SaveAs1->isEnabled());
+    }
+    {
+        // Deleting the only member leaves an archive without members, not modified.
+        WindowFixture w({base + "c.tbl", "/d", "c.bmp"});
+        QVERIFY(w.form->FTable);
+        QVERIFY(!w.form->FModified);
+        QVERIFY(!w.form->Save1->isEnabled());
+        QCOMPARE(w.form->ListBox1->count(), 1);
+    }
+}
+
+void BatchTest::outputNameAloneLeavesTheWindowEmpty() {
+    QTemporaryDir folder;
+    WindowFixture w({folder.path() + "/out.tbl"});
+    QVERIFY(!w.form->FTable);
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
+    QCOMPARE(w.form->ListBox1->count(), 0);
+    QVERIFY(!w.form->ListBox1->isEnabled());
+    QVERIFY(!w.form->Close1->isEnabled());
+}
+
+QTEST_MAIN(BatchTest)
+#include "tst_batch.moc"
