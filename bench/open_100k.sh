@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Opening an archive of 100,000 members in the main window until its list is painted,
+# side by side with `tar -tf` listing a tar of the same 100,000 names (goal: within 2x).
+#
+#   bench/open_100k.sh [members (default 100000)] [runs (default 5)]
+#
+# BUILD_DIR selects the build folder (default: build). The window runs on Qt's offscreen
+# platform. Both sides are timed in every run, alternately, from warm caches; the
+# medians are compared. The data are made in a fresh folder under /tmp and removed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+COUNT=${1:-100000}
+RUNS=${2:-5}
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$BUILD_DIR" --target open_100k_window >/dev/null
+PROGRAM="$BUILD_DIR/bench/open_100k_window"
+
+WORK=$(mktemp -d /tmp/morapack-open-bench.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+export QT_QPA_PLATFORM=offscreen
+export MORAPACK_HOME="$WORK/home"
+export WINEPREFIX="$WORK/no-wine-prefix"
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$MORAPACK_HOME" "$WORK/files"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+"$PROGRAM" make "$WORK/big.tbl" "$COUNT"
+# The same names as empty files, then one tar of them.
+"$PROGRAM" names "$COUNT" | (cd "$WORK/files" && xargs touch)
+tar -cf "$WORK/big.tar" -C "$WORK/files" .
+rm -rf "$WORK/files"
+
+now_ns() { date +%s%N; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One untimed round of each warms the page cache.
+listed=$(tar -tf "$WORK/big.tar" | grep -vc '/$')
+"$PROGRAM" open "$WORK/big.tbl" >/dev/null
+
+tar_ms=()
+open_ms=()
+window_ms=()
+page_ms=()
+end_ms=()
+click_ms=()
+for _ in $(seq "$RUNS"); do
+  start=$(now_ns)
+  tar -tf "$WORK/big.tar" >/dev/null
+  end=$(now_ns)
+  tar_ms+=("$(( (end - start) / 1000 ))")
+
+  # Whole process (start-up, window, open, paint) and the open itself, as the program
+  # measures it from the click on Open to the list's first paint.
+  start=$(now_ns)
+  result=$("$PROGRAM" open "$WORK/big.tbl")
+  end=$(now_ns)
+  window_ms+=("$(( (end - start) / 1000 ))")
+  read -r inner members page jump click <<<"$result"
+  open_ms+=("$inner")
+  page_ms+=("$page")
+  end_ms+=("$jump")
+  click_ms+=("$click")
+done
+
+tar_median=$(printf '%s\n' "${tar_ms[@]}" | median)
+open_median=$(printf '%s\n' "${open_ms[@]}" | median)
+window_median=$(printf '%s\n' "${window_ms[@]}" | median)
+page_median=$(printf '%s\n' "${page_ms[@]}" | median)
+end_median=$(printf '%s\n' "${end_ms[@]}" | median)
+click_median=$(printf '%s\n' "${click_ms[@]}" | median)
+awk -v t="$tar_median" -v o="$open_median" -v w="$window_median" -v n="$members" -v l="$listed" \
+    -v runs="$RUNS" -v p="$page_median" -v e="$end_median" -v c="$click_median" 'BEGIN {
+  t /= 1000; w /= 1000
+  printf "members listed: %d (tar entries: %d), median of %d runs\n", n, l, runs
+  printf "tar -tf:                        %8.1f ms\n", t
+  printf "Open until the list is painted: %8.1f ms   ratio %.2f (goal <= 2)\n", o, o / t
+  printf "whole process (start to exit):  %8.1f ms   ratio %.2f\n", w, w / t
+  printf "then, until painted: page down %.1f ms, jump to the end %.1f ms, click a line %.1f ms\n", p, e, c
+}'

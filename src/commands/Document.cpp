@@ -1,0 +1,213 @@
+// The document commands: New, Open, Close, Exit, Save and Save as, and the three
+// operations they share with the batch mode and drag and drop (the empty table of a
+// new archive, table loading and the archive save).
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QListWidget>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/DialogSeam.h"
+#include "app/MainForm.h"
+#include "app/WaitCursor.h"
+#include "archive/archive_save.h"
+#include "archive/table_file.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+const char* const kSavePromptTitle = "Select action - MoraPack       ";
+// The untitled archive's prompt spells the program's name with a lower-case p,
+// unlike every other title; kept as it always was.
+const char* const kUntitledSavePromptTitle = "Select action - Morapack       ";
+const char* const kUntitledName = "無題";
+
+QString utf8(const std::string& text) { return QString::fromUtf8(text.data(), int(text.size())); }
+
+// The caption of a titled archive: its table file's name without the folder.
+QString titledCaption(const std::string& tablePath) {
+    return utf8(platform::fileNamePart(tablePath)) + QString::fromUtf8(kCaptionSuffix);
+}
+
+// Where the table dialogs start: the current table, else the game's data folder.
+QString tableDialogStart(const std::string& tableFileName, const std::string& gameDataFolder) {
+    return utf8(tableFileName.empty() ? gameDataFolder + "*.tbl" : tableFileName);
+}
+
+// Picking either file of a pair means the pair: NAME.pp (any letter case) names the
+// table NAME.tbl.
+std::string tablePathForChoice(std::string path) {
+    if (platform::asciiLower(platform::extensionOf(path)) == ".pp") path = platform::changeExtension(path, ".tbl");
+    return path;
+}
+
+}  // namespace
+
+bool TMainForm::NewEmptyTable() {
+    try {
+        FTable = std::make_unique<archive::TableImage>(archive::TableImage::newEmpty());
+    } catch (const std::bad_alloc&) {
+        FTable.reset();
+        showFailure(archive::Failure{archive::ErrorCode::OutOfMemory, archive::Operation::CreateFile});
+        return false;
+    }
+    RefreshList();
+    return true;
+}
+
+bool TMainForm::LoadTable(const std::string& path) {
+    archive::LoadResult loaded = archive::loadTableFile(path);
+    if (loaded.failure) {
+        showFailure(*loaded.failure);
+        return false;
+    }
+    try {
+        FTable = std::make_unique<archive::TableImage>(std::move(loaded.table));
+    } catch (const std::bad_alloc&) {
+        showFailure(archive::Failure{archive::ErrorCode::OutOfMemory, archive::Operation::OpenFile});
+        return false;
+    }
+    RefreshList();
+    return true;
+}
+
+bool TMainForm::SaveArchive(const std::string& target, const std::string& source) {
+    if (!FTable) return false;
+    // The save lets the window repaint after each member; no other command may start
+    // meanwhile, since the table is being renumbered under it.
+    BusyScope busy(*this);
+    archive::SaveOptions options;
+    options.recompress = FRecompress;
+    options.minOffset = FMinOffset;
+    options.afterEachMember = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    if (archive::MaybeFailure failure = archive::saveArchive(*FTable, target, source, options)) {
+        showFailure(*failure);
+        return false;
+    }
+    return true;
+}
+
+void TMainForm::Close1Click() {
+    if (FModified) {
+        const bool untitled = FTableFileName.empty();
+        const QString name = untitled ? QString::fromUtf8(kUntitledName) : utf8(platform::fileNamePart(FTableFileName));
+        const QString text = "\"" + name + "\" have been modified\r\nSave changes ?";
+        const QString title = QString::fromUtf8(untitled ? kUntitledSavePromptTitle : kSavePromptTitle);
+        const DialogSeam::Answer answer =
+            seam().messageBox(this, text, title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoCancel);
+        if (answer == DialogSeam::Answer::Cancel) return;
+        if (answer == DialogSeam::Answer::Yes) {
+            Save1Click();
+            // A cancelled Save as dialog or a failed save keeps the archive and its
+            // changes; the callers see that FTable is still set.
+            if (FModified) return;
+        }
+    }
+
+    if (FTable) {
+        // Only the staged copies belong to the archive in memory; the pair on disk is
+        // never touched here.
+        const int count = int(FTable->entryCount());
+        for (int i = 0; i < count; ++i) {
+            const std::string& staged = FTable->stagedPath(i);
+            if (!staged.empty()) platform::removeFile(staged);
+        }
+        FTable.reset();
+    }
+    FModified = false;
+    UpdateCommandState(CommandEvent::NoArchive);
+    FMinOffset = 0;
+    FTableFileName.clear();
+    FSourceFileName.clear();
+    ListBox1->clear();
+    ListBox1->setEnabled(false);
+    StatusPanel0->setText(QString());
+    StatusPanel1->setText(QString());
+    SetMainCaption(QString::fromUtf8(kNoArchiveCaption));
+}
+
+void TMainForm::New1Click() {
+    Close1Click();
+    if (FTable) return;
+    if (!NewEmptyTable()) return;
+    UpdateCommandState(CommandEvent::NewArchive);
+    FTableFileName.clear();
+    FSourceFileName.clear();
+    FModified = false;
+    SetMainCaption(QString::fromUtf8(kUntitledCaption));
+}
+
+void TMainForm::Open1Click() {
+    DialogSeam::FileDialog dialog;
+    dialog.title = "Orvik Select file";
+    dialog.filter = "tbl file (*.tbl);;All Files (*.*)  (*)";
+    dialog.defaultSuffix = "tbl";
+    dialog.initialPath = tableDialogStart(FTableFileName, FGameDataFolder);
+    const QStringList chosen = seam().openFiles(this, dialog);
+    if (chosen.isEmpty()) return;
+
+    Close1Click();
+    if (FTable) return;
+
+    std::string path = tablePathForChoice(chosen.first().toStdString());
+    // Archives copied from Windows may spell the table's name in another letter case
+    // than the pack's (NAME.PP beside NAME.TBL).
+    if (!platform::fileExists(path)) path = platform::resolveCaseInsensitive(path);
+    // A pack without its table is passed over silently.
+    if (!platform::fileExists(path)) return;
+    {
+        // The hourglass covers the work, not the dialogs that wait for the user: an
+        // override cursor would show over them as well.
+        TWaitCursor wait;
+        if (!LoadTable(path)) return;
+    }
+    UpdateCommandState(CommandEvent::ArchiveOpened);
+    FTableFileName = path;
+    FSourceFileName = path;
+    SetMainCaption(titledCaption(path));
+}
+
+void TMainForm::Save1Click() {
+    if (!FTable) return;
+    if (FTableFileName.empty()) {
+        // Save as asks for the name and comes back here with it.
+        SaveAs1Click();
+        return;
+    }
+    TWaitCursor wait;
+    if (!SaveArchive(FTableFileName, FSourceFileName)) return;
+    FSourceFileName = FTableFileName;
+    UpdateCommandState(CommandEvent::ArchiveSaved);
+}
+
+void TMainForm::SaveAs1Click() {
+    if (!FTable) return;
+    DialogSeam::FileDialog dialog;
+    dialog.title = "Orvik Save file  ";
+    dialog.filter = "tbl file (*.tbl)";
+    dialog.defaultSuffix = "tbl";
+    dialog.initialPath = tableDialogStart(FTableFileName, FGameDataFolder);
+    dialog.confirmOverwrite = true;
+    const QString chosen = seam().saveFile(this, dialog);
+    if (chosen.isEmpty()) return;
+
+    // A ".pp" name would make the table and the pack one path, and the table would be
+    // written over the pack just built; it names the pair instead, as in Open.
+    FTableFileName = tablePathForChoice(chosen.toStdString());
+    Save1Click();
+    // The caption shows the new name even after a failed save: the next Save tries it
+    // again.
+    SetMainCaption(titledCaption(FTableFileName));
+}
+
+void TMainForm::Exit1Click() { close(); }
+
+void TMainForm::FormCloseQuery(bool& CanClose) {
+    Close1Click();
+    CanClose = FTable == nullptr;
+}

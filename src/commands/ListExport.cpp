@@ -1,0 +1,68 @@
+// The list export: a text file for the WendoEdit list tool, one line per member in
+// table order with the place the member takes in a pack written by Save.
+
+#include <cstdint>
+#include <string>
+
+#include "app/DialogSeam.h"
+#include "app/MainForm.h"
+#include "platform/cp932.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+// "name,offset,length,tablefile" + CR LF per member. The offsets are those of a saved
+// pack: the leading span of `firstOffset` bytes, then the members back to back in
+// table order. Numbers are written as signed 32-bit values, as the list tool reads them.
+std::string listLines(const archive::TableImage& table, std::uint32_t firstOffset, const std::string& tableField) {
+    std::string lines;
+    std::uint32_t running = firstOffset;
+    const int count = int(table.entryCount());
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t length = table.storedLength(i);
+        lines += table.name(i);
+        lines += ',';
+        lines += std::to_string(std::int32_t(running));
+        lines += ',';
+        lines += std::to_string(std::int32_t(length));
+        lines += ',';
+        lines += tableField;
+        lines += "\r\n";
+        running += length;
+    }
+    return lines;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
+    platform::LockedFile file = platform::LockedFile::createOrTruncate(path);
+    if (!file) return false;
+    const bool written = file.writeAll(bytes.data(), bytes.size());
+    return file.close() && written;
+}
+
+}  // namespace
+
+void TMainForm::List1Click() {
+    if (!FTable) return;
+    const std::string tableName = platform::fileNamePart(FTableFileName);
+
+    DialogSeam::FileDialog dialog;
+    dialog.title = QString::fromUtf8("WendoEdit用List Save file  ");
+    dialog.filter = "tbl list (*.tbl)";
+    dialog.defaultSuffix = "tbl";
+    // The list folder, proposing the table's own name (only the folder while untitled).
+    dialog.initialPath = QString::fromStdString(FListFolder + tableName);
+    dialog.confirmOverwrite = true;
+    const QString chosen = seam().saveFile(this, dialog);
+    if (chosen.isEmpty()) return;
+
+    const std::string path = chosen.toStdString();
+    FListFolder = platform::folderPart(path);
+
+    // The list is CP932 text like the names in it; a file name that CP932 cannot hold
+    // is written as it is named on disk.
+    const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
+    if (!writeWholeFile(path, listLines(*FTable, FMinOffset, tableField)))
+        errorBox(QString::fromUtf8("リストファイルに書き込めません。"), QString::fromUtf8("ファイルの保存 - MoraPack"));
+}

@@ -1,0 +1,536 @@
+// New, Open, Close, Exit, Save and Save as through the real main window, with the
+// dialogs answered by the scripted seam and small archive pairs made on the fly.
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "platform/locked_file.h"
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+using testsupport::Member;
+using testsupport::WindowFixture;
+
+Q_DECLARE_METATYPE(DialogSeam::Answer)
+
+namespace {
+
+const QString kNoArchive = QString::fromUtf8("MoraPack v.1.04 (eng) ");
+const QString kUntitled = QString::fromUtf8("無題 - MoraPack v.1.04");
+const QString kSaveTitle = QString::fromUtf8("ファイルの保存 - MoraPack");
+const QString kOpenTitle = QString::fromUtf8("ファイルを開く - MoraPack");
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string packOf(const std::string& tablePath) { return tablePath.substr(0, tablePath.rfind('.')) + ".pp"; }
+
+// Stages one member as the add command does: the bytes in a staged file of their own,
+// a record with pack offset 0 pointing at it, the table sorted, the list rebuilt.
+std::string stage(TMainForm& form, const std::string& stagedPath, const std::string& name, const std::string& bytes) {
+    testsupport::writeFile(stagedPath, bytes);
+    if (!form.FTable->grow()) qFatal("table growth failed");
+    const int i = form.FTable->append(name);
+    form.FTable->setPackOffset(i, 0);
+    form.FTable->setStoredLength(i, std::uint32_t(bytes.size()));
+    form.FTable->setStagedPath(i, stagedPath);
+    form.FTable->sortAndReindex();
+    form.RefreshList();
+    form.UpdateCommandState(CommandEvent::MembersAdded);
+    return stagedPath;
+}
+
+QStringList listLines(const TMainForm& form) {
+    QStringList lines;
+    for (int row = 0; row < form.ListBox1->count(); ++row) lines << form.ListBox1->item(row)->text();
+    return lines;
+}
+
+// Both files of a pair as they are on disk, to show that a command left them alone.
+struct PairBytes {
+    std::string table;
+    std::string pack;
+    bool operator==(const PairBytes& other) const { return table == other.table && pack == other.pack; }
+};
+PairBytes pairBytes(const std::string& tablePath) {
+    return {testsupport::readFile(tablePath), testsupport::readFile(packOf(tablePath))};
+}
+
+// How the main window is asked to close.
+enum CloseRoute { ExitButton, ExitMenu, CloseBox };
+// What makes a save fail.
+enum SaveFault { StagedFileGone, NewPackBlocked, NewTableBlocked, ReadOnlyFolder };
+
+const std::vector<Member> kTwoMembers = {{"a.bmp", std::string(100, 'a')}, {"b.bmp", std::string(50, 'b')}};
+
+}  // namespace
+
+class DocumentTest : public QObject {
+    Q_OBJECT
+
+private:
+    void openThroughDialog(WindowFixture& f, const std::string& chosen) {
+        f.seam.openAnswers.push_back({q(chosen)});
+        QTest::mouseClick(f.form->Open1, Qt::LeftButton);
+    }
+    // An archive with unsaved changes: `titled` opens x.tbl, else New; then one member
+    // is staged. Returns the staged file's path.
+    std::string modifiedArchive(WindowFixture& f, bool titled) {
+        if (titled) {
+            testsupport::writeArchive(f.path("x.tbl"), kTwoMembers);
+            openThroughDialog(f, f.path("x.tbl"));
+        } else {
+            QTest::mouseClick(f.form->New1, Qt::LeftButton);
+        }
+        if (!f.form->FTable) qFatal("no archive to modify");
+        return stage(*f.form, f.path("Te00000.$$$"), "c.bmp", "staged bytes");
+    }
+
+private slots:
+    void newGivesAnEmptyUntitledArchive() {
+        WindowFixture f;
+        QTest::mouseClick(f.form->New1, Qt::LeftButton);
+        QVERIFY(f.form->FTable);
+        QCOMPARE(int(f.form->FTable->entryCount()), 0);
+        QCOMPARE(listLines(*f.form), QStringList{"---EOF---"});
+        QCOMPARE(f.form->StatusPanel0->text(), QString("0 files selected        "));
+        QCOMPARE(f.form->StatusPanel1->text(), QString("0 total files     "));
+        QCOMPARE(f.form->windowTitle(), kUntitled);
+        QVERIFY(f.form->FTableFileName.empty());
+        QVERIFY(!f.form->FModified);
+        QVERIFY(f.form->Add1->isEnabled());
+        QVERIFY(f.form->Close1->isEnabled());
+        QVERIFY(!f.form->Save1->isEnabled());
+        QVERIFY(!f.form->SaveAs1->isEnabled());
+        QVERIFY(f.seam.boxes.empty());
+    }
+
+    // Open, add, save under the same name, close, open again, save as another name.
+    void openSaveCloseCycle() {
+        WindowFixture f;
+        f.form->FGameDataFolder = f.path("DATA/");
+        const std::string x = f.path("x.tbl");
+        testsupport::writeArchive(x, kTwoMembers, std::string(16, 'L'));
+
+        openThroughDialog(f, x);
+        QCOMPARE(int(f.seam.fileDialogs.size()), 1);
+        const DialogSeam::FileDialog& open = f.seam.fileDialogs[0];
+        QCOMPARE(open.title, QString("Orvik Select file"));
+        QCOMPARE(open.filter, QString("tbl file (*.tbl);;All Files (*.*)  (*)"));
+        QCOMPARE(open.defaultSuffix, QString("tbl"));
+        QCOMPARE(open.initialPath, q(f.path("DATA/*.tbl")));
+        QVERIFY(!open.multiSelect);
+        QVERIFY(f.seam.boxes.empty());
+
+        QCOMPARE(f.form->FTableFileName, x);
+        QCOMPARE(f.form->FSourceFileName, x);
+        QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
+        QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "---EOF---"}));
+        QCOMPARE(f.form->FMinOffset, 16u);
+        QVERIFY(!f.form->FModified);
+        QVERIFY(!f.form->Save1->isEnabled());
+        QVERIFY(f.form->SaveAs1->isEnabled());
+        QVERIFY(f.form->List1->isEnabled());
+
+        const std::string staged = stage(*f.form, f.path("Te00000.$$$"), "c.bmp", "new member");
+        QVERIFY(f.form->Save1->isEnabled());
+        QTest::mouseClick(f.form->Save1, Qt::LeftButton);
+        QCOMPARE(int(f.seam.fileDialogs.size()), 1);  // a titled archive saves without asking
+        QVERIFY(f.seam.boxes.empty());
+        QVERIFY(!f.form->FModified);
+        QVERIFY(!f.form->Save1->isEnabled());
+        QVERIFY(!platform::fileExists(staged));
+        QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
+        const std::vector<Member> three = {kTwoMembers[0], kTwoMembers[1], {"c.bmp", "new member"}};
+        QCOMPARE(testsupport::readArchive(x), three);
+        // The staged member made FMinOffset 0: the rebuilt pack starts with the members
+        // and the old leading span is not copied.
+        QCOMPARE(testsupport::readFile(packOf(x)), std::string(100, 'a') + std::string(50, 'b') + "new member");
+
+        QTest::mouseClick(f.form->Close1, Qt::LeftButton);
+        QVERIFY(f.seam.boxes.empty());
+        QVERIFY(!f.form->FTable);
+        QCOMPARE(f.form->windowTitle(), kNoArchive);
+        QCOMPARE(f.form->ListBox1->count(), 0);
+        QVERIFY(!f.form->ListBox1->isEnabled());
+        QCOMPARE(f.form->StatusPanel0->text(), QString());
+        QCOMPARE(f.form->StatusPanel1->text(), QString());
+        QVERIFY(f.form->FTableFileName.empty());
+        QVERIFY(f.form->FSourceFileName.empty());
+        QVERIFY(!f.form->Close1->isEnabled());
+        QVERIFY(!f.form->SaveAs1->isEnabled());
+
+        openThroughDialog(f, x);
+        QCOMPARE(f.seam.fileDialogs.back().initialPath, q(f.path("DATA/*.tbl")));
+        QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "c.bmp", "---EOF---"}));
+
+        const PairBytes before = pairBytes(x);
+        const std::string y = f.path("y.tbl");
+        f.seam.saveAnswers.push_back(q(y));
+        QTest::mouseClick(f.form->SaveAs1, Qt::LeftButton);
+        const DialogSeam::FileDialog& saveAs = f.seam.fileDialogs.back();
+        QCOMPARE(saveAs.title, QString("Orvik Save file  "));
+        QCOMPARE(saveAs.filter, QString("tbl file (*.tbl)"));
+        QCOMPARE(saveAs.defaultSuffix, QString("tbl"));
+        QCOMPARE(saveAs.initialPath, q(x));
+        QVERIFY(saveAs.confirmOverwrite);
+        QVERIFY(f.seam.boxes.empty());
+        QCOMPARE(f.form->FTableFileName, y);
+        QCOMPARE(f.form->FSourceFileName, y);
+        QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
+        QCOMPARE(testsupport::readArchive(y), three);
+        QVERIFY(pairBytes(x) == before);
+
+        // The next dialog starts at the current table.
+        f.seam.openAnswers.push_back({});
+        QTest::mouseClick(f.form->Open1, Qt::LeftButton);
+        QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
+        QCOMPARE(f.form->FTableFileName, y);  // cancelled: nothing changed
+    }
+
+    void savePrompt_data() {
+        QTest::addColumn<bool>("titled");
+        QTest::addColumn<DialogSeam::Answer>("answer");
+        QTest::newRow("titled, yes") << true << DialogSeam::Answer::Yes;
+        QTest::newRow("titled, no") << true << DialogSeam::Answer::No;
+        QTest::newRow("titled, cancel") << true << DialogSeam::Answer::Cancel;
+        QTest::newRow("untitled, yes") << false << DialogSeam::Answer::Yes;
+        QTest::newRow("untitled, no") << false << DialogSeam::Answer::No;
+        QTest::newRow("untitled, cancel") << false << DialogSeam::Answer::Cancel;
+    }
+    void savePrompt() {
+        QFETCH(bool, titled);
+        QFETCH(DialogSeam::Answer, answer);
+        WindowFixture f;
+        const std::string staged = modifiedArchive(f, titled);
+        const std::string x = f.path("x.tbl");
+        const PairBytes before = titled ? pairBytes(x) : PairBytes{};
+        const QString captionBefore = f.form->windowTitle();
+        const QStringList linesBefore = listLines(*f.form);
+        const std::string savedAs = f.path("z.tbl");
+
+        f.seam.answers.push_back(answer);
+        if (!titled && answer == DialogSeam::Answer::Yes) f.seam.saveAnswers.push_back(q(savedAs));
+        QTest::mouseClick(f.form->Close1, Qt::LeftButton);
+
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+        const ScriptedSeam::Box& box = f.seam.boxes[0];
+        if (titled) {
+            QCOMPARE(box.text, QString("\"x.tbl\" have been modified\r\nSave changes ?"));
+            QCOMPARE(box.title, QString("Select action - MoraPack       "));
+        } else {
+            QCOMPARE(box.text, QString::fromUtf8("\"無題\" have been modified\r\nSave changes ?"));
+            QCOMPARE(box.title, QString("Select action - Morapack       "));
+        }
+        QCOMPARE(box.icon, DialogSeam::Icon::Warning);
+        QCOMPARE(box.buttons, DialogSeam::Buttons::YesNoCancel);
+
+        const std::vector<Member> withStaged = {kTwoMembers[0], kTwoMembers[1], {"c.bmp", "staged bytes"}};
+        switch (answer) {
+        case DialogSeam::Answer::Cancel:
+            QVERIFY(f.form->FTable);
+            QVERIFY(f.form->FModified);
+            QVERIFY(f.form->Save1->isEnabled());
+            QVERIFY(platform::fileExists(staged));
+            QCOMPARE(f.form->windowTitle(), captionBefore);
+            QCOMPARE(listLines(*f.form), linesBefore);
+            if (titled) QVERIFY(pairBytes(x) == before);
+            break;
+        case DialogSeam::Answer::No:
+            QVERIFY(!f.form->FTable);
+            QVERIFY(!platform::fileExists(staged));
+            QCOMPARE(f.form->windowTitle(), kNoArchive);
+            if (titled) QVERIFY(pairBytes(x) == before);
+            break;
+        default:  // Yes: saved, then closed
+            QVERIFY(!f.form->FTable);
+            QVERIFY(!f.form->FModified);
+            QVERIFY(!platform::fileExists(staged));
+            QCOMPARE(f.form->windowTitle(), kNoArchive);
+            if (titled) {
+                QCOMPARE(testsupport::readArchive(x), withStaged);
+            } else {
+                QCOMPARE(f.seam.fileDialogs.back().title, QString("Orvik Save file  "));
+                QCOMPARE(testsupport::readArchive(savedAs), (std::vector<Member>{{"c.bmp", "staged bytes"}}));
+            }
+            break;
+        }
+    }
+
+    // New and Open ask the same question first; keeping the archive stops them.
+    void newAndOpenAskFirst() {
+        WindowFixture f;
+        modifiedArchive(f, true);
+        f.seam.answers.push_back(DialogSeam::Answer::Cancel);
+        QTest::mouseClick(f.form->New1, Qt::LeftButton);
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+        QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
+        QCOMPARE(int(f.form->FTable->entryCount()), 3);
+
+        testsupport::writeArchive(f.path("other.tbl"), {{"o.bmp", "o"}});
+        f.seam.answers.push_back(DialogSeam::Answer::Cancel);
+        openThroughDialog(f, f.path("other.tbl"));
+        QCOMPARE(int(f.seam.boxes.size()), 2);
+        QCOMPARE(f.form->FTableFileName, f.path("x.tbl"));
+        QVERIFY(f.form->FModified);
+
+        // The dialog comes first: cancelling it asks nothing.
+        f.seam.openAnswers.push_back({});
+        QTest::mouseClick(f.form->Open1, Qt::LeftButton);
+        QCOMPARE(int(f.seam.boxes.size()), 2);
+        QVERIFY(f.form->FModified);
+
+        f.seam.answers.push_back(DialogSeam::Answer::No);
+        f.form->New2->trigger();
+        QCOMPARE(f.form->windowTitle(), kUntitled);
+        QCOMPARE(int(f.form->FTable->entryCount()), 0);
+        QVERIFY(f.form->FTableFileName.empty());
+    }
+
+    void closingTheWindow_data() {
+        QTest::addColumn<int>("route");
+        QTest::addColumn<DialogSeam::Answer>("answer");
+        QTest::addColumn<bool>("cancelSaveAs");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Exit, yes, save as cancelled") << int(ExitButton) << DialogSeam::Answer::Yes << true << false;
+        QTest::newRow("Exit, cancel") << int(ExitButton) << DialogSeam::Answer::Cancel << false << false;
+        QTest::newRow("Exit, no") << int(ExitButton) << DialogSeam::Answer::No << false << true;
+        QTest::newRow("Exit menu, yes, saved") << int(ExitMenu) << DialogSeam::Answer::Yes << false << true;
+        QTest::newRow("close box, cancel") << int(CloseBox) << DialogSeam::Answer::Cancel << false << false;
+        QTest::newRow("close box, no") << int(CloseBox) << DialogSeam::Answer::No << false << true;
+    }
+    void closingTheWindow() {
+        QFETCH(int, route);
+        QFETCH(DialogSeam::Answer, answer);
+        QFETCH(bool, cancelSaveAs);
+        QFETCH(bool, closes);
+        WindowFixture f;
+        modifiedArchive(f, false);
+        f.seam.answers.push_back(answer);
+        if (answer == DialogSeam::Answer::Yes) f.seam.saveAnswers.push_back(cancelSaveAs ? QString() : q(f.path("e.tbl")));
+
+        if (route == ExitButton) QTest::mouseClick(f.form->Exit1, Qt::LeftButton);
+        else if (route == ExitMenu) f.form->Exit2->trigger();
+        else f.form->windowHandle()->close();
+        QCoreApplication::processEvents();
+
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+        QCOMPARE(f.form->isVisible(), !closes);
+        QCOMPARE(f.form->FTable == nullptr, closes);
+        QCOMPARE(f.form->FModified, !closes);
+        if (cancelSaveAs) QCOMPARE(f.form->windowTitle(), kUntitled);
+        if (answer == DialogSeam::Answer::Yes && !cancelSaveAs)
+            QCOMPARE(int(testsupport::readArchive(f.path("e.tbl")).size()), 1);
+    }
+
+    void closeWithoutChangesClosesTheWindow() {
+        WindowFixture f;
+        testsupport::writeArchive(f.path("x.tbl"), kTwoMembers);
+        openThroughDialog(f, f.path("x.tbl"));
+        QTest::mouseClick(f.form->Exit1, Qt::LeftButton);
+        QVERIFY(f.seam.boxes.empty());
+        QVERIFY(!f.form->isVisible());
+        QVERIFY(!f.form->FTable);
+    }
+
+    // Picking the pack of a pair opens its table; letter case of the extension and of
+    // the table's name on disk does not matter.
+    void openThePack_data() {
+        QTest::addColumn<QString>("tableOnDisk");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("NAME.PP") << "NAME.tbl"
+                                 << "NAME.PP";
+        QTest::newRow("name.pp") << "name.tbl"
+                                 << "name.pp";
+        QTest::newRow("name.Pp, table NAME.TBL") << "NAME.TBL"
+                                                 << "NAME.Pp";
+        QTest::newRow("the table itself") << "name.tbl"
+                                          << "name.tbl";
+    }
+    void openThePack() {
+        QFETCH(QString, tableOnDisk);
+        QFETCH(QString, chosen);
+        WindowFixture f;
+        const std::string table = f.path(tableOnDisk);
+        testsupport::writeArchive(table, kTwoMembers);
+        openThroughDialog(f, f.path(chosen));
+        QVERIFY(f.seam.boxes.empty());
+        QVERIFY(f.form->FTable);
+        QCOMPARE(f.form->FTableFileName, table);
+        QCOMPARE(f.form->FSourceFileName, table);
+        QCOMPARE(f.form->windowTitle(), tableOnDisk + " - MoraPack v.1.04");
+        QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "---EOF---"}));
+    }
+
+    void openAPackWithoutTable() {
+        WindowFixture f;
+        testsupport::writeArchive(f.path("x.tbl"), kTwoMembers);
+        openThroughDialog(f, f.path("x.tbl"));
+        testsupport::writeFile(f.path("lone.pp"), "pack bytes");
+        openThroughDialog(f, f.path("lone.pp"));
+        QVERIFY(f.seam.boxes.empty());
+        QVERIFY(!f.form->FTable);
+        QCOMPARE(f.form->windowTitle(), kNoArchive);
+        QVERIFY(!f.form->ListBox1->isEnabled());
+    }
+
+    void openABrokenTable() {
+        WindowFixture f;
+        testsupport::writeFile(f.path("bad.tbl"), "abc");
+        openThroughDialog(f, f.path("bad.tbl"));
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+        QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("テーブルファイルが読み込めません。"));
+        QCOMPARE(f.seam.boxes[0].title, kOpenTitle);
+        QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
+        QVERIFY(!f.form->FTable);
+        QCOMPARE(f.form->windowTitle(), kNoArchive);
+        QVERIFY(f.form->FTableFileName.empty());
+    }
+
+    void openAnEmptyTable() {
+        WindowFixture f;
+        testsupport::writeArchive(f.path("empty.tbl"), {});
+        openThroughDialog(f, f.path("empty.tbl"));
+        QVERIFY(f.form->FTable);
+        QCOMPARE(listLines(*f.form), QStringList{"---EOF---"});
+        QVERIFY(f.form->SaveAs1->isEnabled());
+        QVERIFY(f.form->List1->isEnabled());
+        QVERIFY(!f.form->SelectAll1->isEnabled());
+    }
+
+    // A failed save keeps the archive open and modified and the pair on disk as it was.
+    void failedSave_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("staged file removed") << int(StagedFileGone) << QString::fromUtf8("実体ファイルが開けません。");
+        QTest::newRow("new pack cannot be created") << int(NewPackBlocked) << QString::fromUtf8("イメージファイルが作成出来ません。");
+        QTest::newRow("new table cannot be created") << int(NewTableBlocked) << QString::fromUtf8("テーブルファイルが作成出来ません。");
+        QTest::newRow("read-only folder") << int(ReadOnlyFolder) << QString::fromUtf8("イメージファイルが作成出来ません。");
+    }
+    void failedSave() {
+        QFETCH(int, fault);
+        QFETCH(QString, message);
+        WindowFixture f;
+        const std::string folder = f.path("pair/");
+        QVERIFY(platform::makeFolders(folder));
+        const std::string x = folder + "x.tbl";
+        testsupport::writeArchive(x, kTwoMembers, std::string(16, 'L'));
+        openThroughDialog(f, x);
+        const std::string stagedKept = stage(*f.form, f.path("Te00000.$$$"), "c.bmp", "kept");
+        const std::string stagedGone = stage(*f.form, f.path("Te00001.$$$"), "d.bmp", "gone");
+        const PairBytes before = pairBytes(x);
+
+        struct FolderMode {
+            std::string path;
+            ~FolderMode() {
+                if (!path.empty()) chmod(path.c_str(), 0755);
+            }
+        } restore;
+        switch (fault) {
+        case StagedFileGone: QVERIFY(platform::removeFile(stagedGone)); break;
+        case NewPackBlocked: QVERIFY(platform::makeFolders(folder + "x.$p$")); break;
+        case NewTableBlocked: QVERIFY(platform::makeFolders(folder + "x.$t$")); break;
+        default:
+            QVERIFY(chmod(folder.c_str(), 0555) == 0);
+            restore.path = folder;
+            if (access(folder.c_str(), W_OK) == 0) QSKIP("the folder stays writable for this user (root)");
+            break;
+        }
+
+        QTest::mouseClick(f.form->Save1, Qt::LeftButton);
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+        QCOMPARE(f.seam.boxes[0].text, message);
+        QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
+        QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
+        QVERIFY(f.form->FTable);
+        QVERIFY(f.form->FModified);
+        QVERIFY(f.form->Save1->isEnabled());
+        QCOMPARE(f.form->FSourceFileName, x);
+        QVERIFY(platform::fileExists(stagedKept));
+        QVERIFY(pairBytes(x) == before);
+        QVERIFY(!platform::fileExists(folder + "x.$p$"));
+        QCOMPARE(int(f.form->FTable->entryCount()), 4);
+
+        // Once the cause is gone the same archive saves.
+        switch (fault) {
+        case StagedFileGone: testsupport::writeFile(stagedGone, "gone"); break;
+        case NewPackBlocked: QCOMPARE(rmdir((folder + "x.$p$").c_str()), 0); break;
+        case NewTableBlocked: QCOMPARE(rmdir((folder + "x.$t$").c_str()), 0); break;
+        default: QVERIFY(chmod(folder.c_str(), 0755) == 0); break;
+        }
+        QTest::mouseClick(f.form->Save1, Qt::LeftButton);
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+        QVERIFY(!f.form->FModified);
+        QCOMPARE(testsupport::readArchive(x),
+                 (std::vector<Member>{kTwoMembers[0], kTwoMembers[1], {"c.bmp", "kept"}, {"d.bmp", "gone"}}));
+    }
+
+    // Save as with a pack's name writes the pair under the table's name: the table never
+    // replaces the pack.
+    void saveAsWithThePacksName_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("name.pp") << "name.pp";
+        QTest::newRow("NAME.PP") << "NAME.PP";
+    }
+    void saveAsWithThePacksName() {
+        QFETCH(QString, chosen);
+        WindowFixture f;
+        QTest::mouseClick(f.form->New1, Qt::LeftButton);
+        stage(*f.form, f.path("Te00000.$$$"), "m.bmp", "member bytes");
+        f.form->FGameDataFolder = f.path("DATA/");
+        f.seam.saveAnswers.push_back(q(f.path(chosen)));
+        QTest::mouseClick(f.form->Save1, Qt::LeftButton);  // untitled: Save asks for the name
+
+        QCOMPARE(int(f.seam.fileDialogs.size()), 1);
+        QCOMPARE(f.seam.fileDialogs[0].initialPath, q(f.path("DATA/*.tbl")));
+        QVERIFY(f.seam.boxes.empty());
+        const QString base = chosen.left(chosen.size() - 3);
+        const std::string table = f.path(base + ".tbl");
+        QCOMPARE(f.form->FTableFileName, table);
+        QCOMPARE(f.form->windowTitle(), base + ".tbl - MoraPack v.1.04");
+        QCOMPARE(testsupport::readFile(f.path(base + ".pp")), std::string("member bytes"));
+        const archive::LoadResult loaded = archive::loadTableFile(table);
+        QVERIFY(!loaded.failure);
+        QCOMPARE(loaded.table.name(0), std::string("m.bmp"));
+        QVERIFY(!f.form->FModified);
+    }
+
+    void captionAfterAFailedSaveAs() {
+        WindowFixture f;
+        const std::string x = f.path("x.tbl");
+        const std::string staged = modifiedArchive(f, true);
+        QVERIFY(platform::removeFile(staged));
+        const std::string y = f.path("y.tbl");
+        f.seam.saveAnswers.push_back(q(y));
+        f.form->SaveAs2->trigger();
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+        QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("実体ファイルが開けません。"));
+        QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
+        QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
+        QCOMPARE(f.form->FTableFileName, y);
+        QCOMPARE(f.form->FSourceFileName, x);
+        QVERIFY(f.form->FModified);
+        QVERIFY(!platform::fileExists(y));
+        QVERIFY(!platform::fileExists(f.path("y.pp")));
+
+        // Cancelling Save as changes nothing, not even the caption.
+        f.seam.saveAnswers.push_back(QString());
+        QTest::mouseClick(f.form->SaveAs1, Qt::LeftButton);
+        QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
+        QCOMPARE(f.form->FTableFileName, y);
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+    }
+};
+
+QTEST_MAIN(DocumentTest)
+#include "tst_document.moc"

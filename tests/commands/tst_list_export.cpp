@@ -1,0 +1,193 @@
+// The list export through the real main window: the dialog, the list folder and the
+// exact bytes of the list file.
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "platform/locked_file.h"
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+using testsupport::Member;
+using testsupport::WindowFixture;
+
+namespace {
+
+const QString kListTitle = QString::fromUtf8("WendoEdit用List Save file  ");
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+void openThroughDialog(WindowFixture& f, const std::string& table) {
+    f.seam.openAnswers.push_back({q(table)});
+    QTest::mouseClick(f.form->Open1, Qt::LeftButton);
+}
+
+// Stages one member as the add command does (pack offset 0, bytes in a staged file).
+void stage(TMainForm& form, const std::string& stagedPath, const std::string& name, const std::string& bytes) {
+    testsupport::writeFile(stagedPath, bytes);
+    if (!form.FTable->grow()) qFatal("table growth failed");
+    const int i = form.FTable->append(name);
+    form.FTable->setPackOffset(i, 0);
+    form.FTable->setStoredLength(i, std::uint32_t(bytes.size()));
+    form.FTable->setStagedPath(i, stagedPath);
+    form.FTable->sortAndReindex();
+    form.RefreshList();
+    form.UpdateCommandState(CommandEvent::MembersAdded);
+}
+
+}  // namespace
+
+class ListExportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exportsTheMembersOfASavedArchive() {
+        WindowFixture f;
+        const std::string foo = f.path("foo.tbl");
+        testsupport::writeArchive(foo, {{"a.bmp", std::string(100, 'a')}, {"b.bmp", std::string(50, 'b')}},
+                                  std::string(16, 'L'));
+        openThroughDialog(f, foo);
+        f.form->FListFolder = f.path("lists/");
+        QVERIFY(platform::makeFolders(f.path("out/")));
+        const std::string out = f.path("out/foo list.tbl");
+        f.seam.saveAnswers.push_back(q(out));
+        QTest::mouseClick(f.form->List1, Qt::LeftButton);
+
+        QCOMPARE(int(f.seam.fileDialogs.size()), 2);
+        const DialogSeam::FileDialog& dialog = f.seam.fileDialogs.back();
+        QCOMPARE(dialog.title, kListTitle);
+        QCOMPARE(dialog.filter, QString("tbl list (*.tbl)"));
+        QCOMPARE(dialog.defaultSuffix, QString("tbl"));
+        QCOMPARE(dialog.initialPath, q(f.path("lists/foo.tbl")));
+        QVERIFY(dialog.confirmOverwrite);
+        QVERIFY(f.seam.boxes.empty());
+        QCOMPARE(testsupport::readFile(out), std::string("a.bmp,16,100,foo.tbl\r\nb.bmp,116,50,foo.tbl\r\n"));
+        QCOMPARE(f.form->FListFolder, f.path("out/"));
+        QVERIFY(!f.form->FModified);
+
+        // The menu item runs the same export; the dialog now starts in the new folder.
+        f.seam.saveAnswers.push_back(QString());
+        f.form->List2->trigger();
+        QCOMPARE(f.seam.fileDialogs.back().initialPath, q(f.path("out/foo.tbl")));
+    }
+
+    // Lines follow table order (name bytes), not the list's case-insensitive order.
+    // Names and the table's own name are written as CP932 bytes, commas unquoted.
+    void writesRawBytesInTableOrder() {
+        WindowFixture f;
+        const std::string kanji = "\x83\x65\x83\x58\x83\x67.bmp";  // テスト.bmp in CP932
+        const std::string table = f.path("テーブル.tbl");
+        testsupport::writeArchive(table, {{"a.bmp", "1"}, {"B.bmp", "22"}, {kanji, "333"}, {"c,d.x", "4444"}});
+        openThroughDialog(f, table);
+        QCOMPARE(f.form->lineBytes(0), std::string("a.bmp"));  // the list: a before B
+        const std::string out = f.path("list.tbl");
+        testsupport::writeFile(out, "old content that is longer than the new one ......................................................");
+        f.seam.saveAnswers.push_back(q(out));
+        QTest::mouseClick(f.form->List1, Qt::LeftButton);
+        const std::string tableField = "\x83\x65\x81\x5B\x83\x75\x83\x8B.tbl";  // テーブル.tbl in CP932
+        QCOMPARE(testsupport::readFile(out), "B.bmp,0,2," + tableField + "\r\n" +
+                                                 "a.bmp,2,1," + tableField + "\r\n" +
+                                                 "c,d.x,3,4," + tableField + "\r\n" +
+                                                 kanji + ",7,3," + tableField + "\r\n");
+    }
+
+    void untitledArchiveHasNoTableName() {
+        WindowFixture f;
+        f.form->FListFolder = f.path("lists/");
+        QTest::mouseClick(f.form->New1, Qt::LeftButton);
+        stage(*f.form, f.path("Te00000.$$$"), "b.bmp", std::string(5, 'b'));
+        stage(*f.form, f.path("Te00001.$$$"), "a.bmp", std::string(7, 'a'));
+        const std::string out = f.path("untitled.tbl");
+        f.seam.saveAnswers.push_back(q(out));
+        QTest::mouseClick(f.form->List1, Qt::LeftButton);
+        QCOMPARE(f.seam.fileDialogs.back().initialPath, q(f.path("lists/")));
+        // Staged members make the first offset 0.
+        QCOMPARE(testsupport::readFile(out), std::string("a.bmp,0,7,\r\nb.bmp,7,5,\r\n"));
+        QVERIFY(f.form->FModified);  // the export does not touch the archive's state
+    }
+
+    void noMembersGiveAnEmptyFile() {
+        WindowFixture f;
+        testsupport::writeArchive(f.path("empty.tbl"), {});
+        openThroughDialog(f, f.path("empty.tbl"));
+        const std::string out = f.path("empty list.tbl");
+        testsupport::writeFile(out, "previous list");
+        f.seam.saveAnswers.push_back(q(out));
+        QTest::mouseClick(f.form->List1, Qt::LeftButton);
+        QVERIFY(platform::fileExists(out));
+        QCOMPARE(platform::fileSize(out), std::uint64_t(0));
+        QVERIFY(f.seam.boxes.empty());
+    }
+
+    // Offsets and lengths are printed as signed 32-bit numbers, and the running offset
+    // wraps as a 32-bit value.
+    void numbersAreSigned32Bit() {
+        WindowFixture f;
+        testsupport::writeArchive(f.path("big.tbl"), {{"a", "x"}, {"b", "y"}, {"c", "z"}});
+        openThroughDialog(f, f.path("big.tbl"));
+        archive::TableImage& table = *f.form->FTable;
+        table.setPackOffset(0, 0x7FFFFFF0u);
+        table.setStoredLength(0, 0x20u);
+        table.setPackOffset(1, 0x80000010u);
+        table.setStoredLength(1, 0x90000000u);
+        table.setPackOffset(2, 0xFFFFFFFFu);
+        table.setStoredLength(2, 1u);
+        f.form->RefreshList();
+        QCOMPARE(f.form->FMinOffset, 0x7FFFFFF0u);
+        const std::string out = f.path("numbers.tbl");
+        f.seam.saveAnswers.push_back(q(out));
+        QTest::mouseClick(f.form->List1, Qt::LeftButton);
+        QCOMPARE(testsupport::readFile(out), std::string("a,2147483632,32,big.tbl\r\n"
+                                                         "b,-2147483632,-1879048192,big.tbl\r\n"
+                                                         "c,268435472,1,big.tbl\r\n"));
+    }
+
+    void cancelChangesNothing() {
+        WindowFixture f;
+        testsupport::writeArchive(f.path("foo.tbl"), {{"a.bmp", "a"}});
+        openThroughDialog(f, f.path("foo.tbl"));
+        f.form->FListFolder = f.path("lists/");
+        f.seam.saveAnswers.push_back(QString());
+        QTest::mouseClick(f.form->List1, Qt::LeftButton);
+        QCOMPARE(f.form->FListFolder, f.path("lists/"));
+        QVERIFY(f.seam.boxes.empty());
+        QVERIFY(!platform::entryExists(f.path("lists/foo.tbl")));
+    }
+
+    // A file that cannot be written: an error box; the list folder has already moved
+    // to the chosen folder, and the archive is untouched.
+    void unwritableFile_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expectedFolder");
+        QTest::newRow("missing folder") << "nowhere/list.tbl"
+                                        << "nowhere/";
+        QTest::newRow("a folder by that name") << "taken/list.tbl"
+                                               << "taken/";
+    }
+    void unwritableFile() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, expectedFolder);
+        WindowFixture f;
+        QVERIFY(platform::makeFolders(f.path("taken/list.tbl/")));
+        testsupport::writeArchive(f.path("foo.tbl"), {{"a.bmp", "a"}});
+        openThroughDialog(f, f.path("foo.tbl"));
+        f.seam.saveAnswers.push_back(q(f.path(chosen)));
+        QTest::mouseClick(f.form->List1, Qt::LeftButton);
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+        QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("リストファイルに書き込めません。"));
+        QCOMPARE(f.seam.boxes[0].title, QString::fromUtf8("ファイルの保存 - MoraPack"));
+        QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
+        QCOMPARE(f.form->FListFolder, f.path(expectedFolder));
+        QVERIFY(f.form->FTable);
+        QVERIFY(!f.form->FModified);
+        QCOMPARE(f.form->windowTitle(), QString("foo.tbl - MoraPack v.1.04"));
+    }
+};
+
+QTEST_MAIN(ListExportTest)
+#include "tst_list_export.moc"
