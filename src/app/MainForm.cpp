@@ -135,9 +135,11 @@ void TMainForm::createControls() {
     StatusPanel0->setFixedWidth(200);
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setFixedWidth(50);
+    // The last panel reaches to the bar's right edge, as the last part of a Windows
+    // status bar does, so its text is not cut at 50 pixels.
+    StatusPanel1->setMinimumWidth(50);
     StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(StatusPanel1);
+    StatusBar1->addWidget(StatusPanel1, 1);
     setStatusBar(StatusBar1);
 }
 

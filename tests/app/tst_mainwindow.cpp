@@ -129,7 +129,8 @@ void MainWindowTest::startsWithoutAnArchive() {
     QVERIFY(!f.ListBox1->isEnabled());
     QCOMPARE(f.StatusBar1->height(), 22);
     QCOMPARE(f.StatusPanel0->width(), 200);
-    QCOMPARE(f.StatusPanel1->width(), 50);
+    QVERIFY(f.StatusPanel1->width() >= 50);
+    QVERIFY(f.StatusPanel1->x() >= 200);
     QCOMPARE(f.StatusPanel0->text(), QString());
     QCOMPARE(f.StatusPanel1->text(), QString());
     QCOMPARE(f.windowTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
