@@ -1,0 +1,111 @@
+#include "archive/staging.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "archive/table.h"
+
+namespace archive {
+
+std::string stagingFolderFor(const std::string& programFolder) { return programFolder + "Temp/"; }
+
+std::string stagedFileName(std::uint32_t number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Te%5.5u.$$$", unsigned(number));
+    return name;
+}
+
+std::string memberNameFromFileName(const std::string& fileName) {
+    const std::size_t bang = fileName.find('!');
+    return bang == std::string::npos ? fileName : fileName.substr(bang + 1);
+}
+
+std::string cutMemberName(const std::string& name) { return name.substr(0, kMaxNameBytes); }
+
+StagedFileAllocator::StagedFileAllocator(std::string folder, FileSystem fileSystem)
+    : folder_(std::move(folder)), fs_(std::move(fileSystem)) {}
+
+MaybeFailure StagedFileAllocator::create(StagedFile& staged) {
+    const Failure failed{ErrorCode::StagedCreate, Operation::AddFile};
+    // A folder that cannot be made shows up below as a file that cannot be created.
+    if (!folderSeen_) {
+        if (!fs_.folderExists(folder_)) fs_.makeFolders(folder_);
+        folderSeen_ = true;
+    }
+
+    // Numbers given back during this operation lie below the probing point.
+    while (!freed_.empty()) {
+        const std::uint32_t number = *freed_.begin();
+        freed_.erase(freed_.begin());
+        const int result = tryCreate(number, staged);
+        if (result > 0) return std::nullopt;
+        if (result < 0) {
+            freed_.insert(number);
+            return failed;
+        }
+    }
+
+    const bool probedFromStart = next_ == 0;
+    int result = probeUpward(staged);
+    if (result == 0 && !probedFromStart) {
+        // Everything from the probing point on is taken. Other copies of the program
+        // may have deleted their staged files since this operation looked at the
+        // lower numbers, so those are looked at once more before giving up.
+        next_ = 0;
+        result = probeUpward(staged);
+    }
+    if (result > 0) return std::nullopt;
+    return failed;
+}
+
+int StagedFileAllocator::probeUpward(StagedFile& staged) {
+    for (; next_ < kStagedNameCount; ++next_) {
+        const int result = tryCreate(next_, staged);
+        if (result > 0) {
+            ++next_;
+            return 1;
+        }
+        if (result < 0) return -1;
+    }
+    return 0;
+}
+
+void StagedFileAllocator::released(const std::string& path) {
+    std::uint32_t number = 0;
+    if (numberOf(path, number) && number < next_) freed_.insert(number);
+}
+
+int StagedFileAllocator::tryCreate(std::uint32_t number, StagedFile& staged) {
+    std::string path = folder_ + stagedFileName(number);
+    if (fs_.exists && fs_.exists(path)) return 0;
+    platform::LockedFile file = fs_.createExclusive(path);
+    if (!file && file.openError() == ENOENT) {
+        // The staging folder went away during the operation: make it once more.
+        fs_.makeFolders(folder_);
+        file = fs_.createExclusive(path);
+    }
+    if (file) {
+        staged.file = std::move(file);
+        staged.path = std::move(path);
+        return 1;
+    }
+    // Taken (perhaps just now, by another copy of the program): never replace it, it
+    // may hold that program's member.
+    if (file.openError() == EEXIST) return 0;
+    return -1;
+}
+
+bool StagedFileAllocator::numberOf(const std::string& path, std::uint32_t& number) const {
+    if (path.size() != folder_.size() + 11 || path.compare(0, folder_.size(), folder_) != 0) return false;
+    const std::string name = path.substr(folder_.size());
+    if (name.compare(0, 2, "Te") != 0 || name.compare(7, 4, ".$$$") != 0) return false;
+    number = 0;
+    for (int i = 2; i < 7; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        number = number * 10 + std::uint32_t(name[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace archive

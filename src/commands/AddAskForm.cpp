@@ -1,0 +1,131 @@
+#include "commands/AddAskForm.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "app/MainForm.h"
+#include "platform/cp932.h"
+
+TAddAskForm* AddAskForm = nullptr;
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const char* objectName, const QString& caption, int left) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setGeometry(left, 22, 75, 25);
+    // No default button: Enter presses whichever button has the focus (keyPressEvent).
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TAddAskForm::TAddAskForm(TMainForm& owner) : QDialog(&owner), owner_(owner) {
+    FormCreate();
+    AddAskForm = this;
+}
+
+TAddAskForm::~TAddAskForm() {
+    FormDestroy();
+    if (AddAskForm == this) AddAskForm = nullptr;
+}
+
+void TAddAskForm::FormCreate() {
+    setObjectName(QStringLiteral("AddAskForm"));
+    setWindowTitle(QStringLiteral("入れ替えの確認"));
+    // A dialog frame: title bar and close box, no resizing, no other buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(349, 73);
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(12);
+    setFont(font);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(4, 4, 339, 12);
+    Label1->setWordWrap(false);
+
+    Go1 = makeButton(this, "Go1", QStringLiteral("入れ替え"), 5);
+    Skip1 = makeButton(this, "Skip1", QStringLiteral("スキップ"), 93);
+    Go2 = makeButton(this, "Go2", QStringLiteral("以降入替"), 181);
+    Skip2 = makeButton(this, "Skip2", QStringLiteral("以降ｽｷｯﾌﾟ"), 269);
+    connect(Go1, &QPushButton::clicked, this, [this] { done(Go1Result); });
+    connect(Skip1, &QPushButton::clicked, this, [this] { done(Skip1Result); });
+    connect(Go2, &QPushButton::clicked, this, [this] { done(Go2Result); });
+    connect(Skip2, &QPushButton::clicked, this, [this] { done(Skip2Result); });
+
+    NoDialog = new QCheckBox(QStringLiteral("以降、確認しない（「以降入替」「以降ｽｷｯﾌﾟ」押下時のみ有効）"), this);
+    NoDialog->setObjectName(QStringLiteral("NoDialog"));
+    NoDialog->setGeometry(5, 52, 340, 17);
+    connect(NoDialog, &QCheckBox::toggled, this, [this] { NoDialogClick(); });
+
+    setTabOrder(Go1, Skip1);
+    setTabOrder(Skip1, Go2);
+    setTabOrder(Go2, Skip2);
+    setTabOrder(Skip2, NoDialog);
+    Go1->setFocus();
+
+    // Centred on the screen (never beyond its top or left edge).
+    QScreen* screen = owner_.screen() ? owner_.screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->geometry();
+        move(area.x() + std::max(0, (area.width() - width()) / 2),
+             area.y() + std::max(0, (area.height() - height()) / 2));
+    }
+}
+
+void TAddAskForm::FormActivate() {
+    NoDialog->setChecked(!owner_.FShowAskDialog);
+    Label1->setText(QString::fromStdString(platform::cp932ToUtf8(owner_.FAskName)) +
+                    QStringLiteral(" は既に存在します。入れ替えますか？"));
+}
+
+void TAddAskForm::NoDialogClick() { owner_.FShowAskDialog = !NoDialog->isChecked(); }
+
+void TAddAskForm::FormDestroy() {
+    owner_.FAskTop = y();
+    owner_.FAskLeft = x();
+}
+
+void TAddAskForm::reject() {}
+
+void TAddAskForm::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TAddAskForm::closeEvent(QCloseEvent* event) {
+    // The close box (or Alt+F4) skips this file.
+    if (isVisible()) done(Skip1Result);
+    event->accept();
+}
+
+void TAddAskForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        FormActivate();
+    }
+}

@@ -1,0 +1,243 @@
+// Member names from file names, and the choice and creation of staged files.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+#include "archive/staging.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+using archive::StagedFile;
+using archive::StagedFileAllocator;
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/staging_test_XXXXXX";
+        path_ = ::mkdtemp(pattern);
+        path_ += '/';
+    }
+    ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The number the staging names rule asks for: the smallest one without an entry.
+std::string smallestFreeName(const std::string& folder) {
+    for (std::uint32_t n = 0; n < archive::kStagedNameCount; ++n)
+        if (!platform::entryExists(folder + archive::stagedFileName(n))) return archive::stagedFileName(n);
+    return {};
+}
+
+}  // namespace
+
+TEST(StagingNames, StagedFileNamesHaveFiveDigits) {
+    EXPECT_EQ(archive::stagedFileName(0), "Te00000.$$$");
+    EXPECT_EQ(archive::stagedFileName(42), "Te00042.$$$");
+    EXPECT_EQ(archive::stagedFileName(99999), "Te99999.$$$");
+    EXPECT_EQ(archive::stagingFolderFor("/opt/morapack/"), "/opt/morapack/Temp/");
+}
+
+TEST(StagingNames, MemberNameIsTheTextAfterTheFirstBang) {
+    struct Case {
+        std::string fileName;
+        std::string member;
+    };
+    const Case cases[] = {
+        {"tex.bmp", "tex.bmp"},
+        {"01!tex.bmp", "tex.bmp"},
+        {"a!b!c.bmp", "b!c.bmp"},
+        {"!tex.bmp", "tex.bmp"},
+        {"name!", ""},
+        {"!", ""},
+        // CP932 double-byte characters ("\x83\x65" is テ) keep their bytes.
+        {"\x83\x65!\x83\x65.bmp", "\x83\x65.bmp"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(archive::memberNameFromFileName(c.fileName), c.member) << c.fileName;
+}
+
+TEST(StagingNames, CutKeepsTheFirst63BytesEvenInsideACharacter) {
+    const std::string seventy(70, 'n');
+    EXPECT_EQ(archive::cutMemberName(seventy), std::string(63, 'n'));
+    EXPECT_EQ(archive::cutMemberName("short.bmp"), "short.bmp");
+    // 62 single bytes, then a double-byte character: only its lead byte survives.
+    const std::string split = std::string(62, 'a') + "\x83\x65";
+    EXPECT_EQ(archive::cutMemberName(split), std::string(62, 'a') + "\x83");
+}
+
+TEST(StagedFileAllocator, TakesTheGapsAndCreatesAMissingFolder) {
+    TempFolder temp;
+    const std::string folder = temp.path() + "deep/er/Temp/";
+    StagedFileAllocator allocator(folder);
+    StagedFile first;
+    ASSERT_FALSE(allocator.create(first));
+    EXPECT_EQ(first.path, folder + "Te00000.$$$");
+    EXPECT_TRUE(first.file.isOpen());
+
+    TempFolder temp2;
+    writeFile(temp2.path() + "Te00000.$$$", "other");
+    writeFile(temp2.path() + "Te00002.$$$", "other");
+    StagedFileAllocator gaps(temp2.path());
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        StagedFile staged;
+        ASSERT_FALSE(gaps.create(staged));
+        names.push_back(platform::fileNamePart(staged.path));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Te00001.$$$", "Te00003.$$$", "Te00004.$$$"}));
+    EXPECT_EQ(readFile(temp2.path() + "Te00002.$$$"), "other");
+}
+
+// Whatever is created and deleted during an operation, each new staged file gets the
+// smallest free number, as if the folder were probed from 0 every time.
+TEST(StagedFileAllocator, MatchesProbingFromZeroWhileFilesComeAndGo) {
+    TempFolder temp;
+    for (int n : {1, 3, 4, 9}) writeFile(temp.path() + archive::stagedFileName(n), "left behind");
+    StagedFileAllocator allocator(temp.path());
+    std::vector<std::string> ours;
+    std::mt19937 random(7);
+    for (int step = 0; step < 300; ++step) {
+        if (!ours.empty() && random() % 3 == 0) {
+            // A member staged again: its earlier staged file is deleted.
+            const std::size_t victim = random() % ours.size();
+            ASSERT_TRUE(platform::removeFile(ours[victim]));
+            allocator.released(ours[victim]);
+            ours.erase(ours.begin() + std::ptrdiff_t(victim));
+            continue;
+        }
+        const std::string expected = smallestFreeName(temp.path());
+        StagedFile staged;
+        ASSERT_FALSE(allocator.create(staged));
+        ASSERT_EQ(platform::fileNamePart(staged.path), expected) << "step " << step;
+        ours.push_back(staged.path);
+    }
+}
+
+// Another running copy takes a name between our look and our create: its file is
+// left alone and the next number is used.
+TEST(StagedFileAllocator, NeverReplacesAFileThatAppearedAfterTheLook) {
+    TempFolder temp;
+    const std::string contested = temp.path() + "Te00001.$$$";
+    StagedFileAllocator::FileSystem fs;
+    fs.exists = [&](const std::string& path) {
+        const bool present = platform::entryExists(path);
+        if (path == contested && !present) writeFile(contested, "another program's member");
+        return present;  // the look still saw it free
+    };
+    writeFile(temp.path() + "Te00000.$$$", "taken");
+    StagedFileAllocator allocator(temp.path(), fs);
+    StagedFile staged;
+    ASSERT_FALSE(allocator.create(staged));
+    EXPECT_EQ(staged.path, temp.path() + "Te00002.$$$");
+    EXPECT_EQ(readFile(contested), "another program's member");
+}
+
+TEST(StagedFileAllocator, AllNamesTakenIsAFailureThatCreatesNothing) {
+    int looks = 0;
+    bool created = false;
+    StagedFileAllocator::FileSystem fs;
+    fs.exists = [&](const std::string&) {
+        ++looks;
+        return true;
+    };
+    fs.createExclusive = [&](const std::string& path) {
+        created = true;
+        return platform::LockedFile::createExclusive(path);
+    };
+    fs.makeFolders = [](const std::string&) { return true; };
+    fs.folderExists = [](const std::string&) { return true; };
+    StagedFileAllocator allocator("/nonexistent-staging/Temp/", fs);
+    StagedFile staged;
+    const archive::MaybeFailure failure = allocator.create(staged);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, (archive::Failure{archive::ErrorCode::StagedCreate, archive::Operation::AddFile}));
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(staged.file.isOpen());
+    // Every name was looked at once.
+    EXPECT_EQ(looks, int(archive::kStagedNameCount));
+}
+
+TEST(StagedFileAllocator, TheLastNameIsStillUsed) {
+    TempFolder temp;
+    StagedFileAllocator::FileSystem fs;
+    fs.exists = [&](const std::string& path) {
+        return path != temp.path() + "Te99999.$$$";
+    };
+    StagedFileAllocator allocator(temp.path(), fs);
+    StagedFile staged;
+    ASSERT_FALSE(allocator.create(staged));
+    EXPECT_EQ(staged.path, temp.path() + "Te99999.$$$");
+    // Now everything is taken for this operation.
+    StagedFile next;
+    EXPECT_TRUE(allocator.create(next));
+}
+
+// Names taken when the operation looked may be freed by another copy of the program
+// later; a full folder is looked at again from 0 before the operation gives up.
+TEST(StagedFileAllocator, LooksAgainFromZeroBeforeGivingUp) {
+    TempFolder temp;
+    std::set<std::uint32_t> taken;
+    for (std::uint32_t n = 0; n < archive::kStagedNameCount; ++n) taken.insert(n);
+    taken.erase(5);
+    StagedFileAllocator::FileSystem fs;
+    fs.exists = [&](const std::string& path) {
+        const std::uint32_t n = std::uint32_t(std::stoul(platform::fileNamePart(path).substr(2, 5)));
+        return taken.count(n) > 0;
+    };
+    StagedFileAllocator allocator(temp.path(), fs);
+    StagedFile staged;
+    ASSERT_FALSE(allocator.create(staged));
+    EXPECT_EQ(staged.path, temp.path() + "Te00005.$$$");
+    taken.insert(5);
+    taken.erase(2);  // freed by someone else, below where this operation got to
+    StagedFile again;
+    ASSERT_FALSE(allocator.create(again));
+    EXPECT_EQ(again.path, temp.path() + "Te00002.$$$");
+}
+
+TEST(StagedFileAllocator, AFolderRemovedDuringTheOperationIsMadeAgain) {
+    TempFolder temp;
+    const std::string folder = temp.path() + "Temp/";
+    StagedFileAllocator allocator(folder);
+    StagedFile first;
+    ASSERT_FALSE(allocator.create(first));
+    first.file.close();
+    std::system(("rm -rf '" + folder + "'").c_str());
+    StagedFile second;
+    ASSERT_FALSE(allocator.create(second));
+    EXPECT_TRUE(second.file.isOpen());
+    EXPECT_TRUE(platform::fileExists(second.path));
+}
+
+TEST(StagedFileAllocator, AFolderThatCannotBeMadeIsAFailure) {
+    TempFolder temp;
+    writeFile(temp.path() + "plainfile", "x");
+    StagedFileAllocator allocator(temp.path() + "plainfile/Temp/");
+    StagedFile staged;
+    const archive::MaybeFailure failure = allocator.create(staged);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, archive::ErrorCode::StagedCreate);
+    EXPECT_FALSE(staged.file.isOpen());
+}

@@ -1,0 +1,223 @@
+#pragma once
+// Helpers shared by the add and drop tests: source files on disk, the staging folder,
+// the list's lines and selection, the command state, and a script that answers the
+// replace questions as they come up.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "commands/AddAskForm.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+namespace addtest {
+
+using testsupport::Member;
+using testsupport::WindowFixture;
+
+// Writes a source file under "<temp>/src/" (sub-folders made as needed); returns its path.
+inline std::string sourceFile(WindowFixture& window, const QString& relative, const std::string& bytes) {
+    const std::string path = window.path(QStringLiteral("src/") + relative);
+    platform::makeFolders(platform::folderPart(path));
+    testsupport::writeFile(path, bytes);
+    return path;
+}
+
+inline std::string sourceFolder(WindowFixture& window) { return window.path(QStringLiteral("src/")); }
+
+inline QStringList qpaths(const std::vector<std::string>& paths) {
+    QStringList list;
+    for (const auto& p : paths) list << QString::fromStdString(p);
+    return list;
+}
+
+// Opens an archive built from `members` with the Open command.
+inline std::string openArchive(WindowFixture& window, const std::vector<Member>& members,
+                               const QString& name = QStringLiteral("arc.tbl")) {
+    const std::string path = window.path(name);
+    testsupport::writeArchive(path, members);
+    window.seam.openAnswers.push_back({QString::fromStdString(path)});
+    window.form->Open1Click();
+    return path;
+}
+
+inline std::string stagingFolder(const TMainForm& form) { return form.FExeFolder + "Temp/"; }
+
+// Names of the files in the staging folder, sorted.
+inline std::vector<std::string> stagedFiles(const TMainForm& form) {
+    std::vector<std::string> names = platform::listFolder(stagingFolder(form));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A member as the table holds it: its length and its bytes, from its staged file or,
+// for a member still in the source pack, from that pack.
+struct MemberState {
+    std::uint32_t length = 0;
+    std::string bytes;
+    std::string stagedName;  // file name of its staged file, "" when in the pack
+};
+
+inline MemberState memberState(const TMainForm& form, const std::string& name) {
+    MemberState state;
+    const int i = form.FTable->findByName(name);
+    if (i < 0) return {0, "<missing>", ""};
+    state.length = form.FTable->storedLength(i);
+    const std::string& staged = form.FTable->stagedPath(i);
+    if (!staged.empty()) {
+        state.bytes = testsupport::readFile(staged);
+        state.stagedName = platform::fileNamePart(staged);
+    } else {
+        const std::string pack = testsupport::readFile(
+            form.FSourceFileName.substr(0, form.FSourceFileName.rfind('.')) + ".pp");
+        state.bytes = pack.substr(form.FTable->packOffset(i), state.length);
+    }
+    return state;
+}
+
+inline std::vector<std::string> tableNames(const TMainForm& form) {
+    std::vector<std::string> names;
+    for (int i = 0; i < int(form.FTable->entryCount()); ++i) names.push_back(form.FTable->name(i));
+    return names;
+}
+
+inline QStringList listLines(const TMainForm& form) {
+    QStringList lines;
+    for (int row = 0; row < form.ListBox1->count(); ++row) lines << form.ListBox1->item(row)->text();
+    return lines;
+}
+
+inline QStringList selectedLines(const TMainForm& form) {
+    QStringList lines;
+    for (int row = 0; row < form.ListBox1->count(); ++row)
+        if (form.ListBox1->item(row)->isSelected()) lines << form.ListBox1->item(row)->text();
+    return lines;
+}
+
+// Runs the Add command through its button, the file dialog answering `paths`.
+inline void clickAdd(WindowFixture& window, const std::vector<std::string>& paths) {
+    window.seam.openAnswers.push_back(qpaths(paths));
+    QTest::mouseClick(window.form->Add1, Qt::LeftButton);
+}
+
+// The enabled state of every command group, in a fixed order, with FModified last.
+struct CommandState {
+    bool save, saveAs, list, add, rename, remove, close, selection, listBox, modified;
+    bool operator==(const CommandState& o) const {
+        return save == o.save && saveAs == o.saveAs && list == o.list && add == o.add && rename == o.rename &&
+               remove == o.remove && close == o.close && selection == o.selection && listBox == o.listBox &&
+               modified == o.modified;
+    }
+};
+
+inline char* toString(const CommandState& s) {
+    return qstrdup(QStringLiteral("save %1 saveAs %2 list %3 add %4 rename %5 delete %6 close %7 selection %8 "
+                                  "listBox %9 modified %10")
+                       .arg(s.save).arg(s.saveAs).arg(s.list).arg(s.add).arg(s.rename).arg(s.remove)
+                       .arg(s.close).arg(s.selection).arg(s.listBox).arg(s.modified)
+                       .toUtf8()
+                       .constData());
+}
+
+inline bool enabled(QObject* member) {
+    if (auto* widget = qobject_cast<QWidget*>(member)) return widget->isEnabled();
+    return qobject_cast<QAction*>(member)->isEnabled();
+}
+
+inline CommandState commandState(const TMainForm& f) {
+    return {enabled(f.Save1) && enabled(f.Save2),
+            enabled(f.SaveAs1) && enabled(f.SaveAs2),
+            enabled(f.List1) && enabled(f.List2),
+            enabled(f.Add1) && enabled(f.Add2) && enabled(f.Add3),
+            enabled(f.Rename1) && enabled(f.Rename2) && enabled(f.Rename3),
+            enabled(f.Delete1) && enabled(f.Delete2) && enabled(f.Delete3),
+            enabled(f.Close1) && enabled(f.Close2),
+            enabled(f.SelectAll1) && enabled(f.SelectAll2) && enabled(f.SelectTurn1) && enabled(f.SelectTurn2),
+            f.ListBox1->isEnabled(),
+            f.FModified};
+}
+
+// Answers the replace questions in order, through the real dialog's widgets, and
+// records what each question showed. A question beyond the script is counted as
+// unexpected and skipped, so a wrong question never leaves the test hanging.
+class QuestionScript : public QObject {
+public:
+    enum class Step { Go1, Skip1, Go2, Skip2, TickGo1, TickGo2, TickSkip2, Enter, Close, EscapeThenSkip1 };
+    struct Shown {
+        QString label;
+        bool ticked;
+        bool busy;
+    };
+
+    explicit QuestionScript(TMainForm& form, std::deque<Step> script = {}) : steps(std::move(script)), form_(form) {
+        timer_.setInterval(2);
+        connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+        timer_.start();
+    }
+
+    std::deque<Step> steps;
+    std::vector<Shown> shown;
+    int unexpected = 0;
+
+private:
+    void poll() {
+        auto* question = qobject_cast<TAddAskForm*>(QApplication::activeModalWidget());
+        if (!question || !question->isVisible() || question->property("answered").toBool()) return;
+        question->setProperty("answered", true);
+        shown.push_back({question->Label1->text(), question->NoDialog->isChecked(), form_.busy()});
+        if (steps.empty()) {
+            ++unexpected;
+            question->done(TAddAskForm::Skip1Result);
+            return;
+        }
+        const Step step = steps.front();
+        steps.pop_front();
+        auto tick = [&] {
+            if (!question->NoDialog->isChecked()) QTest::mouseClick(question->NoDialog, Qt::LeftButton, {}, QPoint(6, 8));
+        };
+        switch (step) {
+        case Step::Go1: QTest::mouseClick(question->Go1, Qt::LeftButton); break;
+        case Step::Skip1: QTest::mouseClick(question->Skip1, Qt::LeftButton); break;
+        case Step::Go2: QTest::mouseClick(question->Go2, Qt::LeftButton); break;
+        case Step::Skip2: QTest::mouseClick(question->Skip2, Qt::LeftButton); break;
+        case Step::TickGo1: tick(); QTest::mouseClick(question->Go1, Qt::LeftButton); break;
+        case Step::TickGo2: tick(); QTest::mouseClick(question->Go2, Qt::LeftButton); break;
+        case Step::TickSkip2: tick(); QTest::mouseClick(question->Skip2, Qt::LeftButton); break;
+        case Step::Enter: QTest::keyClick(question->focusWidget(), Qt::Key_Return); break;
+        case Step::Close: question->close(); break;
+        case Step::EscapeThenSkip1:
+            QTest::keyClick(question->focusWidget(), Qt::Key_Escape);
+            if (!question->isVisible()) {  // Esc must not end the question
+                ++unexpected;
+                return;
+            }
+            QTest::mouseClick(question->Skip1, Qt::LeftButton);
+            break;
+        }
+        // Whatever went wrong above, the question must not stay open.
+        if (question->isVisible()) {
+            ++unexpected;
+            question->done(TAddAskForm::Skip1Result);
+        }
+    }
+
+    TMainForm& form_;
+    QTimer timer_;
+};
+
+}  // namespace addtest

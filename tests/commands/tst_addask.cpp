@@ -1,0 +1,222 @@
+// The replace question on its own: its window, the four answers, the keys, the close
+// box, the check box and what it writes back into the main window.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "app/MainForm.h"
+#include "commands/AddAskForm.h"
+#include "support/WindowFixture.h"
+
+using testsupport::WindowFixture;
+
+namespace {
+
+// Runs the question modally and lets `drive` act on it once it is up; returns the
+// result of exec().
+int runQuestion(TMainForm& form, const std::function<void(TAddAskForm&)>& drive) {
+    std::unique_ptr<TAddAskForm> question(new TAddAskForm(form));
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<TAddAskForm*>(QApplication::activeModalWidget());
+        if (!shown) {
+            question->done(-1);
+            return;
+        }
+        driven = true;
+        drive(*shown);
+        // A failed check inside `drive` returns early: never leave the loop waiting.
+        if (shown->isVisible()) shown->done(-3);
+    });
+    const int result = question->exec();
+    if (!driven) return -2;
+    return result;
+}
+
+}  // namespace
+
+class TestAddAsk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowAndControls();
+    void labelAndCheckBoxFollowTheWindow_data();
+    void labelAndCheckBoxFollowTheWindow();
+    void answers_data();
+    void answers();
+    void escapeDoesNothingUntilAButton();
+    void positionIsWrittenBackOnDestruction();
+};
+
+void TestAddAsk::windowAndControls() {
+    WindowFixture window;
+    TAddAskForm question(*window.form);
+    QCOMPARE(question.windowTitle(), QStringLiteral("入れ替えの確認"));
+    QCOMPARE(question.size(), QSize(349, 73));
+    QCOMPARE(question.minimumSize(), QSize(349, 73));
+    QCOMPARE(question.maximumSize(), QSize(349, 73));
+    QVERIFY(question.font().families().startsWith(QStringLiteral("ＭＳ Ｐゴシック")));
+    QVERIFY(question.font().families().contains(QStringLiteral("IPAPGothic")));
+    QCOMPARE(question.font().pixelSize(), 12);
+
+    struct Control {
+        QWidget* widget;
+        const char* name;
+        QRect place;
+        QString caption;
+    };
+    const Control controls[] = {
+        {question.Label1, "Label1", QRect(4, 4, 339, 12), QString()},
+        {question.Go1, "Go1", QRect(5, 22, 75, 25), QStringLiteral("入れ替え")},
+        {question.Skip1, "Skip1", QRect(93, 22, 75, 25), QStringLiteral("スキップ")},
+        {question.Go2, "Go2", QRect(181, 22, 75, 25), QStringLiteral("以降入替")},
+        {question.Skip2, "Skip2", QRect(269, 22, 75, 25), QStringLiteral("以降ｽｷｯﾌﾟ")},
+        {question.NoDialog, "NoDialog", QRect(5, 52, 340, 17),
+         QStringLiteral("以降、確認しない（「以降入替」「以降ｽｷｯﾌﾟ」押下時のみ有効）")},
+    };
+    for (const Control& c : controls) {
+        QCOMPARE(c.widget->objectName(), QString::fromLatin1(c.name));
+        QCOMPARE(c.widget->geometry(), c.place);
+        if (auto* button = qobject_cast<QPushButton*>(c.widget)) {
+            QCOMPARE(button->text(), c.caption);
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), c.name);
+        }
+    }
+    QCOMPARE(question.NoDialog->text(), controls[5].caption);
+    QVERIFY(!question.Label1->wordWrap());
+
+    // Tab order: the four buttons, then the check box.
+    QCOMPARE(question.Go1->nextInFocusChain(), static_cast<QWidget*>(question.Skip1));
+    QCOMPARE(question.Skip1->nextInFocusChain(), static_cast<QWidget*>(question.Go2));
+    QCOMPARE(question.Go2->nextInFocusChain(), static_cast<QWidget*>(question.Skip2));
+    QCOMPARE(question.Skip2->nextInFocusChain(), static_cast<QWidget*>(question.NoDialog));
+
+    // Centred on the screen.
+    const QRect screen = window.form->screen()->geometry();
+    QCOMPARE(question.pos(), QPoint(screen.x() + (screen.width() - 349) / 2, screen.y() + (screen.height() - 73) / 2));
+}
+
+void TestAddAsk::labelAndCheckBoxFollowTheWindow_data() {
+    QTest::addColumn<QByteArray>("askName");
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<bool>("showAskDialog");
+    QTest::newRow("plain, box clear") << QByteArray("tex.bmp") << QStringLiteral("tex.bmp") << true;
+    QTest::newRow("Shift-JIS, box ticked") << QByteArray("\x83\x65\x83\x58\x83\x67.bmp")
+                                          << QStringLiteral("テスト.bmp") << false;
+    const QByteArray seventy(70, 'n');
+    QTest::newRow("70 bytes, shown whole") << seventy << QString::fromLatin1(seventy) << true;
+}
+
+void TestAddAsk::labelAndCheckBoxFollowTheWindow() {
+    QFETCH(QByteArray, askName);
+    QFETCH(QString, shownName);
+    QFETCH(bool, showAskDialog);
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    form.FAskName = askName.toStdString();
+    form.FShowAskDialog = showAskDialog;
+    QString label;
+    bool ticked = !showAskDialog;
+    QString focus;
+    const int result = runQuestion(form, [&](TAddAskForm& question) {
+        label = question.Label1->text();
+        ticked = question.NoDialog->isChecked();
+        focus = question.focusWidget() ? question.focusWidget()->objectName() : QString();
+        // Each change of the box writes its negation back at once.
+        question.NoDialog->click();
+        QCOMPARE(form.FShowAskDialog, ticked);
+        question.NoDialog->click();
+        QCOMPARE(form.FShowAskDialog, !ticked);
+        question.Skip1->click();
+    });
+    QCOMPARE(result, int(TAddAskForm::Skip1Result));
+    QCOMPARE(label, shownName + QStringLiteral(" は既に存在します。入れ替えますか？"));
+    QCOMPARE(ticked, !showAskDialog);
+    QCOMPARE(focus, QStringLiteral("Go1"));
+    QCOMPARE(form.FShowAskDialog, showAskDialog);
+}
+
+void TestAddAsk::answers_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Go1 clicked") << "click Go1" << 1;
+    QTest::newRow("Skip1 clicked") << "click Skip1" << 2;
+    QTest::newRow("Go2 clicked") << "click Go2" << 4;
+    QTest::newRow("Skip2 clicked") << "click Skip2" << 5;
+    QTest::newRow("Enter at once replaces") << "enter" << 1;
+    QTest::newRow("Return at once replaces") << "return" << 1;
+    QTest::newRow("Tab, Enter skips") << "tab enter" << 2;
+    QTest::newRow("three Tabs, Enter skips all") << "tab tab tab enter" << 5;
+    QTest::newRow("Space on Go1 replaces") << "space" << 1;
+    QTest::newRow("close box skips") << "close" << 2;
+}
+
+void TestAddAsk::answers() {
+    QFETCH(QString, how);
+    QFETCH(int, expected);
+    WindowFixture window;
+    window.form->FAskName = "a.bmp";
+    const int result = runQuestion(*window.form, [&](TAddAskForm& question) {
+        const QStringList steps = how.split(' ');
+        if (steps.first() == QStringLiteral("click")) {
+            auto* button = question.findChild<QPushButton*>(steps.at(1));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
+        for (const QString& step : steps) {
+            QWidget* target = question.focusWidget() ? question.focusWidget() : &question;
+            if (step == QStringLiteral("enter")) QTest::keyClick(target, Qt::Key_Enter);
+            else if (step == QStringLiteral("return")) QTest::keyClick(target, Qt::Key_Return);
+            else if (step == QStringLiteral("tab")) QTest::keyClick(target, Qt::Key_Tab);
+            else if (step == QStringLiteral("space")) QTest::keyClick(target, Qt::Key_Space);
+            else if (step == QStringLiteral("close")) question.close();
+        }
+    });
+    QCOMPARE(result, expected);
+}
+
+void TestAddAsk::escapeDoesNothingUntilAButton() {
+    WindowFixture window;
+    window.form->FAskName = "a.bmp";
+    bool openAfterEscape = false;
+    const int result = runQuestion(*window.form, [&](TAddAskForm& question) {
+        QTest::keyClick(question.focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(&question, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        openAfterEscape = question.isVisible() && QApplication::activeModalWidget() == &question;
+        QTest::mouseClick(question.Go2, Qt::LeftButton);
+    });
+    QVERIFY(openAfterEscape);
+    QCOMPARE(result, int(TAddAskForm::Go2Result));
+}
+
+void TestAddAsk::positionIsWrittenBackOnDestruction() {
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    form.FAskTop = -1;
+    form.FAskLeft = -1;
+    QPoint shownAt;
+    {
+        auto* question = new TAddAskForm(form);
+        QCOMPARE(AddAskForm, question);
+        question->move(37, 53);
+        shownAt = question->pos();
+        QCOMPARE(form.FAskTop, -1);  // only destruction stores it
+        delete question;
+    }
+    QCOMPARE(AddAskForm, static_cast<TAddAskForm*>(nullptr));
+    QCOMPARE(form.FAskTop, shownAt.y());
+    QCOMPARE(form.FAskLeft, shownAt.x());
+}
+
+QTEST_MAIN(TestAddAsk)
+#include "tst_addask.moc"
