@@ -20,6 +20,9 @@ std::string textFor(ErrorCode code) {
     case ErrorCode::FileTooLarge: return "4GB以上のファイルは追加できません。";
     case ErrorCode::NameNotShiftJis: return "ファイル名をShift-JISで表せないため追加できません。";
     case ErrorCode::EmptyMemberName: return "ファイル名から名前を作れないため追加できません。";
+    case ErrorCode::MemberOutsidePack: return "メンバーがイメージファイルの範囲外にあります。";
+    case ErrorCode::ExtractCreate: return "取り出すファイルが作成出来ません。";
+    case ErrorCode::ExtractWrite: return "取り出すファイルに書き込めません。";
     }
     return {};
 }
@@ -30,6 +33,7 @@ std::string titleFor(Operation operation) {
     case Operation::OpenFile: return "ファイルを開く - MoraPack";
     case Operation::AddFile: return "ファイルの追加 - MoraPack";
     case Operation::SaveFile: return "ファイルの保存 - MoraPack";
+    case Operation::ExtractFile: return "ファイルの取り出し - MoraPack";
     }
     return {};
 }

@@ -25,6 +25,9 @@ enum class ErrorCode {
     FileTooLarge,         // a file of 4 GiB or more cannot be a member
     NameNotShiftJis,      // a file name that CP932 cannot hold
     EmptyMemberName,      // the member-name rule gives an empty name
+    MemberOutsidePack,    // a member's span reaches past the end of its pack
+    ExtractCreate,        // the file a member is written out to cannot be created
+    ExtractWrite,         // ... cannot be written or put in place
 };
 
 // The operation whose words make the box title ("... - MoraPack").
@@ -33,6 +36,7 @@ enum class Operation {
     OpenFile,    // "ファイルを開く"
     AddFile,     // "ファイルの追加"
     SaveFile,    // "ファイルの保存"
+    ExtractFile, // "ファイルの取り出し"
 };
 
 struct Failure {

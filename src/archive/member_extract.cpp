@@ -1,0 +1,102 @@
+#include "archive/member_extract.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "archive/span_copy.h"
+#include "archive/table_file.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
+
+namespace archive {
+namespace {
+
+Failure extractFailure(ErrorCode code) { return Failure{code, Operation::ExtractFile}; }
+
+// A UTF-8 sequence that decodes to a C1 control character (U+0080..U+009F).
+bool isC1Control(const std::string& text, std::size_t i) {
+    return i + 1 < text.size() && static_cast<unsigned char>(text[i]) == 0xC2 &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
+// A new file beside `destination`, created exclusively: never an existing entry, never
+// through a link.
+platform::LockedFile createPartFile(const std::string& destination, std::string& partPath) {
+    static unsigned counter = 0;
+    const std::string folder = platform::folderPart(destination);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        partPath = folder + ".morapack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+        platform::LockedFile file = platform::LockedFile::createExclusive(partPath);
+        if (file || file.openError() != EEXIST) return file;
+    }
+    return platform::LockedFile();
+}
+
+}  // namespace
+
+std::string extractedFileName(const std::string& memberName) {
+    const std::string decoded = platform::cp932ToUtf8(memberName);
+    std::string name;
+    name.reserve(decoded.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(decoded[i]);
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) {
+            name += '_';
+        } else if (isC1Control(decoded, i)) {
+            name += '_';
+            ++i;
+        } else {
+            name += char(c);
+        }
+    }
+    if (name.empty() || name == "." || name == "..") return "_";
+    return name;
+}
+
+MemberExtractor::MemberExtractor(const TableImage& table, std::string sourceTable)
+    : table_(table), sourceTable_(std::move(sourceTable)) {}
+
+bool MemberExtractor::openPack() {
+    if (!packTried_) {
+        packTried_ = true;
+        if (!sourceTable_.empty()) {
+            pack_ = platform::LockedFile::openForReading(packPathFor(sourceTable_));
+            const long long size = pack_ ? pack_.size() : -1;
+            if (size < 0) pack_.close();
+            else packSize_ = std::uint64_t(size);
+        }
+    }
+    return pack_.isOpen();
+}
+
+bool MemberExtractor::insidePack(int index) {
+    if (!table_.stagedPath(index).empty()) return true;
+    if (!openPack()) return false;
+    return std::uint64_t(table_.packOffset(index)) + table_.storedLength(index) <= packSize_;
+}
+
+MaybeFailure MemberExtractor::extract(int index, const std::string& destination) {
+    const std::string& staged = table_.stagedPath(index);
+    if (staged.empty()) {
+        if (!openPack()) return extractFailure(ErrorCode::ContentOpen);
+        if (!insidePack(index)) return extractFailure(ErrorCode::MemberOutsidePack);
+    }
+
+    std::string partPath;
+    platform::LockedFile part = createPartFile(destination, partPath);
+    if (!part) return extractFailure(ErrorCode::ExtractCreate);
+
+    MaybeFailure failure = copySpan(staged, staged.empty() ? table_.packOffset(index) : 0, part,
+                                    staged.empty() ? &pack_ : nullptr, table_.storedLength(index));
+    // The copier speaks of a save's files; here its destination is the extracted file.
+    if (failure) failure = extractFailure(failure->code == ErrorCode::ImageWrite ? ErrorCode::ExtractWrite : failure->code);
+    if (!part.close() && !failure) failure = extractFailure(ErrorCode::ExtractWrite);
+    // rename() replaces a link itself, never the file it points to.
+    if (!failure && !platform::renameFile(partPath, destination)) failure = extractFailure(ErrorCode::ExtractWrite);
+    if (failure) platform::removeFile(partPath);
+    return failure;
+}
+
+}  // namespace archive

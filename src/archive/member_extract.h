@@ -1,0 +1,55 @@
+#pragma once
+// Taking members back out of an archive: the file name a member is written to, and
+// the copy of its bytes (from its pack, or from its staged file while it has one)
+// into a file of that name.
+//
+// Member names come from archives made by anyone, so a name is never trusted as a
+// path: whatever it holds, the file lands directly in the chosen folder.
+
+#include <cstdint>
+#include <string>
+
+#include "archive/failure.h"
+#include "archive/table.h"
+#include "platform/locked_file.h"
+
+namespace archive {
+
+// The file name (UTF-8) for a member name (CP932 bytes): the decoded name, with every
+// "/", "\" and control character replaced by "_", so it names one entry of the folder
+// and never a path. "." and ".." (and an empty name) become "_". Bytes that are not
+// CP932 keep their "\xNN" escape, its "\" replaced too.
+std::string extractedFileName(const std::string& memberName);
+
+// Reads the members of one archive for extraction. The pack of the table file is
+// opened (and locked) once, when the first unstaged member needs it, and stays open
+// for the reader's life.
+class MemberExtractor {
+public:
+    // `sourceTable`: the table file whose pack holds the unstaged members ("" for an
+    // archive that was never saved: every member is then staged).
+    MemberExtractor(const TableImage& table, std::string sourceTable);
+
+    // Member `index` lies inside its pack (a staged member: always true here; its
+    // staged file is checked by the copy). False also when the pack cannot be opened.
+    bool insidePack(int index);
+
+    // Writes member `index` to `destination`, replacing whatever entry of that name is
+    // there (a file, or a link, which is replaced and never followed). The bytes go to
+    // a new file beside it first, which is renamed over the destination only when
+    // complete, so a failure leaves the destination as it was. Failures (title of
+    // extracting a file): MemberOutsidePack, ContentOpen / ContentRead (the pack or
+    // the staged file), ExtractCreate, ExtractWrite, OutOfMemory.
+    MaybeFailure extract(int index, const std::string& destination);
+
+private:
+    bool openPack();
+
+    const TableImage& table_;
+    std::string sourceTable_;
+    platform::LockedFile pack_;
+    std::uint64_t packSize_ = 0;
+    bool packTried_ = false;
+};
+
+}  // namespace archive

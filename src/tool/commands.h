@@ -1,0 +1,25 @@
+#pragma once
+// The commands of morapack-tool. Each returns the exit status and has written its
+// messages to standard error.
+
+#include "tool/options.h"
+#include "tool/settings.h"
+
+namespace tool {
+
+struct Context {
+    Options options;
+    std::string tablePath;      // the table file (a .pp argument already mapped)
+    std::string programFolder;  // with trailing "/"
+    ToolSettings settings;
+};
+
+int runList(const Context& context);
+int runExtract(const Context& context);
+int runAdd(const Context& context);
+int runCreate(const Context& context);
+int runDelete(const Context& context);
+int runRename(const Context& context);
+int runVerify(const Context& context);
+
+}  // namespace tool

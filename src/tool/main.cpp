@@ -1,0 +1,61 @@
+// morapack-tool: the archive commands without a window, for scripts and terminals.
+// It works on the archives with the same core as the window, reads the same settings
+// file, stages added files in the same staging folder and saves the same way.
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "archive/codec.h"
+#include "archive/failure.h"
+#include "tool/commands.h"
+#include "tool/members.h"
+#include "tool/options.h"
+#include "tool/report.h"
+#include "tool/settings.h"
+
+namespace {
+
+int run(const std::vector<std::string>& arguments) {
+    const tool::ParseResult parsed = tool::parseCommandLine(arguments);
+    if (parsed.options.help) {
+        std::fputs(tool::kUsage, stdout);
+        return tool::kOk;
+    }
+    if (!parsed.error.empty()) {
+        tool::printError(parsed.error);
+        std::fputs("Try 'morapack-tool --help'.\n", stderr);
+        return tool::kBadUsage;
+    }
+
+    tool::Context context;
+    context.options = parsed.options;
+    context.tablePath = tool::tablePathFor(parsed.options.table);
+    context.programFolder = tool::programFolder();
+    context.settings = tool::readSettings(context.programFolder + "morapack.ini", parsed.options.codes);
+    archive::codecSettings() = context.settings.codec;
+
+    const std::string& command = context.options.command;
+    if (command == "list") return tool::runList(context);
+    if (command == "extract") return tool::runExtract(context);
+    if (command == "add") return tool::runAdd(context);
+    if (command == "create") return tool::runCreate(context);
+    if (command == "delete") return tool::runDelete(context);
+    if (command == "rename") return tool::runRename(context);
+    return tool::runVerify(context);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        tool::printError(archive::textFor(archive::ErrorCode::OutOfMemory));
+    } catch (const std::exception& error) {
+        tool::printError(error.what());
+    }
+    return tool::kFailed;
+}

@@ -1,0 +1,40 @@
+#include "tool/members.h"
+
+#include "archive/staging.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
+#include "tool/report.h"
+
+namespace tool {
+
+std::string tablePathFor(const std::string& argument) {
+    if (platform::asciiLower(platform::extensionOf(argument)) == ".pp")
+        return platform::resolveCaseInsensitive(platform::changeExtension(argument, ".tbl"));
+    return platform::resolveCaseInsensitive(argument);
+}
+
+int findMember(const archive::TableImage& table, const std::string& argument) {
+    if (const auto encoded = platform::utf8ToCp932(argument)) {
+        const int index = table.findByName(*encoded);
+        if (index >= 0) return index;
+    }
+    const int count = int(table.entryCount());
+    for (int i = 0; i < count; ++i)
+        if (!table.name(i).empty() && displayName(table.name(i)) == argument) return i;
+    return -1;
+}
+
+archive::MaybeFailure memberNameForFile(const std::string& path, std::string& name) {
+    const auto encoded = platform::utf8ToCp932(platform::fileNamePart(path));
+    if (!encoded) return archive::Failure{archive::ErrorCode::NameNotShiftJis, archive::Operation::AddFile};
+    name = archive::cutMemberName(archive::memberNameFromFileName(*encoded));
+    if (name.empty()) return archive::Failure{archive::ErrorCode::EmptyMemberName, archive::Operation::AddFile};
+    return std::nullopt;
+}
+
+bool isArchiveFile(const std::string& path) {
+    const std::string extension = platform::asciiLower(platform::extensionOf(path));
+    return extension == ".tbl" || extension == ".pp";
+}
+
+}  // namespace tool

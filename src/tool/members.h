@@ -1,0 +1,28 @@
+#pragma once
+// Members as the command line names them.
+
+#include <string>
+
+#include "archive/failure.h"
+#include "archive/table.h"
+
+namespace tool {
+
+// The table file an argument names: TABLE.pp (any letter case) stands for TABLE.tbl;
+// a sibling differing only in letter case is taken when the exact name is missing.
+std::string tablePathFor(const std::string& argument);
+
+// The record of a member named on the command line (UTF-8): the member whose CP932
+// name is the argument's encoding, else the one whose displayName() is the argument
+// (so every name `list` shows can be given back). -1 when there is none.
+int findMember(const archive::TableImage& table, const std::string& argument);
+
+// The member name of a file path by the window's rule: the file-name part, the text
+// after its first "!", in CP932, cut to 63 bytes. Fails with NameNotShiftJis or
+// EmptyMemberName (title of adding a file).
+archive::MaybeFailure memberNameForFile(const std::string& path, std::string& name);
+
+// Table and pack files never become members (the window passes over them too).
+bool isArchiveFile(const std::string& path);
+
+}  // namespace tool

@@ -1,0 +1,38 @@
+#pragma once
+// The command line of morapack-tool:
+//   morapack-tool [OPTIONS] COMMAND TABLE [ARGUMENTS...]
+// Options may stand anywhere; "--" ends them, so names that begin with "-" can follow.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/codec.h"
+
+namespace tool {
+
+struct Options {
+    std::string command;             // "list", "extract", ...; "" with --help alone
+    std::string table;               // the table file argument as given
+    std::vector<std::string> args;   // the arguments after the table
+    bool help = false;
+    bool csv = false;                // list
+    bool noReplace = false;          // add
+    bool overwrite = false;          // extract
+    std::optional<std::string> folder;         // extract: -C DIR
+    std::optional<archive::MaskCodes> codes;   // --codes L B
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // a usage error; "" when the command line is good
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& arguments);
+
+// A 32-bit code: decimal, or hexadecimal after "0x"/"0X".
+std::optional<std::uint32_t> parseCode(const std::string& text);
+
+extern const char* const kUsage;
+
+}  // namespace tool

@@ -1,0 +1,460 @@
+// morapack-tool run as a process, the way scripts use it: exit statuses, outputs, and
+// the archives and files it leaves on disk.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archive/archive_fixture.h"
+#include "archive/codec.h"
+#include "archive/table_file.h"
+#include "platform/cp932.h"
+#include "tool/tool_process.h"
+
+namespace {
+
+using fixture::Member;
+using fixture::patternBytes;
+using fixture::readFile;
+using fixture::writeFile;
+using tooltest::ToolResult;
+
+std::string cp932(const std::string& utf8) { return platform::utf8ToCp932(utf8).value(); }
+
+class ToolTest : public ::testing::Test {
+protected:
+    ToolResult run(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {}) {
+        environment.emplace("MORAPACK_HOME", home());
+        return tooltest::runTool(arguments, work.path(), environment);
+    }
+    std::string home() const { return work.file("home"); }
+    std::string file(const std::string& name) const { return work.file(name); }
+    void put(const std::string& name, const std::string& bytes) { writeFile(file(name), bytes); }
+
+    // Entries of a folder below the work folder, sorted ({} when it is missing).
+    std::vector<std::string> entries(const std::string& folder) const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(file(folder), error))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Staged files never outlive a run of the tool.
+    void expectNothingStaged() { EXPECT_EQ(entries("home/Temp"), std::vector<std::string>{}); }
+
+    // Loads a table written by the tool with the codec settings it used.
+    std::vector<fixture::Entry> tableEntries(const std::string& name) {
+        archive::LoadResult loaded = archive::loadTableFile(file(name));
+        EXPECT_FALSE(loaded.failure) << name;
+        return fixture::entriesOf(loaded.table);
+    }
+
+    fixture::TempDir work;
+};
+
+// ---- The round trip -----------------------------------------------------------------
+
+TEST_F(ToolTest, CreateAddRenameDeleteExtractGivesBackTheAddedBytes) {
+    const std::string first = patternBytes(1000, 1);
+    const std::string texture = patternBytes(70000, 2);
+    const std::string sound = "snd";
+    const std::string newTexture = patternBytes(5000, 3);
+    put("a.bmp", first);
+    put("01!tex.bmp", texture);
+    put("テスト.wav", sound);
+    put("02!tex.bmp", newTexture);
+    put("empty.x", "");
+
+    ToolResult r = run({"create", "x.tbl", "a.bmp", "01!tex.bmp", "テスト.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    expectNothingStaged();
+    // Table order is byte order of the CP932 names; the pack holds them back to back.
+    r = run({"list", "x.tbl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a.bmp\t0\t1000\ntex.bmp\t1000\t70000\nテスト.wav\t71000\t3\n");
+
+    r = run({"add", "x.tbl", "02!tex.bmp", "empty.x"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expectNothingStaged();
+    r = run({"rename", "x.tbl", "a.bmp", "renamed.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run({"delete", "x.tbl", "テスト.wav"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    r = run({"list", "x.tbl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "empty.x\t0\t0\nrenamed.bmp\t0\t1000\ntex.bmp\t1000\t5000\n");
+    r = run({"verify", "x.tbl"});
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    r = run({"extract", "x.tbl", "-C", "out"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entries("out"), (std::vector<std::string>{"empty.x", "renamed.bmp", "tex.bmp"}));
+    EXPECT_EQ(readFile(file("out/renamed.bmp")), first);
+    EXPECT_EQ(readFile(file("out/tex.bmp")), newTexture);
+    EXPECT_EQ(readFile(file("out/empty.x")), "");
+    expectNothingStaged();
+}
+
+TEST_F(ToolTest, ExtractTakesMembersByTheNamesListShows) {
+    // A name with a byte that is not CP932 is shown, and given back, as "\x81".
+    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "AAA"}, {"b\x81", "BB"}, {"c.bmp", "C"}}));
+    ToolResult r = run({"list", "x.pp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("b\\x81\t3\t2\n"), std::string::npos) << r.out;
+
+    r = run({"extract", "x.tbl", "b\\x81", "c.bmp", "missing.bmp", "-C", "out"});
+    EXPECT_EQ(r.status, 1) << "a member that is not there fails the run";
+    EXPECT_NE(r.err.find("missing.bmp"), std::string::npos) << r.err;
+    EXPECT_EQ(entries("out"), (std::vector<std::string>{"b_x81", "c.bmp"}));
+    EXPECT_EQ(readFile(file("out/b_x81")), "BB");
+    EXPECT_EQ(readFile(file("out/c.bmp")), "C");
+}
+
+// ---- Extraction never leaves its folder ----------------------------------------------
+
+TEST_F(ToolTest, UnsafeMemberNamesLandInsideTheChosenFolder) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // member name (CP932 bytes)    file written in the folder
+        {"../evil.bmp", ".._evil.bmp"},
+        {"..", "_"},
+        {"/etc/passwd", "_etc_passwd"},
+        {"x/../../up", "x_.._.._up"},
+        {"a\\b.bmp", "a_b.bmp"},
+        {"tab\there", "tab_here"},
+        {"nl\nx\x7F", "nl_x_"},
+        {".hidden", ".hidden"},
+    };
+    std::vector<Member> members;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        members.push_back({cases[i].first, patternBytes(10 + i, unsigned(i))});
+        expected.push_back(cases[i].second);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::filesystem::create_directories(file("deep/out"));
+    fixture::writePair(file("deep/x.tbl"), fixture::buildArchive(members));
+
+    const ToolResult r = run({"extract", "deep/x.tbl", "-C", "deep/out"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entries("deep/out"), expected);
+    EXPECT_EQ(entries("deep"), (std::vector<std::string>{"out", "x.pp", "x.tbl"}));
+    EXPECT_EQ(entries(""), (std::vector<std::string>{"deep"}));
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(readFile(file("deep/out/" + cases[i].second)), members[i].bytes) << cases[i].second;
+}
+
+TEST_F(ToolTest, ExistingFilesAreKeptUnlessOverwriteAndLinksAreNeverFollowed) {
+    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "new a"}, {"b.bmp", "new b"}}));
+    std::filesystem::create_directories(file("out"));
+    put("out/a.bmp", "old a");
+    put("target.txt", "outside");
+    ASSERT_EQ(::symlink("../target.txt", file("out/b.bmp").c_str()), 0);
+
+    ToolResult r = run({"extract", "x.tbl", "-C", "out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("--overwrite"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(file("out/a.bmp")), "old a");
+    EXPECT_EQ(readFile(file("target.txt")), "outside");
+
+    r = run({"extract", "x.tbl", "--overwrite", "-C", "out"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(file("out/a.bmp")), "new a");
+    // The link itself is replaced by the member; the file it pointed to is untouched.
+    EXPECT_FALSE(std::filesystem::is_symlink(file("out/b.bmp")));
+    EXPECT_EQ(readFile(file("out/b.bmp")), "new b");
+    EXPECT_EQ(readFile(file("target.txt")), "outside");
+    EXPECT_EQ(entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"})) << "no temporary file left";
+}
+
+TEST_F(ToolTest, AMemberOutsideThePackIsReportedAndTheOthersAreExtracted) {
+    fixture::BuiltArchive built = fixture::buildArchive({{"a.bmp", "AAAA"}, {"b.bmp", "BBBBBB"}, {"c.bmp", "CC"}});
+    fixture::writePair(file("x.tbl"), built);
+    // c.bmp lies at 10..12: a pack cut at 11 loses its last byte.
+    put("x.pp", built.pack.substr(0, 11));
+    const ToolResult r = run({"extract", "x.tbl", "-C", "out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("c.bmp: " + archive::textFor(archive::ErrorCode::MemberOutsidePack)), std::string::npos) << r.err;
+    EXPECT_EQ(entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(readFile(file("out/b.bmp")), "BBBBBB");
+}
+
+// ---- verify -----------------------------------------------------------------------
+
+// Record and slot places in a plain table block.
+constexpr std::size_t kRecords = archive::kBucketAreaSize;
+std::size_t nameAt(int record) { return kRecords + archive::kRecordSize * std::size_t(record) + 16; }
+std::size_t slotCountAt(unsigned char first) { return 8 * std::size_t(first) + 4; }
+
+TEST_F(ToolTest, VerifyPassesAGoodArchiveAndListsEachProblemOfADamagedOne) {
+    const std::vector<Member> members = {{"a.bmp", "AAAA"}, {"b.bmp", "BB"}, {"c.bmp", "CCC"}};
+    struct Case {
+        const char* label;
+        // Changes the plain table bytes and the pack before they are written.
+        std::function<void(std::vector<std::uint8_t>& plain, std::string& pack)> damage;
+        std::vector<std::string> problems;  // texts each line must contain, in order
+    };
+    const std::vector<Case> cases = {
+        {"good", [](auto&, auto&) {}, {}},
+        {"pack cut short",
+         [](auto&, std::string& pack) { pack.resize(7); },
+         {"member c.bmp: bytes 6 to 9 lie outside the pack (7 bytes)"}},
+        {"pack missing", [](auto&, std::string& pack) { pack = "<no pack>"; }, {"is missing"}},
+        {"duplicate name",
+         [](std::vector<std::uint8_t>& plain, auto&) { plain[nameAt(1)] = 'a'; },
+         {"bucket 0x61: counts 1 records, 2 names begin with its byte",
+          "bucket 0x62: counts 1 records, 0 names begin with its byte",
+          "name a.bmp appears 2 times (records 0, 1)"}},
+        {"records out of order",
+         [](std::vector<std::uint8_t>& plain, auto&) { std::swap_ranges(plain.begin() + long(nameAt(0)), plain.begin() + long(nameAt(0)) + 5, plain.begin() + long(nameAt(2))); },
+         {"record 1 (b.bmp): out of name order after c.bmp", "record 2 (a.bmp): out of name order after b.bmp"}},
+        {"bucket offset stale",
+         [](std::vector<std::uint8_t>& plain, auto&) { plain[8 * 'c'] = 0; },
+         {"bucket 0x63: offset 0, expected 160"}},
+        {"empty name counted",
+         [](std::vector<std::uint8_t>& plain, auto&) {
+             plain[nameAt(2)] = 0;
+             plain[slotCountAt('c')] = 0;
+             plain[slotCountAt(0)] = 1;
+         },
+         {"record 2: empty name", "bucket 0x01: offset 0, expected 80"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fixture::BuiltArchive built = fixture::buildArchive(members);
+        std::vector<std::uint8_t> plain(built.table.block().begin(),
+                                        built.table.block().begin() + built.table.used() + archive::kSlackBytes);
+        std::string pack = built.pack;
+        c.damage(plain, pack);
+        std::filesystem::remove(file("x.pp"));
+        writeFile(file("x.tbl"), fixture::encodeBytes(plain.data(), plain.size(), true));
+        if (pack != "<no pack>") writeFile(file("x.pp"), pack);
+
+        const ToolResult r = run({"verify", "x.tbl"});
+        if (c.problems.empty()) {
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_EQ(r.out, "x.tbl: ok, 3 members\n");
+            continue;
+        }
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(r.out.substr(at, end - at));
+        // The "empty name" case may also put the records out of order; only the listed
+        // problems are looked for, in their order.
+        std::size_t line = 0;
+        for (const std::string& problem : c.problems) {
+            while (line < lines.size() && lines[line].find(problem) == std::string::npos) ++line;
+            EXPECT_LT(line, lines.size()) << "missing: " << problem << "\n" << r.out;
+        }
+    }
+}
+
+TEST_F(ToolTest, VerifyReportsATableThatCannotBeRead) {
+    put("x.tbl", "not a table at all");
+    const ToolResult r = run({"verify", "x.tbl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(archive::textFor(archive::ErrorCode::TableRead)), std::string::npos) << r.out;
+}
+
+// ---- add, delete, rename ---------------------------------------------------------------
+
+TEST_F(ToolTest, AddReplacesByDefaultAndKeepsWithNoReplace) {
+    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"tex.bmp", "old"}}));
+    std::filesystem::create_directories(file("dir1"));
+    put("dir1/01!tex.bmp", "newer");
+    put("Tex.bmp", "other case");
+
+    ToolResult r = run({"add", "--no-replace", "x.tbl", "dir1/01!tex.bmp", "Tex.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("kept"), std::string::npos) << r.err;
+    // Letter case makes another member: the table compares bytes.
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"Tex.bmp", 0, 10}, {"tex.bmp", 10, 3}}));
+
+    r = run({"add", "x.tbl", "dir1/01!tex.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run({"extract", "x.tbl", "tex.bmp", "-C", "out"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(file("out/tex.bmp")), "newer");
+    expectNothingStaged();
+}
+
+TEST_F(ToolTest, AFailedAddLeavesTheArchiveAndTheStagingFolderAsTheyWere) {
+    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+    const std::string table = readFile(file("x.tbl"));
+    const std::string pack = readFile(file("x.pp"));
+    put("b.bmp", "B");
+    put("c.tbl", "a table file is passed over");
+    std::filesystem::create_directories(file("folder.bmp"));
+
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"missing.bmp", archive::textFor(archive::ErrorCode::ContentOpen)},
+        {"folder.bmp", archive::textFor(archive::ErrorCode::ContentOpen)},
+        {"nothing!", archive::textFor(archive::ErrorCode::EmptyMemberName)},
+    };
+    put("nothing!", "x");
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        const ToolResult r = run({"add", "x.tbl", "b.bmp", "c.tbl", path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(path + ": " + message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("c.tbl: skipped"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(file("x.tbl")), table);
+        EXPECT_EQ(readFile(file("x.pp")), pack);
+        expectNothingStaged();
+    }
+}
+
+TEST_F(ToolTest, DeleteOfAMissingMemberDeletesNothing) {
+    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}, {"b.bmp", "B"}}));
+    const std::string table = readFile(file("x.tbl"));
+    ToolResult r = run({"delete", "x.tbl", "a.bmp", "nope.bmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readFile(file("x.tbl")), table);
+    r = run({"delete", "x.tbl", "a.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"b.bmp", 1, 1}}));
+}
+
+TEST_F(ToolTest, RenameRefusesNamesTheWindowWouldRefuse) {
+    fixture::writePair(file("x.tbl"),
+                       fixture::buildArchive({{"tex.bmp", "T"}, {"a.bmp", "A"}, {cp932("ａｂ.bmp"), "W"},
+                                              {cp932("Ⅳ.x"), "R"}, {cp932("σ.x"), "S"}}));
+    const std::string table = readFile(file("x.tbl"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        // new name for a.bmp     what the message says
+        {"TEX.BMP", "in use"},
+        {"ＡＢ.bmp", "in use"},  // full-width letters fold as the list folds them
+        {"ⅳ.x", "in use"},
+        {"Σ.x", "in use"},
+        {"", "empty"},
+        {std::string(64, 'n'), "longer than 63 bytes"},
+        {"😀.bmp", "Shift-JIS"},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        const ToolResult r = run({"rename", "x.tbl", "a.bmp", name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(file("x.tbl")), table);
+    }
+    ToolResult r = run({"rename", "x.tbl", "missing.bmp", "new.bmp"});
+    EXPECT_EQ(r.status, 1);
+    // A name of 63 bytes fits; a change of letter case of the member's own name is no clash.
+    r = run({"rename", "x.tbl", "a.bmp", std::string(63, 'n')});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = run({"rename", "x.tbl", "tex.bmp", "Tex.bmp"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = run({"list", "x.tbl"});
+    EXPECT_EQ(r.out.substr(0, 13), "Tex.bmp\t0\t1\n" + std::string("n")) << r.out;
+}
+
+TEST_F(ToolTest, CreateRefusesAnExistingArchive) {
+    put("x.pp", "a pack without its table");
+    put("a.bmp", "A");
+    const ToolResult r = run({"create", "x.tbl", "a.bmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("exists"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(file("x.pp")), "a pack without its table");
+    EXPECT_FALSE(std::filesystem::exists(file("x.tbl")));
+}
+
+// ---- list --csv ---------------------------------------------------------------------
+
+TEST_F(ToolTest, CsvListIsTheListExportFormat) {
+    fixture::PackLayout layout;
+    layout.leading = std::string(16, 'L');
+    fixture::writePair(file("foo.tbl"), fixture::buildArchive({{"a.bmp", std::string(100, 'a')},
+                                                               {"b.bmp", std::string(50, 'b')},
+                                                               {cp932("テ,x"), "t"}},
+                                                              layout));
+    ToolResult r = run({"list", "--csv", "foo.tbl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a.bmp,16,100,foo.tbl\r\nb.bmp,116,50,foo.tbl\r\n" + cp932("テ,x") + ",166,1,foo.tbl\r\n");
+    r = run({"list", "foo.tbl"});
+    EXPECT_EQ(r.out, "a.bmp\t16\t100\nb.bmp\t116\t50\nテ,x\t166\t1\n");
+}
+
+// ---- Settings and codes -------------------------------------------------------------
+
+TEST_F(ToolTest, CodesAndRingPositionsComeFromTheSettingsFileOrTheCommandLine) {
+    std::filesystem::create_directories(home());
+    writeFile(home() + "/morapack.ini",
+              cp932("[マスク]\r\nコード１=0x12345678\r\nコード２=$9ABCDEF0\r\n[圧縮展開]\r\n"
+                    "展開時初期位置=4196\r\n圧縮時初期位置=100\r\n"));
+    put("a.bmp", std::string(40, 'z'));
+    ToolResult r = run({"create", "x.tbl", "a.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run({"list", "x.tbl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a.bmp\t0\t40\n");
+    // Other codes cannot read it; the same codes given on the command line can.
+    r = run({"list", "--codes", "0", "0", "x.tbl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(archive::textFor(archive::ErrorCode::TableRead)), std::string::npos) << r.err;
+    r = run({"--codes", "305419896", "0x9abcdef0", "list", "x.tbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    // The file itself: masked with those codes and encoded from ring position 100
+    // (4196 keeps its low 12 bits: 100 too).
+    const archive::CodecSettings saved = archive::codecSettings();
+    archive::codecSettings().masks = {0x12345678u, 0x9ABCDEF0u};
+    archive::codecSettings().DecodeRingStart = 100;
+    archive::codecSettings().EncodeRingStart = 100;
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"a.bmp", 0, 40}}));
+    archive::codecSettings() = saved;
+}
+
+// ---- The command line -----------------------------------------------------------------
+
+TEST_F(ToolTest, BadUsageExitsWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frob", "x.tbl"},
+        {"list"},
+        {"list", "x.tbl", "extra"},
+        {"rename", "x.tbl", "a"},
+        {"add", "x.tbl"},
+        {"delete", "x.tbl"},
+        {"--bogus", "list", "x.tbl"},
+        {"--codes", "1", "list", "x.tbl"},
+        {"--codes", "0x1FFFFFFFF", "0", "list", "x.tbl"},
+        {"--codes", "12ab", "0", "list", "x.tbl"},
+        {"add", "--csv", "x.tbl", "a"},
+        {"list", "-C", "out", "x.tbl"},
+        {"extract", "x.tbl", "-C"},
+        {"add", "--overwrite", "x.tbl", "a"},
+        {"extract", "--no-replace", "x.tbl"},
+    };
+    for (const auto& arguments : cases) {
+        std::string line;
+        for (const auto& a : arguments) line += a + " ";
+        SCOPED_TRACE(line);
+        const ToolResult r = run(arguments);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("morapack-tool --help"), std::string::npos) << r.err;
+    }
+    const ToolResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: morapack-tool"), std::string::npos);
+    // "--" ends the options: a member may begin with "-".
+    put("-x.bmp", "dash");
+    ToolResult r = run({"create", "x.tbl", "--", "-x.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run({"extract", "x.tbl", "-C", "out", "--", "-x.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(file("out/-x.bmp")), "dash");
+}
+
+}  // namespace
