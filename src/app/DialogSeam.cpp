@@ -34,6 +34,11 @@ DialogSeam::Answer QtDialogSeam::messageBox(QWidget* parent, const QString& text
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == Buttons::YesNoAll) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll |
+                               QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::Cancel);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }
@@ -41,6 +46,8 @@ DialogSeam::Answer QtDialogSeam::messageBox(QWidget* parent, const QString& text
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::YesToAll: return Answer::YesToAll;
+    case QMessageBox::NoToAll: return Answer::NoToAll;
     default: return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
 }
@@ -70,6 +77,12 @@ QString QtDialogSeam::saveFile(QWidget* parent, const FileDialog& dialog) {
     return files.isEmpty() ? QString() : files.first();
 }
 
+QString DialogSeam::chooseFolder(QWidget*, const QString&, const QString&) { return {}; }
+
+QString QtDialogSeam::chooseFolder(QWidget* parent, const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
 DialogSeam::Answer HeadlessDialogSeam::messageBox(QWidget*, const QString& text, const QString& title, Icon icon,
                                                   Buttons buttons) {
     countError(icon);
@@ -77,8 +90,9 @@ DialogSeam::Answer HeadlessDialogSeam::messageBox(QWidget*, const QString& text,
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
-    // Nobody can answer: the only question, the save prompt, is answered No.
-    return buttons == Buttons::YesNoCancel ? Answer::No : Answer::Ok;
+    // Nobody can answer: the save prompt is answered No, and so is the question whether
+    // an existing file is replaced.
+    return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
 }
 
 QStringList HeadlessDialogSeam::openFiles(QWidget*, const FileDialog&) { return {}; }

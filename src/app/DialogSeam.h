@@ -10,8 +10,10 @@ class QWidget;
 class DialogSeam {
 public:
     enum class Icon { Error, Warning, Information };
-    enum class Buttons { Ok, YesNoCancel };
-    enum class Answer { Ok, Yes, No, Cancel };
+    // YesNoAll: Yes, No, Yes to all, No to all and Cancel (a question asked for each
+    // of several files, which the answer "for all" settles for the rest).
+    enum class Buttons { Ok, YesNoCancel, YesNoAll };
+    enum class Answer { Ok, Yes, No, Cancel, YesToAll, NoToAll };
 
     // A file dialog as the program describes it. `filter` is in Qt form
     // ("tbl file (*.tbl);;All Files (*.*) (*)"); `filterIndex` counts from 1.
@@ -33,6 +35,9 @@ public:
     virtual QStringList openFiles(QWidget* parent, const FileDialog& dialog) = 0;
     // The chosen file; empty when cancelled.
     virtual QString saveFile(QWidget* parent, const FileDialog& dialog) = 0;
+    // A folder chosen from `start`; empty when cancelled. Nobody chooses unless a seam
+    // shows a dialog, so the default is a cancel.
+    virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start);
     // False when nobody can answer (no display): modal windows of the program's own,
     // such as the replace question, are then answered without being shown.
     virtual bool interactive() const = 0;
@@ -56,11 +61,13 @@ public:
                       Buttons buttons) override;
     QStringList openFiles(QWidget* parent, const FileDialog& dialog) override;
     QString saveFile(QWidget* parent, const FileDialog& dialog) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
     bool interactive() const override { return true; }
 };
 
 // Without a display nobody can answer: every box goes to standard error as one line
-// ("title: text"), the save prompt is answered No and file dialogs are cancelled.
+// ("title: text"), the save prompt is answered No, a question for each of several
+// files No (nothing is replaced unasked), and file and folder dialogs are cancelled.
 class HeadlessDialogSeam : public DialogSeam {
 public:
     Answer messageBox(QWidget* parent, const QString& text, const QString& title, Icon icon,

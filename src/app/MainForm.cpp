@@ -171,6 +171,7 @@ void TMainForm::createMenus() {
     makeAction(Edit1, &Add2, "Add2", "(&A)dd     ", QKeySequence(Qt::Key_Insert));
     makeAction(Edit1, &Rename2, "Rename2", "(&R)ename  ", QKeySequence(Qt::CTRL | Qt::Key_R));
     makeAction(Edit1, &Delete2, "Delete2", "(&D)elete", QKeySequence(Qt::Key_Delete));
+    makeAction(Edit1, &Extract2, "Extract2", "Ex(&t)ract...", QKeySequence(Qt::CTRL | Qt::Key_E));
     separator(Edit1, "N3");
     makeAction(Edit1, &SelectAll2, "SelectAll2", "Select (&A)ll ", QKeySequence(Qt::CTRL | Qt::Key_A));
     makeAction(Edit1, &SelectTurn2, "SelectTurn2", "(&I)nvert Selection", {});
@@ -182,6 +183,7 @@ void TMainForm::createMenus() {
     makeAction(PopupMenu1, &Add3, "Add3", "(&A)dd", QKeySequence(Qt::Key_Insert));
     makeAction(PopupMenu1, &Rename3, "Rename3", "(&R)ename  ", QKeySequence(Qt::CTRL | Qt::Key_R));
     makeAction(PopupMenu1, &Delete3, "Delete3", "(&D)elete", QKeySequence(Qt::Key_Delete));
+    makeAction(PopupMenu1, &Extract3, "Extract3", "Ex(&t)ract...", QKeySequence(Qt::CTRL | Qt::Key_E));
     separator(PopupMenu1, "N4");
     makeAction(PopupMenu1, &SelectAll1, "SelectAll1", "Select (&A)ll ", QKeySequence(Qt::CTRL | Qt::Key_A));
     makeAction(PopupMenu1, &SelectTurn1, "SelectTurn1", "(&I)nvert Sel.    ", {});
@@ -213,6 +215,7 @@ void TMainForm::wireCommands() {
     for (QObject* o : std::initializer_list<QObject*>{Add1, Add2, Add3}) bind(o, &TMainForm::Add1Click);
     for (QObject* o : std::initializer_list<QObject*>{Rename1, Rename2, Rename3}) bind(o, &TMainForm::Rename1Click);
     for (QObject* o : std::initializer_list<QObject*>{Delete1, Delete2, Delete3}) bind(o, &TMainForm::Delete1Click);
+    for (QObject* o : std::initializer_list<QObject*>{Extract2, Extract3}) bind(o, &TMainForm::Extract1Click);
     for (QObject* o : std::initializer_list<QObject*>{Save1, Save2}) bind(o, &TMainForm::Save1Click);
     for (QObject* o : std::initializer_list<QObject*>{SaveAs1, SaveAs2}) bind(o, &TMainForm::SaveAs1Click);
     for (QObject* o : std::initializer_list<QObject*>{Close1, Close2}) bind(o, &TMainForm::Close1Click);
@@ -346,6 +349,8 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
     auto add = [&](bool on) { set({Add1, Add2, Add3}, on); };
     auto rename = [&](bool on) { set({Rename1, Rename2, Rename3}, on); };
     auto remove = [&](bool on) { set({Delete1, Delete2, Delete3}, on); };
+    // Extract follows the selection exactly as Rename and Delete do.
+    auto extract = [&](bool on) { set({Extract2, Extract3}, on); };
     auto close = [&](bool on) { set({Close1, Close2}, on); };
     auto selection = [&](bool on) { set({SelectAll1, SelectAll2, SelectTurn1, SelectTurn2}, on); };
     auto listBox = [&](bool on) { ListBox1->setEnabled(on); };
@@ -354,22 +359,22 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
 
     switch (event) {
     case CommandEvent::NoArchive:
-        save(false), saveAs(false), list(false), add(false), rename(false), remove(false), close(false),
+        save(false), saveAs(false), list(false), add(false), rename(false), remove(false), extract(false), close(false),
             selection(false), listBox(false);
         FModified = false;
         break;
     case CommandEvent::NewArchive:
-        save(false), saveAs(false), list(false), add(true), rename(false), remove(false), close(true),
+        save(false), saveAs(false), list(false), add(true), rename(false), remove(false), extract(false), close(true),
             selection(false), listBox(true);
         FModified = false;
         break;
     case CommandEvent::ArchiveOpened:
-        save(false), saveAs(true), list(true), add(true), rename(false), remove(false), close(true),
+        save(false), saveAs(true), list(true), add(true), rename(false), remove(false), extract(false), close(true),
             selection(members), listBox(true);
         FModified = false;
         break;
     case CommandEvent::MembersAdded:
-        save(true), saveAs(true), list(true), rename(selected), remove(selected), selection(true);
+        save(true), saveAs(true), list(true), rename(selected), remove(selected), extract(selected), selection(true);
         FModified = true;
         break;
     case CommandEvent::MembersRenamed:
@@ -377,7 +382,7 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
         FModified = true;
         break;
     case CommandEvent::MembersDeleted:
-        save(members), saveAs(members), list(members), rename(false), remove(false), selection(members);
+        save(members), saveAs(members), list(members), rename(false), remove(false), extract(false), selection(members);
         FModified = members;
         break;
     case CommandEvent::ArchiveSaved:
@@ -385,13 +390,13 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
         FModified = false;
         break;
     case CommandEvent::SelectionChanged:
-        rename(selected), remove(selected);
+        rename(selected), remove(selected), extract(selected);
         break;
     case CommandEvent::AllSelected:
-        rename(true), remove(true);
+        rename(true), remove(true), extract(true);
         break;
     case CommandEvent::BatchFinished:
-        save(members), saveAs(members), list(members), add(true), rename(selected), remove(selected),
+        save(members), saveAs(members), list(members), add(true), rename(selected), remove(selected), extract(selected),
             close(true), selection(members), listBox(true);
         if (!members) FModified = false;
         break;

@@ -78,12 +78,14 @@ public:
     QAction* Add2 = nullptr;
     QAction* Rename2 = nullptr;
     QAction* Delete2 = nullptr;
+    QAction* Extract2 = nullptr;
     QAction* SelectAll2 = nullptr;
     QAction* SelectTurn2 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Add3 = nullptr;
     QAction* Rename3 = nullptr;
     QAction* Delete3 = nullptr;
+    QAction* Extract3 = nullptr;
     QAction* SelectAll1 = nullptr;
     QAction* SelectTurn1 = nullptr;
 
@@ -152,6 +154,8 @@ public:
     void Add1Click();
     void Rename1Click();
     void Delete1Click();
+    // Writes the selected members to files of their names in a folder the user chooses.
+    void Extract1Click();
     void Save1Click();
     void SaveAs1Click();
     void Close1Click();

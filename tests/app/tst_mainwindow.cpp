@@ -31,7 +31,9 @@ QString groupState(TMainForm& f) {
         !same({f.List1->isEnabled(), f.List2->isEnabled()}) ||
         !same({f.Add1->isEnabled(), f.Add2->isEnabled(), f.Add3->isEnabled()}) ||
         !same({f.Rename1->isEnabled(), f.Rename2->isEnabled(), f.Rename3->isEnabled()}) ||
-        !same({f.Delete1->isEnabled(), f.Delete2->isEnabled(), f.Delete3->isEnabled()}) ||
+        // Extract follows the selection as Delete does, in every event.
+        !same({f.Delete1->isEnabled(), f.Delete2->isEnabled(), f.Delete3->isEnabled(), f.Extract2->isEnabled(),
+               f.Extract3->isEnabled()}) ||
         !same({f.Close1->isEnabled(), f.Close2->isEnabled()}) ||
         !same({f.SelectAll1->isEnabled(), f.SelectAll2->isEnabled(), f.SelectTurn1->isEnabled(), f.SelectTurn2->isEnabled()}))
         return QStringLiteral("group members differ");
@@ -46,7 +48,8 @@ void setAll(TMainForm& f, bool on) {
     for (QWidget* w : std::initializer_list<QWidget*>{f.Save1, f.SaveAs1, f.List1, f.Add1, f.Rename1, f.Delete1, f.Close1, f.ListBox1})
         w->setEnabled(on);
     for (QAction* a : std::initializer_list<QAction*>{f.Save2, f.SaveAs2, f.List2, f.Add2, f.Add3, f.Rename2, f.Rename3,
-                                                      f.Delete2, f.Delete3, f.Close2, f.SelectAll1, f.SelectAll2,
+                                                      f.Delete2, f.Delete3, f.Extract2, f.Extract3, f.Close2,
+                                                      f.SelectAll1, f.SelectAll2,
                                                       f.SelectTurn1, f.SelectTurn2})
         a->setEnabled(on);
     f.FModified = on;
@@ -161,10 +164,12 @@ void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
                                              "S(&a)ve as          |", "(&C)lose|Ctrl+W", "-",
                                              "Save as Wendo List (&J)|", "-", "E(&x)it |Alt+F4"}));
     QCOMPARE(f.Edit1->title(), QStringLiteral("(&E)dit"));
-    QCOMPARE(describe(f.Edit1), (QStringList{"(&A)dd     |Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del", "-",
-                                             "Select (&A)ll |Ctrl+A", "(&I)nvert Selection|"}));
-    QCOMPARE(describe(f.PopupMenu1), (QStringList{"(&A)dd|Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del", "-",
-                                                  "Select (&A)ll |Ctrl+A", "(&I)nvert Sel.    |"}));
+    QCOMPARE(describe(f.Edit1), (QStringList{"(&A)dd     |Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
+                                             "Ex(&t)ract...|Ctrl+E", "-", "Select (&A)ll |Ctrl+A",
+                                             "(&I)nvert Selection|"}));
+    QCOMPARE(describe(f.PopupMenu1), (QStringList{"(&A)dd|Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
+                                                  "Ex(&t)ract...|Ctrl+E", "-", "Select (&A)ll |Ctrl+A",
+                                                  "(&I)nvert Sel.    |"}));
     QCOMPARE(f.menuBar()->actions().size(), 2);
 }
 

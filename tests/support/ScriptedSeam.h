@@ -25,6 +25,8 @@ public:
     std::deque<Answer> answers;             // for YesNoCancel boxes
     std::deque<QStringList> openAnswers;    // for openFiles ({} = cancel)
     std::deque<QString> saveAnswers;        // for saveFile ("" = cancel)
+    std::vector<QString> folderDialogs;     // titles of the folder dialogs, in order
+    std::deque<QString> folderAnswers;      // for chooseFolder ("" = cancel)
     bool isInteractive = true;
 
     Answer messageBox(QWidget*, const QString& text, const QString& title, Icon icon, Buttons buttons) override {
@@ -48,6 +50,13 @@ public:
         if (saveAnswers.empty()) throw std::logic_error("unexpected save dialog: " + dialog.title.toStdString());
         QString a = saveAnswers.front();
         saveAnswers.pop_front();
+        return a;
+    }
+    QString chooseFolder(QWidget*, const QString& title, const QString&) override {
+        folderDialogs.push_back(title);
+        if (folderAnswers.empty()) throw std::logic_error("unexpected folder dialog: " + title.toStdString());
+        QString a = folderAnswers.front();
+        folderAnswers.pop_front();
         return a;
     }
     bool interactive() const override { return isInteractive; }

@@ -1,0 +1,134 @@
+// The Extract command: the selected members are written to files of their names in a
+// folder the user chooses, from the pack of the archive or from their staged files.
+// Nothing of the archive changes.
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QProgressDialog>
+
+#include <deque>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/DialogSeam.h"
+#include "app/MainForm.h"
+#include "archive/member_extract.h"
+#include "platform/cp932.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int kProgressDelayMs = 500;
+// Members listed one by one in the error box; the rest are counted.
+constexpr std::size_t kListedFailures = 20;
+
+QString extractTitle() {
+    return QString::fromStdString(archive::titleFor(archive::Operation::ExtractFile));
+}
+
+QString shown(const std::string& bytes) { return QString::fromStdString(platform::cp932ToUtf8(bytes)); }
+
+// The folder of the last extraction in this run: the next one starts there.
+std::string& lastExtractFolder() {
+    static std::string folder;
+    return folder;
+}
+
+struct Failed {
+    std::string name;
+    archive::Failure failure;
+};
+
+QString failureList(const std::vector<Failed>& failed) {
+    QStringList lines;
+    for (std::size_t i = 0; i < failed.size() && i < kListedFailures; ++i)
+        lines << shown(failed[i].name) + QStringLiteral(": ") +
+                     QString::fromStdString(archive::textFor(failed[i].failure.code));
+    if (failed.size() > kListedFailures)
+        lines << QString::fromUtf8("ほか %1 件").arg(qulonglong(failed.size() - kListedFailures));
+    return QString::fromUtf8("次のメンバーは取り出せませんでした。\n") + lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+void TMainForm::Extract1Click() {
+    if (!FTable) return;
+    // The end marker, the last line, is never a member.
+    std::vector<std::string> names;
+    for (int row = 0; row + 1 < ListBox1->count(); ++row)
+        if (ListBox1->item(row)->isSelected()) names.push_back(lineBytes(row));
+    if (names.empty()) return;
+
+    std::string start = lastExtractFolder();
+    if (start.empty()) start = FTableFileName.empty() ? FMaterialFolder : platform::folderPart(FTableFileName);
+    const QString chosen = seam().chooseFolder(this, QStringLiteral("Extract to folder"), QString::fromStdString(start));
+    if (chosen.isEmpty()) return;
+    std::string folder = chosen.toStdString();
+    if (folder.back() != '/') folder += '/';
+    lastExtractFolder() = folder;
+
+    // Each line stands for the first record of its name in table order; lines of a
+    // name that the table repeats take its following records.
+    std::unordered_map<std::string, std::deque<int>> recordsByName;
+    for (const std::string& name : names) recordsByName.emplace(name, std::deque<int>());
+    const int count = int(FTable->entryCount());
+    for (int index = 0; index < count; ++index) {
+        const auto found = recordsByName.find(FTable->name(index));
+        if (found != recordsByName.end()) found->second.push_back(index);
+    }
+    std::vector<int> records;
+    for (const std::string& name : names) {
+        std::deque<int>& queue = recordsByName[name];
+        if (queue.empty()) continue;
+        records.push_back(queue.front());
+        queue.pop_front();
+    }
+
+    BusyScope busy(*this);
+    const QString title = extractTitle();
+    QProgressDialog progress(QString(), QStringLiteral("Cancel"), 0, int(records.size()), this);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+
+    archive::MemberExtractor extractor(*FTable, FSourceFileName);
+    enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
+    std::set<std::string> written;
+    std::vector<Failed> failed;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (progress.wasCanceled()) break;
+        const int index = records[i];
+        const std::string name = FTable->name(index);
+        progress.setLabelText(shown(name));
+        progress.setValue(int(i));
+
+        const std::string fileName = archive::extractedFileName(name);
+        const std::string destination = folder + fileName;
+        if (written.count(fileName) || platform::entryExists(destination)) {
+            bool replace = forAll == ForAll::Replace;
+            if (forAll == ForAll::Ask) {
+                const DialogSeam::Answer answer = seam().messageBox(
+                    this, QString::fromUtf8("%1 は既に存在します。\n置き換えますか？").arg(QString::fromStdString(destination)),
+                    title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoAll);
+                if (answer == DialogSeam::Answer::Cancel) break;
+                if (answer == DialogSeam::Answer::YesToAll) forAll = ForAll::Replace;
+                if (answer == DialogSeam::Answer::NoToAll) forAll = ForAll::Skip;
+                replace = answer == DialogSeam::Answer::Yes || answer == DialogSeam::Answer::YesToAll;
+            }
+            if (!replace) continue;
+        }
+        if (archive::MaybeFailure failure = extractor.extract(index, destination)) failed.push_back({name, *failure});
+        else written.insert(fileName);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    progress.setValue(int(records.size()));
+    progress.close();
+
+    if (!failed.empty()) errorBox(failureList(failed), title);
+}
