@@ -70,6 +70,8 @@ void TMainForm::Extract1Click() {
     std::string folder = chosen.toStdString();
     if (folder.back() != '/') folder += '/';
     lastExtractFolder() = folder;
+    // A folder typed into the dialog may not exist yet; a failure shows in each file.
+    if (!platform::folderExists(folder)) platform::makeFolders(folder);
 
     // Each line stands for the first record of its name in table order; lines of a
     // name that the table repeats take its following records.
