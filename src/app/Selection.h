@@ -1,0 +1,11 @@
+#pragma once
+// Reading the member list's selection in one pass.
+
+#include <vector>
+
+class QListWidget;
+
+// One mark per line of the list: true where the line is selected. Reads the
+// selection's ranges once instead of asking line by line, which costs a walk over
+// all ranges per line.
+std::vector<bool> selectedLineMarks(const QListWidget& list);

@@ -1,0 +1,117 @@
+// The Rename command: the rename dialog collects new names for the selected members,
+// and only when it ends with OK are they written into the table.
+
+#include <QHash>
+#include <QItemSelection>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+#include <memory>
+#include <unordered_map>
+
+#include "app/MainForm.h"
+#include "app/NameList.h"
+#include "app/Selection.h"
+#include "commands/Delete.h"
+#include "commands/RenameForm.h"
+
+namespace {
+
+// The rename lists exist only while the command runs, also when it is left early.
+class RenameListsScope {
+public:
+    explicit RenameListsScope(TMainForm& form) : form_(form) {
+        form_.FRenameTaken = std::make_unique<std::vector<std::string>>();
+        form_.FRenameOld = std::make_unique<std::vector<std::string>>();
+        form_.FRenameNew = std::make_unique<std::vector<std::string>>();
+    }
+    ~RenameListsScope() {
+        form_.FRenameTaken.reset();
+        form_.FRenameOld.reset();
+        form_.FRenameNew.reset();
+    }
+    RenameListsScope(const RenameListsScope&) = delete;
+    RenameListsScope& operator=(const RenameListsScope&) = delete;
+
+private:
+    TMainForm& form_;
+};
+
+// Selects, for each name, the first line equal to it without regard to letter case.
+// The lines' texts are indexed once (the list's own case-insensitive comparison,
+// QString::compare, matches texts whose case folding is equal), so many names cost
+// one pass over the list instead of one pass each.
+void selectFirstLines(QListWidget& list, const std::vector<std::string>& names) {
+    QHash<QString, int> firstRow;
+    for (int row = list.count() - 1; row >= 0; --row) firstRow.insert(list.item(row)->text().toCaseFolded(), row);
+    std::vector<bool> chosen(std::size_t(list.count()), false);
+    for (const std::string& name : names) {
+        const auto found = firstRow.constFind(names::decoded(name).toCaseFolded());
+        if (found != firstRow.constEnd()) chosen[std::size_t(found.value())] = true;
+    }
+    QItemSelection selection;
+    for (int row = 0; row < list.count(); ++row) {
+        if (!chosen[std::size_t(row)]) continue;
+        const QModelIndex index = list.model()->index(row, 0);
+        selection.select(index, index);
+    }
+    const QSignalBlocker blocker(&list);
+    list.selectionModel()->select(selection, QItemSelectionModel::Select);
+}
+
+}  // namespace
+
+void TMainForm::Rename1Click() {
+    if (!FTable) return;
+    RenameListsScope lists(*this);
+
+    // The selected lines are walked through; every other line's name is taken. The end
+    // marker is neither.
+    const std::vector<bool> selected = selectedLineMarks(*ListBox1);
+    for (int row = 0; row < ListBox1->count() - 1; ++row) {
+        if (selected[std::size_t(row)]) {
+            FRenameOld->push_back(lineBytes(row));
+            FRenameNew->emplace_back();
+        } else {
+            FRenameTaken->push_back(lineBytes(row));
+        }
+    }
+    if (FRenameOld->empty()) return;
+
+    int result = QDialog::Rejected;
+    {
+        TRenameForm dialog(*this);
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted) return;
+
+    // Each new name goes to the first record, in table order, that bears the old name
+    // byte for byte and has not been renamed in this walk: a member that took the old
+    // name of a later one is not renamed a second time, so swaps and chains come out
+    // right. The records not renamed yet still bear the names they had, so one queue
+    // of records per old name, filled in one pass over the table, gives them in order.
+    std::unordered_map<std::string, RecordQueue> recordsByName;
+    for (std::size_t i = 0; i < FRenameOld->size(); ++i)
+        if (!(*FRenameNew)[i].empty()) recordsByName.emplace((*FRenameOld)[i], RecordQueue());
+    const int count = int(FTable->entryCount());
+    for (int index = 0; index < count; ++index) {
+        const auto found = recordsByName.find(FTable->name(index));
+        if (found != recordsByName.end()) found->second.records.push_back(index);
+    }
+    for (std::size_t i = 0; i < FRenameOld->size(); ++i) {
+        std::string& newName = (*FRenameNew)[i];
+        const std::string& oldName = (*FRenameOld)[i];
+        if (newName.empty()) {
+            newName = oldName;
+            continue;
+        }
+        RecordQueue& queue = recordsByName[oldName];
+        if (queue.empty()) continue;
+        FTable->setName(queue.take(), newName);
+    }
+    FTable->sortAndReindex();
+    RefreshList();
+    selectFirstLines(*ListBox1, *FRenameNew);
+    showSelectionCount();
+    UpdateCommandState(CommandEvent::MembersRenamed);
+}

@@ -1,0 +1,314 @@
+#include "commands/RenameForm.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScreen>
+#include <QValidator>
+
+#include <exception>
+
+#include "app/DialogSeam.h"
+#include "app/MainForm.h"
+#include "app/NameList.h"
+
+TRenameForm* RenameForm = nullptr;
+
+namespace {
+
+const char* const kRenameErrorTitle = "ファイル名の変更のエラー";
+const char* const kSkipErrorTitle = "ファイル名の変更スキップのエラー - MoraPack";
+const char* const kStopErrorTitle = "ファイル名の変更中止のエラー - MoraPack";
+const char* const kEmptyNameText = "無名に変更する事はできません。名前を指定してください。";
+const char* const kNameExistsText = " の名前を変更できません。指定されたファイル名は既に存在します。別の名前を指定してください。";
+const char* const kMustRenameText = " の名前を変更する必要があります。このファイル名は既に使われています。別の名前を指定してください。";
+const char* const kNotShiftJisText = " の名前はShift-JISで表せません。別の名前を指定してください。";
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+// Keeps the edit text within the 63 bytes a member name holds in CP932. Typing that
+// would go beyond is refused; a longer paste is cut to what fits.
+class Cp932LengthValidator : public QValidator {
+public:
+    Cp932LengthValidator(std::size_t maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
+
+    // The text of the name on show is accepted as it stands, even where its escapes
+    // for undecodable bytes make it longer than the bytes themselves.
+    void setOwnName(const QString& text) { ownName_ = text; }
+
+    State validate(QString& input, int& pos) const override {
+        if (input == ownName_ || names::cp932Length(input) <= maxBytes_) return Acceptable;
+        // What was just typed or pasted stands before the caret: take it back from its
+        // end until the rest fits.
+        while (pos > 0 && names::cp932Length(input) > maxBytes_) {
+            int width = 1;
+            if (pos >= 2 && input.at(pos - 1).isLowSurrogate() && input.at(pos - 2).isHighSurrogate()) width = 2;
+            input.remove(pos - width, width);
+            pos -= width;
+        }
+        return names::cp932Length(input) <= maxBytes_ ? Acceptable : Invalid;
+    }
+
+private:
+    std::size_t maxBytes_;
+    QString ownName_;
+};
+
+TRenameForm::TRenameForm(TMainForm& owner) : QDialog(&owner), owner_(owner) {
+    setObjectName(QStringLiteral("RenameForm"));
+    setWindowTitle(QStringLiteral("Rename       "));
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(349, 76);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(4, 4, 339, 12);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(4, 20, 339, 20);
+    validator_ = new Cp932LengthValidator(63, this);
+    Edit1->setValidator(validator_);
+    Edit1->installEventFilter(this);
+
+    auto makeButton = [this](QPushButton*& field, const char* name, const char* caption, int left) {
+        field = new QPushButton(QString::fromUtf8(caption), this);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setGeometry(left, 46, 75, 25);
+    };
+    makeButton(Go1, "Go1", "Ok", 5);
+    makeButton(Skip1, "Skip1", "Skip file", 93);
+    makeButton(Stop1, "Stop1", "Stop", 181);
+    makeButton(Cancel1, "Cancel1", "Cancel", 269);
+    Go1->setDefault(true);
+    setTabOrder(Edit1, Go1);
+    setTabOrder(Go1, Skip1);
+    setTabOrder(Skip1, Stop1);
+    setTabOrder(Stop1, Cancel1);
+    Edit1->setFocus();
+
+    connect(Go1, &QPushButton::clicked, this, [this] { guarded([this] { Go1Click(); }); });
+    connect(Skip1, &QPushButton::clicked, this, [this] { guarded([this] { Skip1Click(); }); });
+    connect(Stop1, &QPushButton::clicked, this, [this] { guarded([this] { Stop1Click(); }); });
+    connect(Cancel1, &QPushButton::clicked, this, [this] { guarded([this] { Cancel1Click(); }); });
+
+    FormCreate();
+    RenameForm = this;
+}
+
+TRenameForm::~TRenameForm() {
+    FormDestroy();
+    if (RenameForm == this) RenameForm = nullptr;
+}
+
+template <typename Handler>
+void TRenameForm::guarded(Handler handler) {
+    // Nothing may pass through the event loop: an exception becomes an error box.
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        refuse(QString::fromUtf8(error.what()), windowTitle());
+    }
+}
+
+void TRenameForm::FormCreate() {
+    // Back where it was last time, pulled inside the bottom and right screen edges
+    // only: a dialog left at a negative place stays there.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize size = frameSize();
+    int top = owner_.FRenameTop;
+    int left = owner_.FRenameLeft;
+    if (screen.height() < top + size.height()) top = screen.height() - size.height();
+    if (screen.width() < left + size.width()) left = screen.width() - size.width();
+    move(left, top);
+    FCurrent = 0;
+    FDoneResult = QDialog::Rejected;
+}
+
+void TRenameForm::FormActivate() {
+    if (activated_) return;
+    activated_ = true;
+    if (memberCount() > 0) showMember(0);
+}
+
+void TRenameForm::FormDestroy() {
+    owner_.FRenameTop = pos().y();
+    owner_.FRenameLeft = pos().x();
+}
+
+bool TRenameForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !activated_) guarded([this] { FormActivate(); });
+    return QDialog::event(event);
+}
+
+void TRenameForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Showing gives the edit box the focus as a Tab would, selecting its text; the
+    // first member is put up after that, with the caret in its place.
+    if (!activated_)
+        QMetaObject::invokeMethod(this, [this] { guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+}
+
+void TRenameForm::keyPressEvent(QKeyEvent* event) {
+    // Esc does not close the dialog (only Cancel and the close box do).
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TRenameForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        bool consumed = false;
+        guarded([&] { consumed = Edit1KeyDown(static_cast<QKeyEvent*>(event)->key()); });
+        if (consumed) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TRenameForm::Edit1KeyDown(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Go1->click();
+        return true;
+    case Qt::Key_Escape:
+        if (FCurrent < memberCount()) {
+            setEditText(names::decoded((*owner_.FRenameOld)[std::size_t(FCurrent)]));
+            placeCaret();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+int TRenameForm::memberCount() const { return owner_.FRenameOld ? int(owner_.FRenameOld->size()) : 0; }
+
+void TRenameForm::showMember(int index) {
+    Label1->setText(QString::number(index + 1) + QStringLiteral("個目のファイルのリネーム\u3000残り") +
+                    QString::number(memberCount() - index - 1) + QStringLiteral("個"));
+    setEditText(names::decoded((*owner_.FRenameOld)[std::size_t(index)]));
+    placeCaret();
+}
+
+void TRenameForm::setEditText(const QString& text) {
+    validator_->setOwnName(text);
+    Edit1->setText(text);
+}
+
+std::optional<std::string> TRenameForm::typedBytes() const {
+    const std::string& old = (*owner_.FRenameOld)[std::size_t(FCurrent)];
+    const QString typed = Edit1->text();
+    if (typed == names::decoded(old)) return old;
+    return names::encoded(typed);
+}
+
+void TRenameForm::placeCaret() {
+    // Just before the extension, so that typing replaces the name and keeps the type.
+    const QString typed = Edit1->text();
+    int position = int(typed.size());
+    if (const auto bytes = typedBytes()) {
+        position = int(names::decoded(bytes->substr(0, names::extensionStart(*bytes))).size());
+    } else {
+        for (int i = int(typed.size()) - 1; i >= 0; --i) {
+            const QChar c = typed.at(i);
+            if (c == u'\\' || c == u':') break;
+            if (c == u'.') {
+                position = i;
+                break;
+            }
+        }
+    }
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->deselect();
+    Edit1->setCursorPosition(position);
+}
+
+bool TRenameForm::isTaken(const QString& text) {
+    if (!taken_) taken_ = std::make_unique<names::GrowingNameLookup>(*owner_.FRenameTaken);
+    return taken_->contains(text);
+}
+
+void TRenameForm::refuse(const QString& text, const QString& title) {
+    owner_.seam().messageBox(this, text, title, DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
+}
+
+void TRenameForm::advance() {
+    ++FCurrent;
+    if (FCurrent < memberCount()) showMember(FCurrent);
+    else done(FDoneResult);
+}
+
+void TRenameForm::Go1Click() {
+    if (FCurrent >= memberCount()) return;
+    const QString typed = Edit1->text();
+    if (typed.isEmpty()) {
+        refuse(text(kEmptyNameText), text(kRenameErrorTitle));
+        placeCaret();
+        return;
+    }
+    if (isTaken(typed)) {
+        refuse(typed + text(kNameExistsText), text(kRenameErrorTitle));
+        placeCaret();
+        return;
+    }
+    const std::optional<std::string> bytes = typedBytes();
+    if (!bytes) {
+        refuse(typed + text(kNotShiftJisText), text(kRenameErrorTitle));
+        placeCaret();
+        return;
+    }
+    const std::size_t i = std::size_t(FCurrent);
+    if (*bytes != (*owner_.FRenameOld)[i]) {
+        (*owner_.FRenameNew)[i] = *bytes;
+        FDoneResult = QDialog::Accepted;
+    } else {
+        (*owner_.FRenameNew)[i].clear();
+    }
+    owner_.FRenameTaken->push_back(*bytes);
+    advance();
+}
+
+void TRenameForm::Skip1Click() {
+    if (FCurrent >= memberCount()) return;
+    const std::size_t i = std::size_t(FCurrent);
+    const std::string old = (*owner_.FRenameOld)[i];
+    const QString oldText = names::decoded(old);
+    if (isTaken(oldText)) {
+        refuse(oldText + text(kMustRenameText), text(kSkipErrorTitle));
+        placeCaret();
+        return;
+    }
+    (*owner_.FRenameNew)[i].clear();
+    owner_.FRenameTaken->push_back(old);
+    advance();
+}
+
+void TRenameForm::Stop1Click() {
+    while (FCurrent < memberCount()) {
+        const std::size_t i = std::size_t(FCurrent);
+        const std::string old = (*owner_.FRenameOld)[i];
+        const QString oldText = names::decoded(old);
+        if (isTaken(oldText)) {
+            refuse(oldText + text(kMustRenameText), text(kStopErrorTitle));
+            showMember(FCurrent);
+            return;
+        }
+        (*owner_.FRenameNew)[i].clear();
+        owner_.FRenameTaken->push_back(old);
+        ++FCurrent;
+    }
+    done(FDoneResult);
+}
+
+void TRenameForm::Cancel1Click() { done(QDialog::Rejected); }

@@ -1,0 +1,262 @@
+// Select all, Invert, the end marker kept out of every selection the user makes, and
+// the list's popup menu, through the real main window on the offscreen platform.
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+using testsupport::Member;
+using testsupport::WindowFixture;
+
+namespace {
+
+const QString kSelectedSuffix = QStringLiteral(" files selected        ");
+
+std::string memberName(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "m%03d.bmp", i);
+    return name;
+}
+
+// Opens a fresh archive of `count` members named m000.bmp, m001.bmp, ... through Open.
+void openArchive(WindowFixture& window, int count) {
+    std::vector<Member> members;
+    for (int i = 0; i < count; ++i) members.push_back({memberName(i), std::string(10 + i, 'x')});
+    const std::string path = window.path(QStringLiteral("sel.tbl"));
+    testsupport::writeArchive(path, members);
+    window.seam.openAnswers.push_back({QString::fromStdString(path)});
+    window.form->Open1Click();
+    QCOMPARE(window.form->ListBox1->count(), count + 1);
+}
+
+std::set<int> selectedRows(const TMainForm& form) {
+    std::set<int> rows;
+    for (int row = 0; row < form.ListBox1->count(); ++row)
+        if (form.ListBox1->item(row)->isSelected()) rows.insert(row);
+    return rows;
+}
+
+QPoint rowCenter(const TMainForm& form, int row) {
+    return form.ListBox1->visualItemRect(form.ListBox1->item(row)).center();
+}
+
+void clickRow(TMainForm& form, int row, Qt::KeyboardModifiers modifiers = {}) {
+    form.ListBox1->scrollToItem(form.ListBox1->item(row));
+    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, modifiers, rowCenter(form, row));
+}
+
+int firstVisibleRow(const TMainForm& form) { return form.ListBox1->indexAt(QPoint(0, 0)).row(); }
+
+// Rename and Delete follow the selection, in all three places each.
+void verifySelectionCommands(const TMainForm& form, bool enabled) {
+    QCOMPARE(form.Rename1->isEnabled(), enabled);
+    QCOMPARE(form.Rename2->isEnabled(), enabled);
+    QCOMPARE(form.Rename3->isEnabled(), enabled);
+    QCOMPARE(form.Delete1->isEnabled(), enabled);
+    QCOMPARE(form.Delete2->isEnabled(), enabled);
+    QCOMPARE(form.Delete3->isEnabled(), enabled);
+}
+
+std::set<int> range(int first, int last) {
+    std::set<int> rows;
+    for (int row = first; row <= last; ++row) rows.insert(row);
+    return rows;
+}
+
+}  // namespace
+
+class SelectionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selectAllTakesEveryMemberButTheMarker() {
+        WindowFixture window;
+        openArchive(window, 60);
+        TMainForm& form = *window.form;
+        verifySelectionCommands(form, false);
+        // Scrolled into the middle: the same line stays on top.
+        form.ListBox1->scrollToItem(form.ListBox1->item(20), QAbstractItemView::PositionAtTop);
+        const int top = firstVisibleRow(form);
+        QVERIFY(top > 0);
+
+        form.SelectAll2->trigger();
+        QCOMPARE(selectedRows(form), range(0, 59));
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("60") + kSelectedSuffix);
+        verifySelectionCommands(form, true);
+        QCOMPARE(firstVisibleRow(form), top);
+
+        // The popup's twin does the same from a partial selection.
+        clickRow(form, 5);
+        form.ListBox1->scrollToItem(form.ListBox1->item(20), QAbstractItemView::PositionAtTop);
+        form.SelectAll1->trigger();
+        QCOMPARE(selectedRows(form), range(0, 59));
+        QCOMPARE(firstVisibleRow(form), top);
+    }
+
+    void invertTwiceGivesTheSelectionBack() {
+        WindowFixture window;
+        openArchive(window, 60);
+        TMainForm& form = *window.form;
+        clickRow(form, 2);
+        clickRow(form, 4, Qt::ControlModifier);
+        clickRow(form, 5, Qt::ControlModifier);
+        clickRow(form, 59, Qt::ControlModifier);
+        const std::set<int> chosen = {2, 4, 5, 59};
+        QCOMPARE(selectedRows(form), chosen);
+        form.ListBox1->scrollToItem(form.ListBox1->item(30), QAbstractItemView::PositionAtTop);
+        const int top = firstVisibleRow(form);
+
+        form.SelectTurn2->trigger();
+        std::set<int> inverted = range(0, 59);
+        for (int row : chosen) inverted.erase(row);
+        QCOMPARE(selectedRows(form), inverted);
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("56") + kSelectedSuffix);
+        verifySelectionCommands(form, true);
+        QCOMPARE(firstVisibleRow(form), top);
+
+        form.SelectTurn1->trigger();
+        QCOMPARE(selectedRows(form), chosen);
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("4") + kSelectedSuffix);
+        QCOMPARE(firstVisibleRow(form), top);
+
+        // The user's next Shift+click starts from a clean selection, not from what the
+        // inversion left half-done.
+        form.SelectTurn2->trigger();
+        clickRow(form, 10);
+        clickRow(form, 12, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(form), range(10, 12));
+    }
+
+    void invertOfEverythingLeavesNothing() {
+        WindowFixture window;
+        openArchive(window, 3);
+        TMainForm& form = *window.form;
+        form.SelectTurn2->trigger();
+        QCOMPARE(selectedRows(form), range(0, 2));
+        verifySelectionCommands(form, true);
+        form.SelectTurn2->trigger();
+        QCOMPARE(selectedRows(form), std::set<int>{});
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
+        verifySelectionCommands(form, false);
+    }
+
+    void aClickOnTheEndMarkerSelectsNothing() {
+        WindowFixture window;
+        openArchive(window, 4);
+        TMainForm& form = *window.form;
+        clickRow(form, 1);
+        verifySelectionCommands(form, true);
+        clickRow(form, 4);
+        QCOMPARE(selectedRows(form), std::set<int>{});
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
+        verifySelectionCommands(form, false);
+
+        // Ctrl+click on the marker keeps the members chosen before.
+        clickRow(form, 0);
+        clickRow(form, 2, Qt::ControlModifier);
+        clickRow(form, 4, Qt::ControlModifier);
+        QCOMPARE(selectedRows(form), (std::set<int>{0, 2}));
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("2") + kSelectedSuffix);
+    }
+
+    void shiftRangeDownToTheEndMarker() {
+        WindowFixture window;
+        openArchive(window, 8);
+        TMainForm& form = *window.form;
+        clickRow(form, 3);
+        clickRow(form, 8, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(form), range(3, 7));
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("5") + kSelectedSuffix);
+        verifySelectionCommands(form, true);
+
+        // Shift+click back up: the range shrinks to it, nothing of the longer range stays.
+        clickRow(form, 5, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(form), range(3, 5));
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("3") + kSelectedSuffix);
+    }
+
+    void keyboardCannotSelectTheEndMarker() {
+        WindowFixture window;
+        openArchive(window, 5);
+        TMainForm& form = *window.form;
+        form.ListBox1->setFocus();
+        clickRow(form, 3);
+        QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(form), range(3, 4));
+        QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(form), range(3, 4));
+        QCOMPARE(form.ListBox1->currentRow(), 5);
+        QTest::keyClick(form.ListBox1, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(form), range(3, 4));
+        QTest::keyClick(form.ListBox1, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(selectedRows(form), range(3, 3));
+        // A plain move onto the marker leaves nothing selected.
+        QTest::keyClick(form.ListBox1, Qt::Key_End);
+        QCOMPARE(selectedRows(form), std::set<int>{});
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
+        verifySelectionCommands(form, false);
+    }
+
+    void rightButtonOpensThePopupAtThePointer() {
+        WindowFixture window;
+        openArchive(window, 5);
+        TMainForm& form = *window.form;
+        clickRow(form, 1);
+        const QPoint at = rowCenter(form, 3);
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(form.PopupMenu1->isVisible());
+        QCOMPARE(form.PopupMenu1->pos(), form.ListBox1->viewport()->mapToGlobal(at));
+        // The right button leaves the selection alone; the popup's items follow their
+        // main-menu twins.
+        QCOMPARE(selectedRows(form), std::set<int>{1});
+        QCOMPARE(form.Rename3->isEnabled(), form.Rename2->isEnabled());
+        QCOMPARE(form.Delete3->isEnabled(), form.Delete2->isEnabled());
+        QCOMPARE(form.Add3->isEnabled(), form.Add2->isEnabled());
+        QCOMPARE(form.SelectAll1->isEnabled(), form.SelectAll2->isEnabled());
+        form.PopupMenu1->hide();
+
+        // Also with nothing selected.
+        clickRow(form, 5);
+        QCOMPARE(selectedRows(form), std::set<int>{});
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::RightButton, {}, rowCenter(form, 0));
+        QTRY_VERIFY(form.PopupMenu1->isVisible());
+        QVERIFY(!form.Rename3->isEnabled());
+        QVERIFY(!form.Delete3->isEnabled());
+        form.PopupMenu1->hide();
+    }
+
+    void otherButtonsOpenNothing_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << Qt::LeftButton;
+        QTest::newRow("middle") << Qt::MiddleButton;
+    }
+    void otherButtonsOpenNothing() {
+        QFETCH(Qt::MouseButton, button);
+        WindowFixture window;
+        openArchive(window, 5);
+        TMainForm& form = *window.form;
+        QTest::mouseClick(form.ListBox1->viewport(), button, {}, rowCenter(form, 2));
+        QTest::qWait(50);
+        QVERIFY(!form.PopupMenu1->isVisible());
+        // The handler itself, with the same buttons.
+        form.ListBox1MouseUp(button, rowCenter(form, 2));
+        QVERIFY(!form.PopupMenu1->isVisible());
+        form.ListBox1MouseUp(Qt::RightButton, rowCenter(form, 2));
+        QVERIFY(form.PopupMenu1->isVisible());
+        form.PopupMenu1->hide();
+    }
+};
+
+QTEST_MAIN(SelectionTest)
+#include "tst_selection.moc"

@@ -1,0 +1,299 @@
+// The Delete command through the real main window: selected members leave the table
+// in memory with one sort and reindex, staged files go at once, the pair on disk stays.
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "platform/locked_file.h"
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+using testsupport::Member;
+using testsupport::WindowFixture;
+
+namespace {
+
+const std::vector<Member> kMembers = {
+    {"a.bmp", "AAAA"}, {"b.tga", "BB"}, {"c.x", "CCCCCC"}, {"d.wav", "D"}, {"e.fam", "EEEEE"},
+};
+
+std::string packOf(const std::string& tablePath) { return tablePath.substr(0, tablePath.rfind('.')) + ".pp"; }
+
+std::string openArchive(WindowFixture& window, const std::vector<Member>& members) {
+    const std::string path = window.path(QStringLiteral("del.tbl"));
+    testsupport::writeArchive(path, members);
+    window.seam.openAnswers.push_back({QString::fromStdString(path)});
+    window.form->Open1Click();
+    return path;
+}
+
+// Stages a member as the add command does: its bytes in a staged file of its own, a
+// record with pack offset 0 pointing at it.
+std::string stage(WindowFixture& window, const std::string& name, const std::string& bytes) {
+    TMainForm& form = *window.form;
+    platform::makeFolders(form.FExeFolder + "Temp/");
+    const std::string staged = form.FExeFolder + "Temp/Te" + std::to_string(10000 + form.FTable->entryCount()) + ".$$$";
+    testsupport::writeFile(staged, bytes);
+    if (!form.FTable->grow()) qFatal("table growth failed");
+    const int i = form.FTable->append(name);
+    form.FTable->setStoredLength(i, std::uint32_t(bytes.size()));
+    form.FTable->setStagedPath(i, staged);
+    form.FTable->sortAndReindex();
+    form.RefreshList();
+    form.UpdateCommandState(CommandEvent::MembersAdded);
+    return staged;
+}
+
+QStringList listLines(const TMainForm& form) {
+    QStringList lines;
+    for (int row = 0; row < form.ListBox1->count(); ++row) lines << form.ListBox1->item(row)->text();
+    return lines;
+}
+
+std::vector<std::string> tableNames(const TMainForm& form) {
+    std::vector<std::string> names;
+    for (int i = 0; i < int(form.FTable->entryCount()); ++i) names.push_back(form.FTable->name(i));
+    return names;
+}
+
+void clickRow(TMainForm& form, int row, Qt::KeyboardModifiers modifiers = {}) {
+    const QPoint at = form.ListBox1->visualItemRect(form.ListBox1->item(row)).center();
+    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, modifiers, at);
+}
+
+// The enabled state of every command group, in a fixed order, with FModified last.
+struct CommandState {
+    bool save, saveAs, list, add, rename, remove, close, selection, listBox, modified;
+    bool operator==(const CommandState& o) const {
+        return save == o.save && saveAs == o.saveAs && list == o.list && add == o.add && rename == o.rename &&
+               remove == o.remove && close == o.close && selection == o.selection && listBox == o.listBox &&
+               modified == o.modified;
+    }
+};
+
+char* toString(const CommandState& s) {
+    return qstrdup(QStringLiteral("save %1 saveAs %2 list %3 add %4 rename %5 delete %6 close %7 selection %8 "
+                                  "listBox %9 modified %10")
+                       .arg(s.save).arg(s.saveAs).arg(s.list).arg(s.add).arg(s.rename).arg(s.remove)
+                       .arg(s.close).arg(s.selection).arg(s.listBox).arg(s.modified)
+                       .toUtf8()
+                       .constData());
+}
+
+// Reads a group's state and checks that all of its members agree.
+bool groupState(std::initializer_list<QObject*> members) {
+    bool first = true, state = false;
+    for (QObject* member : members) {
+        const bool enabled = qobject_cast<QWidget*>(member) ? qobject_cast<QWidget*>(member)->isEnabled()
+                                                            : qobject_cast<QAction*>(member)->isEnabled();
+        if (first) state = enabled;
+        else if (enabled != state) qFatal("members of one command group disagree");
+        first = false;
+    }
+    return state;
+}
+
+CommandState commandState(const TMainForm& f) {
+    return {groupState({f.Save1, f.Save2}),
+            groupState({f.SaveAs1, f.SaveAs2}),
+            groupState({f.List1, f.List2}),
+            groupState({f.Add1, f.Add2, f.Add3}),
+            groupState({f.Rename1, f.Rename2, f.Rename3}),
+            groupState({f.Delete1, f.Delete2, f.Delete3}),
+            groupState({f.Close1, f.Close2}),
+            groupState({f.SelectAll1, f.SelectAll2, f.SelectTurn1, f.SelectTurn2}),
+            f.ListBox1->isEnabled(),
+            f.FModified};
+}
+
+}  // namespace
+
+class DeleteTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void deletesTheSelectedMembers() {
+        WindowFixture window;
+        const std::string path = openArchive(window, kMembers);
+        TMainForm& form = *window.form;
+        const std::string tableBefore = testsupport::readFile(path);
+        const std::string packBefore = testsupport::readFile(packOf(path));
+        const std::uint32_t usedBefore = form.FTable->used();
+        const std::uint32_t capacityBefore = form.FTable->capacity();
+        clickRow(form, 0);
+        clickRow(form, 2, Qt::ControlModifier);
+        clickRow(form, 3, Qt::ControlModifier);
+
+        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"b.tga", "e.fam"}));
+        QCOMPARE(form.FTable->used(), usedBefore - 3 * 80);
+        QCOMPARE(form.FTable->capacity(), capacityBefore);
+        // The survivors keep their places in the pack and their lengths.
+        QCOMPARE(form.FTable->packOffset(0), 4u);
+        QCOMPARE(form.FTable->storedLength(0), 2u);
+        QCOMPARE(form.FTable->packOffset(1), 13u);
+        QCOMPARE(form.FTable->storedLength(1), 5u);
+        QCOMPARE(listLines(form), (QStringList{"b.tga", "e.fam", "---EOF---"}));
+        QCOMPARE(form.ListBox1->selectedItems().count(), 0);
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0 files selected        "));
+        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("2 total files     "));
+        QCOMPARE(commandState(form), (CommandState{true, true, true, true, false, false, true, true, true, true}));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // Nothing on disk changed.
+        QCOMPARE(testsupport::readFile(path), tableBefore);
+        QCOMPARE(testsupport::readFile(packOf(path)), packBefore);
+        QVERIFY(window.seam.boxes.empty());
+    }
+
+    void deletingAStagedMemberRemovesItsFile() {
+        WindowFixture window;
+        openArchive(window, kMembers);
+        TMainForm& form = *window.form;
+        const std::string kept = stage(window, "f.avi", "FFF");
+        const std::string gone = stage(window, "g.avi", "GGGG");
+        QVERIFY(platform::fileExists(kept));
+        QVERIFY(platform::fileExists(gone));
+        const int row = form.indexOfLine("g.avi");
+        clickRow(form, row);
+        clickRow(form, form.indexOfLine("a.bmp"), Qt::ControlModifier);
+
+        form.Delete2->trigger();
+
+        QVERIFY(!platform::fileExists(gone));
+        QVERIFY(platform::fileExists(kept));
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"b.tga", "c.x", "d.wav", "e.fam", "f.avi"}));
+        const int f = form.FTable->findByName("f.avi");
+        QCOMPARE(form.FTable->stagedPath(f), kept);
+        QVERIFY(form.FTable->hasStagedFiles());
+        QCOMPARE(form.FMinOffset, 0u);
+    }
+
+    void deletingEveryMemberLeavesAnUnmodifiedEmptyArchive() {
+        WindowFixture window;
+        openArchive(window, kMembers);
+        TMainForm& form = *window.form;
+        const std::string staged = stage(window, "z.bmp", "Z");
+        QVERIFY(form.FModified);
+        form.SelectAll2->trigger();
+
+        form.Delete3->trigger();
+
+        QCOMPARE(form.FTable->entryCount(), 0u);
+        QCOMPARE(form.FTable->used(), 2048u);
+        QVERIFY(!platform::fileExists(staged));
+        QCOMPARE(listLines(form), QStringList{"---EOF---"});
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0 files selected        "));
+        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("0 total files     "));
+        QCOMPARE(commandState(form), (CommandState{false, false, false, true, false, false, true, false, true, false}));
+        QCOMPARE(form.FMinOffset, 0u);
+
+        // Nothing is left to save: closing asks nothing.
+        form.Close1Click();
+        QVERIFY(window.seam.boxes.empty());
+        QVERIFY(!form.FTable);
+    }
+
+    void onlyTheExactNameIsRemoved() {
+        // Lines that differ in letter case name different members.
+        WindowFixture window;
+        openArchive(window, {{"A.BMP", "1"}, {"a.bmp", "22"}, {"b.bmp", "333"}});
+        TMainForm& form = *window.form;
+        int row = -1;
+        for (int r = 0; r < form.ListBox1->count(); ++r)
+            if (form.lineBytes(r) == "a.bmp") row = r;
+        QVERIFY(row >= 0);
+        clickRow(form, row);
+        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"A.BMP", "b.bmp"}));
+        QCOMPARE(form.FTable->storedLength(0), 1u);
+    }
+
+    void aNameTheTableHoldsTwice() {
+        // A damaged table may name two records alike: each selected line takes the
+        // first record of its name that is still there.
+        WindowFixture window;
+        openArchive(window, {{"a.bmp", "1"}, {"a.bmp", "1"}, {"b.bmp", "22"}});
+        TMainForm& form = *window.form;
+        QCOMPARE(listLines(form), (QStringList{"a.bmp", "a.bmp", "b.bmp", "---EOF---"}));
+        clickRow(form, 1);
+        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+        form.SelectAll2->trigger();
+        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+        QCOMPARE(form.FTable->entryCount(), 0u);
+
+        openArchive(window, {{"a.bmp", "1"}, {"a.bmp", "1"}, {"b.bmp", "22"}});
+        clickRow(form, 0);
+        clickRow(form, 1, Qt::ControlModifier);
+        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp"}));
+    }
+
+    void nothingChangesWhenNothingIsRemoved() {
+        WindowFixture window;
+        openArchive(window, kMembers);
+        TMainForm& form = *window.form;
+        clickRow(form, 1);
+        clickRow(form, 4, Qt::ControlModifier);
+        // The selected lines' members are gone from the table behind the list's back.
+        form.FTable->setName(form.FTable->findByName("b.tga"), "x.tga");
+        form.FTable->setName(form.FTable->findByName("e.fam"), "y.fam");
+        const CommandState before = commandState(form);
+        const std::uint32_t used = form.FTable->used();
+
+        form.Delete1Click();
+
+        QCOMPARE(commandState(form), before);
+        QCOMPARE(form.FTable->entryCount(), 5u);
+        QCOMPARE(form.FTable->used(), used);
+        QCOMPARE(form.ListBox1->selectedItems().count(), 2);
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("2 files selected        "));
+        QVERIFY(form.Rename1->isEnabled());
+        QVERIFY(!form.FModified);
+    }
+
+    void theEndMarkerIsNeverLookedAt() {
+        // Even a selected marker (the program never leaves one) removes nothing, and a
+        // member that happens to bear the marker's name stays.
+        WindowFixture window;
+        openArchive(window, {{"---EOF---", "M"}, {"a.bmp", "A"}});
+        TMainForm& form = *window.form;
+        QCOMPARE(form.ListBox1->count(), 3);
+        {
+            const QSignalBlocker blocker(form.ListBox1);
+            form.ListBox1->item(2)->setSelected(true);
+        }
+        form.Delete1Click();
+        QCOMPARE(form.FTable->entryCount(), 2u);
+        QVERIFY(!form.FModified);
+    }
+
+    void aDeleteMarksTheArchiveModified() {
+        WindowFixture window;
+        openArchive(window, kMembers);
+        TMainForm& form = *window.form;
+        QVERIFY(!form.FModified);
+        QVERIFY(!form.Save1->isEnabled());
+        clickRow(form, 2);
+        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+        QVERIFY(form.FModified);
+        QVERIFY(form.Save1->isEnabled());
+        // Closing now offers to save.
+        window.seam.answers.push_back(DialogSeam::Answer::Cancel);
+        form.Close1Click();
+        QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+        QVERIFY(form.FTable);
+    }
+};
+
+QTEST_MAIN(DeleteTest)
+#include "tst_delete.moc"

@@ -1,0 +1,577 @@
+// The Rename command and its dialog through the real main window: the dialog is
+// driven with keys and clicks while it runs modally.
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "commands/RenameForm.h"
+#include "platform/cp932.h"
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+using testsupport::Member;
+using testsupport::WindowFixture;
+
+namespace {
+
+const QString kRenameError = QStringLiteral("ファイル名の変更のエラー");
+const QString kSkipError = QStringLiteral("ファイル名の変更スキップのエラー - MoraPack");
+const QString kStopError = QStringLiteral("ファイル名の変更中止のエラー - MoraPack");
+const QString kEmptyName = QStringLiteral("無名に変更する事はできません。名前を指定してください。");
+const QString kNameExists =
+    QStringLiteral(" の名前を変更できません。指定されたファイル名は既に存在します。別の名前を指定してください。");
+const QString kMustRename =
+    QStringLiteral(" の名前を変更する必要があります。このファイル名は既に使われています。別の名前を指定してください。");
+
+std::string sjis(const char* utf8) { return *platform::utf8ToCp932(utf8); }
+
+void openArchive(WindowFixture& window, const std::vector<Member>& members) {
+    const std::string path = window.path(QStringLiteral("ren.tbl"));
+    testsupport::writeArchive(path, members);
+    window.seam.openAnswers.push_back({QString::fromStdString(path)});
+    window.form->Open1Click();
+    QCOMPARE(window.form->ListBox1->count(), int(members.size()) + 1);
+}
+
+// Selects the lines of these names (exact bytes) as the user would, with Ctrl+clicks.
+void selectNames(TMainForm& form, const std::vector<std::string>& names) {
+    bool first = true;
+    for (const std::string& name : names) {
+        int row = -1;
+        for (int r = 0; r + 1 < form.ListBox1->count(); ++r)
+            if (form.lineBytes(r) == name) row = r;
+        QVERIFY2(row >= 0, name.c_str());
+        const QPoint at = form.ListBox1->visualItemRect(form.ListBox1->item(row)).center();
+        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, at);
+        first = false;
+    }
+}
+
+std::set<std::string> selectedNames(const TMainForm& form) {
+    std::set<std::string> names;
+    for (int row = 0; row < form.ListBox1->count(); ++row)
+        if (form.ListBox1->item(row)->isSelected()) names.insert(form.lineBytes(row));
+    return names;
+}
+
+std::vector<std::string> tableNames(const TMainForm& form) {
+    std::vector<std::string> names;
+    for (int i = 0; i < int(form.FTable->entryCount()); ++i) names.push_back(form.FTable->name(i));
+    return names;
+}
+
+// The stored bytes behind each name, as (name, pack offset) pairs: a rename moves
+// names only.
+std::vector<std::pair<std::string, std::uint32_t>> namesAndOffsets(const TMainForm& form) {
+    std::vector<std::pair<std::string, std::uint32_t>> result;
+    for (int i = 0; i < int(form.FTable->entryCount()); ++i)
+        result.emplace_back(form.FTable->name(i), form.FTable->packOffset(i));
+    return result;
+}
+
+QString label(int current, int remaining) {
+    return QString::number(current) + QStringLiteral("個目のファイルのリネーム\u3000残り") + QString::number(remaining) +
+           QStringLiteral("個");
+}
+
+// Closes the dialog if a script left it open (a failed check), so the test ends
+// instead of waiting on the modal loop.
+struct CloseIfOpen {
+    ~CloseIfOpen() {
+        if (auto* dialog = qobject_cast<TRenameForm*>(QApplication::activeModalWidget())) dialog->done(QDialog::Rejected);
+    }
+};
+
+// Runs Rename through its button; `script` drives the dialog once it shows its first
+// member. Returns whether the script ran to its end and the dialog closed.
+bool runRename(TMainForm& form, const std::function<void(TRenameForm&)>& script) {
+    bool finished = false;
+    QTimer::singleShot(0, &form, [&] {
+        CloseIfOpen guard;
+        TRenameForm* dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<TRenameForm*>(QApplication::activeModalWidget())) != nullptr);
+        QTRY_VERIFY(!dialog->Label1->text().isEmpty());
+        QVERIFY(dialog->isVisible());
+        script(*dialog);
+        if (QTest::currentTestFailed()) return;
+        finished = true;
+    });
+    QTest::mouseClick(form.Rename1, Qt::LeftButton);
+    return finished && !QApplication::activeModalWidget();
+}
+
+// Types the text key by key; characters beyond Latin-1 come as keys that carry only
+// their text, as an input method delivers them.
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) QTest::keyClick(widget, char(c.unicode()));
+        else QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void retype(TRenameForm& dialog, const QString& text) {
+    dialog.Edit1->selectAll();
+    QTest::keyClick(dialog.Edit1, Qt::Key_Backspace);
+    typeText(dialog.Edit1, text);
+    QCOMPARE(dialog.Edit1->text(), text);
+}
+
+void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// Runs Rename and ends the test function when the script failed or the dialog stayed.
+#define RUN_RENAME(form, ...)                                                            \
+    do {                                                                                 \
+        const bool ranToTheEnd = runRename(form, __VA_ARGS__);                           \
+        if (QTest::currentTestFailed()) return;                                          \
+        QVERIFY2(ranToTheEnd, "the dialog script did not end with the dialog closed");   \
+    } while (false)
+
+const std::vector<Member> kThree = {{"a.bmp", "AAAA"}, {"b.bmp", "BB"}, {"c.bmp", "CCCCCC"}};
+
+}  // namespace
+
+class RenameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theDialogAsBuilt() {
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        selectNames(form, {"a.bmp", "b.bmp", "c.bmp"});
+        RUN_RENAME(form, [](TRenameForm& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("Rename       "));
+            QCOMPARE(d.size(), QSize(349, 76));
+            QCOMPARE(d.minimumSize(), d.maximumSize());
+            QVERIFY(d.isModal());
+            struct Control {
+                QWidget* widget;
+                const char* name;
+                QRect place;
+                QString caption;
+            };
+            const Control controls[] = {
+                {d.Label1, "Label1", {4, 4, 339, 12}, {}},     {d.Edit1, "Edit1", {4, 20, 339, 20}, {}},
+                {d.Go1, "Go1", {5, 46, 75, 25}, "Ok"},         {d.Skip1, "Skip1", {93, 46, 75, 25}, "Skip file"},
+                {d.Stop1, "Stop1", {181, 46, 75, 25}, "Stop"}, {d.Cancel1, "Cancel1", {269, 46, 75, 25}, "Cancel"},
+            };
+            for (const Control& c : controls) {
+                QCOMPARE(c.widget->objectName(), QString::fromLatin1(c.name));
+                QCOMPARE(c.widget->geometry(), c.place);
+                if (auto* button = qobject_cast<QPushButton*>(c.widget)) QCOMPARE(button->text(), c.caption);
+            }
+            QVERIFY(d.Go1->isDefault());
+            QCOMPARE(d.font().pixelSize(), 12);
+            QCOMPARE(d.font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
+            QCOMPARE(d.Edit1->nextInFocusChain(), d.Go1);
+            QCOMPARE(d.Go1->nextInFocusChain(), d.Skip1);
+            QCOMPARE(d.Skip1->nextInFocusChain(), d.Stop1);
+            QCOMPARE(d.Stop1->nextInFocusChain(), d.Cancel1);
+            // The first member, with the ideographic space in the label.
+            QCOMPARE(d.Label1->text(), label(1, 2));
+            QCOMPARE(d.Edit1->text(), QStringLiteral("a.bmp"));
+            QCOMPARE(d.FCurrent, 0);
+            QCOMPARE(d.FDoneResult, int(QDialog::Rejected));
+            QCOMPARE(RenameForm, &d);
+            click(d.Skip1);
+            QCOMPARE(d.Label1->text(), label(2, 1));
+            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
+            QCOMPARE(d.Edit1->cursorPosition(), 1);
+            QVERIFY(!d.Edit1->hasSelectedText());
+            click(d.Skip1);
+            QCOMPARE(d.Label1->text(), label(3, 0));
+            QCOMPARE(d.Edit1->text(), QStringLiteral("c.bmp"));
+            click(d.Cancel1);
+        });
+        QVERIFY(!RenameForm);
+        QVERIFY(!form.FRenameOld && !form.FRenameNew && !form.FRenameTaken);
+    }
+
+    void okWithoutAChangeClosesWithCancel() {
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        selectNames(form, {"b.bmp"});
+        const auto before = namesAndOffsets(form);
+        RUN_RENAME(form, [](TRenameForm& d) {
+            QCOMPARE(d.Label1->text(), label(1, 0));
+            click(d.Go1);
+        });
+        QCOMPARE(namesAndOffsets(form), before);
+        QVERIFY(!form.FModified);
+        QVERIFY(!form.Save1->isEnabled());
+        QCOMPARE(selectedNames(form), std::set<std::string>{"b.bmp"});
+        QVERIFY(window.seam.boxes.empty());
+    }
+
+    void aChangeOfLetterCaseIsARename() {
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        selectNames(form, {"a.bmp"});
+        RUN_RENAME(form, [](TRenameForm& d) {
+            retype(d, QStringLiteral("A.BMP"));
+            QTest::keyClick(d.Edit1, Qt::Key_Return);
+        });
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"A.BMP", "b.bmp", "c.bmp"}));
+        QCOMPARE(form.FTable->storedLength(form.FTable->findByName("A.BMP")), 4u);
+        QCOMPARE(selectedNames(form), std::set<std::string>{"A.BMP"});
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("1 files selected        "));
+        QVERIFY(form.FModified);
+        QVERIFY(form.Save1->isEnabled());
+        QVERIFY(form.Save2->isEnabled());
+        QVERIFY(form.Rename1->isEnabled());
+        QVERIFY(form.Delete1->isEnabled());
+        QVERIFY(window.seam.boxes.empty());
+    }
+
+    void refusedNames_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString() << kEmptyName;
+        QTest::newRow("an unselected member's name") << QStringLiteral("c.bmp") << QStringLiteral("c.bmp") + kNameExists;
+        QTest::newRow("the same in another case") << QStringLiteral("C.Bmp") << QStringLiteral("C.Bmp") + kNameExists;
+        QTest::newRow("no Shift-JIS form") << QStringLiteral("한.bmp")
+                                           << QStringLiteral("한.bmp の名前はShift-JISで表せません。別の名前を指定してください。");
+    }
+    void refusedNames() {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        selectNames(form, {"a.bmp", "b.bmp"});
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            d.Edit1->selectAll();
+            QTest::keyClick(d.Edit1, Qt::Key_Backspace);
+            if (!typed.isEmpty()) typeText(d.Edit1, typed);
+            QCOMPARE(d.Edit1->text(), typed);
+            click(d.Go1);
+            QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+            QCOMPARE(window.seam.boxes[0].text, text);
+            QCOMPARE(window.seam.boxes[0].title, kRenameError);
+            QVERIFY(window.seam.boxes[0].icon == DialogSeam::Icon::Error);
+            // The member stays on show, the text as typed.
+            QVERIFY(d.isVisible());
+            QCOMPARE(d.FCurrent, 0);
+            QCOMPARE(d.Label1->text(), label(1, 1));
+            QCOMPARE(d.Edit1->text(), typed);
+            click(d.Cancel1);
+        });
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+        QVERIFY(!form.FModified);
+    }
+
+    void swapOfTwoNames() {
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        selectNames(form, {"a.bmp", "b.bmp"});
+        const std::uint32_t offsetOfA = form.FTable->packOffset(form.FTable->findByName("a.bmp"));
+        const std::uint32_t offsetOfB = form.FTable->packOffset(form.FTable->findByName("b.bmp"));
+        auto& boxes = window.seam.boxes;
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            retype(d, QStringLiteral("b.bmp"));
+            click(d.Go1);
+            QVERIFY(boxes.empty());
+            QCOMPARE(d.Label1->text(), label(2, 0));
+            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
+
+            // b's old name is now a's: it cannot be kept.
+            retype(d, QStringLiteral("zz"));
+            click(d.Skip1);
+            QCOMPARE(boxes.size(), std::size_t(1));
+            QCOMPARE(boxes.back().text, QStringLiteral("b.bmp") + kMustRename);
+            QCOMPARE(boxes.back().title, kSkipError);
+            QCOMPARE(d.Edit1->text(), QStringLiteral("zz"));
+
+            click(d.Stop1);
+            QCOMPARE(boxes.size(), std::size_t(2));
+            QCOMPARE(boxes.back().text, QStringLiteral("b.bmp") + kMustRename);
+            QCOMPARE(boxes.back().title, kStopError);
+            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
+            QCOMPARE(d.Label1->text(), label(2, 0));
+
+            click(d.Go1);
+            QCOMPARE(boxes.size(), std::size_t(3));
+            QCOMPARE(boxes.back().text, QStringLiteral("b.bmp") + kNameExists);
+            QCOMPARE(boxes.back().title, kRenameError);
+            QVERIFY(d.isVisible());
+
+            retype(d, QStringLiteral("a.bmp"));
+            click(d.Go1);
+        });
+        QCOMPARE(boxes.size(), std::size_t(3));
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+        QCOMPARE(form.FTable->packOffset(form.FTable->findByName("b.bmp")), offsetOfA);
+        QCOMPARE(form.FTable->packOffset(form.FTable->findByName("a.bmp")), offsetOfB);
+        QCOMPARE(selectedNames(form), (std::set<std::string>{"a.bmp", "b.bmp"}));
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("2 files selected        "));
+        QVERIFY(form.FModified);
+    }
+
+    void aChainOfNames() {
+        // a -> b, b -> c, c -> d: every member takes the next one's old name.
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        selectNames(form, {"a.bmp", "b.bmp", "c.bmp"});
+        const auto before = namesAndOffsets(form);
+        RUN_RENAME(form, [](TRenameForm& d) {
+            for (const char* next : {"b.bmp", "c.bmp", "d.bmp"}) {
+                retype(d, QString::fromLatin1(next));
+                QTest::keyClick(d.Edit1, Qt::Key_Enter);
+            }
+        });
+        const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+            {"b.bmp", before[0].second}, {"c.bmp", before[1].second}, {"d.bmp", before[2].second}};
+        QCOMPARE(namesAndOffsets(form), expected);
+        QVERIFY(window.seam.boxes.empty());
+    }
+
+    void stopAtOnceChangesNothing() {
+        WindowFixture window;
+        const std::vector<Member> five = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}};
+        openArchive(window, five);
+        TMainForm& form = *window.form;
+        form.SelectAll2->trigger();
+        RUN_RENAME(form, [](TRenameForm& d) {
+            retype(d, QStringLiteral("typed but not taken"));
+            click(d.Stop1);
+        });
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+        QVERIFY(!form.FModified);
+        QVERIFY(!form.Save1->isEnabled());
+        QCOMPARE(selectedNames(form).size(), std::size_t(5));
+        QVERIFY(window.seam.boxes.empty());
+    }
+
+    void renameOneThenStop() {
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        form.SelectAll2->trigger();
+        RUN_RENAME(form, [](TRenameForm& d) {
+            retype(d, QStringLiteral("x.bmp"));
+            click(d.Go1);
+            QCOMPARE(d.FDoneResult, int(QDialog::Accepted));
+            click(d.Stop1);
+        });
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp", "c.bmp", "x.bmp"}));
+        // The renamed member and the kept ones are the selection.
+        QCOMPARE(selectedNames(form), (std::set<std::string>{"b.bmp", "c.bmp", "x.bmp"}));
+        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("3 files selected        "));
+        QVERIFY(form.FModified);
+        QVERIFY(form.Save1->isEnabled());
+    }
+
+    void cancelAfterSeveral_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelAfterSeveral() {
+        QFETCH(bool, closeBox);
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        form.SelectAll2->trigger();
+        const auto before = namesAndOffsets(form);
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            retype(d, QStringLiteral("x.bmp"));
+            click(d.Go1);
+            retype(d, QStringLiteral("y.bmp"));
+            click(d.Go1);
+            QCOMPARE(d.Label1->text(), label(3, 0));
+            if (closeBox) QVERIFY(d.close());
+            else click(d.Cancel1);
+        });
+        QCOMPARE(namesAndOffsets(form), before);
+        QVERIFY(!form.FModified);
+        QCOMPARE(selectedNames(form).size(), std::size_t(3));
+    }
+
+    void escapeRestoresTheOldNameAndStaysOpen() {
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        selectNames(form, {"b.bmp"});
+        RUN_RENAME(form, [](TRenameForm& d) {
+            retype(d, QStringLiteral("something.else"));
+            QTest::keyClick(d.Edit1, Qt::Key_Escape);
+            QVERIFY(d.isVisible());
+            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
+            QCOMPARE(d.Edit1->cursorPosition(), 1);
+            QVERIFY(!d.Edit1->hasSelectedText());
+            // Esc elsewhere in the dialog does not close it either.
+            d.Skip1->setFocus();
+            QTest::keyClick(d.Skip1, Qt::Key_Escape);
+            QVERIFY(d.isVisible());
+            click(d.Cancel1);
+        });
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+    }
+
+    void caretBeforeTheExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("two dots") << QStringLiteral("abc.def.bmp") << 7;
+        QTest::newRow("no dot") << QStringLiteral("readme") << 6;
+        QTest::newRow("dot first") << QStringLiteral(".hidden") << 0;
+        QTest::newRow("backslash after the dot") << QStringLiteral("a.b\\c") << 5;
+        QTest::newRow("colon after the dot") << QStringLiteral("a.b:c") << 5;
+        QTest::newRow("double-byte name") << QStringLiteral("表示.bmp") << 2;
+        // ソ is 0x83 0x5C: its second byte is no backslash.
+        QTest::newRow("second byte 0x5C") << QStringLiteral("x.ソ") << 1;
+    }
+    void caretBeforeTheExtension() {
+        QFETCH(QString, name);
+        QFETCH(int, caret);
+        WindowFixture window;
+        const std::string bytes = *platform::utf8ToCp932(name.toStdString());
+        openArchive(window, {{bytes, "1"}, {"ot.her", "2"}});
+        TMainForm& form = *window.form;
+        selectNames(form, {bytes});
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            // At the first showing, after Esc, and after a refused Ok.
+            QCOMPARE(d.Edit1->text(), name);
+            QCOMPARE(d.Edit1->cursorPosition(), caret);
+            QVERIFY(!d.Edit1->hasSelectedText());
+            QVERIFY(d.Edit1->hasFocus());
+            d.Edit1->selectAll();
+            QTest::keyClick(d.Edit1, Qt::Key_Escape);
+            QCOMPARE(d.Edit1->cursorPosition(), caret);
+            QVERIFY(!d.Edit1->hasSelectedText());
+            retype(d, QStringLiteral("OT.HER"));
+            d.Edit1->selectAll();
+            click(d.Go1);
+            QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+            QCOMPARE(d.Edit1->cursorPosition(), 2);
+            QVERIFY(!d.Edit1->hasSelectedText());
+            QVERIFY(d.Edit1->hasFocus());
+            click(d.Cancel1);
+        });
+    }
+
+    void theEditBoxHoldsAtMost63Bytes() {
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        selectNames(form, {"a.bmp"});
+        const QString wide(31, QChar(u'あ'));
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            d.Edit1->clear();
+            // 40 double-byte characters typed: only 31 (62 bytes) get in.
+            typeText(d.Edit1, QString(40, QChar(u'あ')));
+            QCOMPARE(d.Edit1->text(), wide);
+            // One more byte fits, then nothing.
+            typeText(d.Edit1, QStringLiteral("xyz"));
+            QCOMPARE(d.Edit1->text(), wide + u'x');
+            typeText(d.Edit1, QStringLiteral("あ"));
+            QCOMPARE(d.Edit1->text(), wide + u'x');
+            // Typing in the middle is refused the same way.
+            d.Edit1->setCursorPosition(3);
+            typeText(d.Edit1, QStringLiteral("q"));
+            QCOMPARE(d.Edit1->text(), wide + u'x');
+            // A paste is cut to what fits.
+            d.Edit1->clear();
+            d.Edit1->insert(QString(70, u'p'));
+            QCOMPARE(d.Edit1->text(), QString(63, u'p'));
+            d.Edit1->clear();
+            d.Edit1->insert(wide + QStringLiteral("ああ"));
+            QCOMPARE(d.Edit1->text(), wide);
+            // Room again after a deletion.
+            d.Edit1->setText(wide + u'x');
+            d.Edit1->end(false);
+            QTest::keyClick(d.Edit1, Qt::Key_Backspace);
+            QTest::keyClick(d.Edit1, Qt::Key_Backspace);
+            typeText(d.Edit1, QStringLiteral("い"));
+            QCOMPARE(d.Edit1->text(), QString(30, QChar(u'あ')) + u'い');
+            QTest::keyClick(d.Edit1, Qt::Key_Return);
+        });
+        std::string name;
+        for (int i = 0; i < 30; ++i) name += sjis("あ");
+        name += sjis("い");
+        QCOMPARE(name.size(), std::size_t(62));
+        QVERIFY(form.FTable->findByName(name) >= 0);
+    }
+
+    void aNameOfMoreThan63BytesIsKeptWhole() {
+        // A stored name that shows longer than it is (undecodable bytes come out as
+        // "\xNN") is accepted unchanged and keeps its bytes.
+        WindowFixture window;
+        std::string odd(60, 'n');
+        odd += "\x80\xA0\xFD";
+        openArchive(window, {{odd, "1"}, {"b", "2"}});
+        TMainForm& form = *window.form;
+        selectNames(form, {odd});
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            QCOMPARE(d.Edit1->text(), QString::fromStdString(platform::cp932ToUtf8(odd)));
+            click(d.Go1);
+        });
+        QVERIFY(window.seam.boxes.empty());
+        QVERIFY(!form.FModified);
+        QVERIFY(form.FTable->findByName(odd) >= 0);
+    }
+
+    void thePositionIsKeptAndPulledInside() {
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        selectNames(form, {"a.bmp"});
+
+        // Below and right of the screen: pulled inside both edges.
+        form.FRenameTop = screen.height() + 500;
+        form.FRenameLeft = screen.width() + 500;
+        QPoint shown;
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            shown = d.pos();
+            click(d.Cancel1);
+        });
+        QCOMPARE(shown, QPoint(screen.width() - 349, screen.height() - 76));
+        QCOMPARE(form.FRenameTop, screen.height() - 76);
+        QCOMPARE(form.FRenameLeft, screen.width() - 349);
+
+        // Moved partly off the bottom right: back inside the next time.
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            d.move(screen.width() - 100, screen.height() - 20);
+            click(d.Cancel1);
+        });
+        QCOMPARE(form.FRenameTop, screen.height() - 20);
+        QCOMPARE(form.FRenameLeft, screen.width() - 100);
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            shown = d.pos();
+            click(d.Cancel1);
+        });
+        QCOMPARE(shown, QPoint(screen.width() - 349, screen.height() - 76));
+
+        // A negative place is left as it is.
+        form.FRenameTop = -30;
+        form.FRenameLeft = -40;
+        RUN_RENAME(form, [&](TRenameForm& d) {
+            shown = d.pos();
+            click(d.Cancel1);
+        });
+        QCOMPARE(shown, QPoint(-40, -30));
+        QCOMPARE(form.FRenameTop, -30);
+        QCOMPARE(form.FRenameLeft, -40);
+    }
+};
+
+QTEST_MAIN(RenameTest)
+#include "tst_rename.moc"
