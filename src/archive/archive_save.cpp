@@ -1,6 +1,7 @@
 #include "archive/archive_save.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <vector>
@@ -25,36 +26,46 @@ void restoreOffsets(TableImage& table, const std::vector<std::uint32_t>& offsets
 }
 
 // Writes the new pack NAME.$p$: the leading span of the source pack, then every member
-// in table order, from its staged file or from the source pack. The file is synced and
-// closed on success and removed on failure; the records are not touched.
-MaybeFailure writePack(const TableImage& table, const std::string& source, const std::string& tempPack,
-                       const SaveOptions& options) {
+// in table order, from its staged file or from the source pack. On success the file
+// is synced and left open in `pack`, so that its lock goes with it when it is renamed
+// into place; on failure it is closed and removed. The records are not touched.
+// `heldSourcePack` is the source pack when the save already holds it (it is the pack
+// being replaced); otherwise the source pack is opened here.
+MaybeFailure writePack(const TableImage& table, const std::string& source, platform::LockedFile* heldSourcePack,
+                       const std::string& tempPack, const SaveOptions& options, platform::LockedFile& pack) {
     // A source pack that cannot be opened is not an error yet: a member that needs it
     // fails in the copy, as unreadable.
-    platform::LockedFile sourcePack;
-    if (!source.empty()) sourcePack = platform::LockedFile::openForReading(packPathFor(source));
+    platform::LockedFile ownSourcePack;
+    platform::LockedFile* sourcePack = heldSourcePack;
+    if (!sourcePack) {
+        if (!source.empty()) ownSourcePack = platform::LockedFile::openForReading(packPathFor(source));
+        sourcePack = &ownSourcePack;
+    }
 
-    platform::LockedFile pack = platform::LockedFile::createOrTruncate(tempPack);
+    pack = platform::LockedFile::createOrTruncate(tempPack);
     if (!pack) return saveFailure(ErrorCode::ImageCreate);
 
     MaybeFailure failure;
-    if (options.minOffset != 0) failure = copySpan("", 0, pack, &sourcePack, options.minOffset);
+    if (options.minOffset != 0) failure = copySpan("", 0, pack, sourcePack, options.minOffset);
     const int count = countOf(table);
     for (int i = 0; i < count && !failure; ++i) {
-        failure = copySpan(table.stagedPath(i), table.packOffset(i), pack, &sourcePack, table.storedLength(i));
+        failure = copySpan(table.stagedPath(i), table.packOffset(i), pack, sourcePack, table.storedLength(i));
         if (!failure && options.afterEachMember) options.afterEachMember();
     }
-    // The source pack is closed before anything is renamed over it.
-    sourcePack.close();
+    ownSourcePack.close();
     if (!failure && !pack.sync()) failure = saveFailure(ErrorCode::ImageWrite);
-    if (!pack.close() && !failure) failure = saveFailure(ErrorCode::ImageWrite);
-    if (failure) platform::removeFile(tempPack);
+    if (failure) {
+        pack.close();
+        platform::removeFile(tempPack);
+    }
     return failure;
 }
 
 // Encodes the used part of the table and the 256 bytes after it into NAME.$t$, synced
-// and closed. The file is removed on failure.
-MaybeFailure writeTable(const TableImage& table, const std::string& tempTable, bool recompress) {
+// and left open in `file` (its lock goes with it into place). The file is closed and
+// removed on failure.
+MaybeFailure writeTable(const TableImage& table, const std::string& tempTable, bool recompress,
+                        platform::LockedFile& file) {
     const std::size_t plain = std::size_t(table.used()) + kSlackBytes;
     std::unique_ptr<std::uint8_t[]> encoded(
         new (std::nothrow) std::uint8_t[std::max(lzssEncodeBound(plain), literalEncodeBound(plain))]());
@@ -62,14 +73,32 @@ MaybeFailure writeTable(const TableImage& table, const std::string& tempTable, b
     const std::size_t size = recompress ? encodeLzss(table.block().data(), plain, encoded.get())
                                         : encodeLiteral(table.block().data(), plain, encoded.get());
 
-    platform::LockedFile file = platform::LockedFile::createOrTruncate(tempTable);
+    file = platform::LockedFile::createOrTruncate(tempTable);
     if (!file) return saveFailure(ErrorCode::TableCreate);
-    const bool written = file.writeAll(encoded.get(), size) && file.sync();
-    if (!file.close() || !written) {
+    if (!file.writeAll(encoded.get(), size) || !file.sync()) {
+        file.close();
         platform::removeFile(tempTable);
         return saveFailure(ErrorCode::TableWrite);
     }
     return std::nullopt;
+}
+
+// Takes the lock of a file the save is about to replace, so that no other copy of the
+// program reads it, or saves over it, while it is being replaced. False only when
+// another holder has it; a missing file (or one that cannot be opened for another
+// reason) leaves `lock` closed, and the rename decides.
+bool lockTarget(const std::string& path, platform::LockedFile& lock) {
+    lock = platform::LockedFile::openForReading(path);
+    return lock.isOpen() || (lock.openError() != EWOULDBLOCK && lock.openError() != EAGAIN);
+}
+
+// Some member's bytes (or the leading span) are read from the source pack.
+bool readsSourcePack(const TableImage& table, std::uint32_t minOffset) {
+    if (minOffset != 0) return true;
+    const int count = countOf(table);
+    for (int i = 0; i < count; ++i)
+        if (table.stagedPath(i).empty()) return true;
+    return false;
 }
 
 }  // namespace
@@ -106,12 +135,38 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
     // file is created.
     if (rebuild && packSize >= kPackLimit) return saveFailure(ErrorCode::PackTooLarge);
 
+    // An earlier save of this pair that stopped half-way is finished (or undone)
+    // first: its NAME.$t$ must not be taken later for a file of this save.
+    recoverInterruptedSave(target);
+
     const std::string targetPack = packPathFor(target);
     const std::string tempPack = tempPackPathFor(target);
     const std::string tempTable = tempTablePathFor(target);
 
+    // The files being replaced stay locked from here until the new ones are in place,
+    // and the new ones are locked from their creation until the save ends (a lock goes
+    // with its file through the rename). Another copy of the program therefore never
+    // loads a table, or reads a pack, that this save is replacing, and two copies
+    // saving one archive never put one's pack beside the other's table: the second
+    // one is refused before it writes anything.
+    platform::LockedFile targetTableLock;
+    if (!lockTarget(target, targetTableLock)) return saveFailure(ErrorCode::TableReplace);
+    platform::LockedFile targetPackLock;
+    bool sourceIsTargetPack = false;
     if (rebuild) {
-        if (MaybeFailure failure = writePack(table, source, tempPack, options)) return failure;
+        sourceIsTargetPack = !source.empty() && (target == source || platform::sameFile(packPathFor(source), targetPack));
+        if (!lockTarget(targetPack, targetPackLock)) {
+            // When the pack held elsewhere is also the source, the save cannot read it:
+            // reported as an unreadable source pack, as when it cannot be opened.
+            return saveFailure(sourceIsTargetPack && readsSourcePack(table, options.minOffset) ? ErrorCode::ContentRead
+                                                                                              : ErrorCode::PackReplace);
+        }
+    }
+
+    platform::LockedFile newPack;
+    if (rebuild) {
+        platform::LockedFile* heldSource = sourceIsTargetPack && targetPackLock.isOpen() ? &targetPackLock : nullptr;
+        if (MaybeFailure failure = writePack(table, source, heldSource, tempPack, options, newPack)) return failure;
         std::uint32_t running = options.minOffset;
         for (int i = 0; i < count; ++i) {
             table.setPackOffset(i, running);
@@ -120,28 +175,33 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
     }
 
     // Both new files are complete and synced before either is renamed, so a save that
-    // stops between the two renames leaves a whole new table in NAME.$t$.
-    if (MaybeFailure failure = writeTable(table, tempTable, options.recompress)) {
+    // stops between the two renames leaves a whole new table in NAME.$t$, which the
+    // next load of the table puts in place (recoverInterruptedSave).
+    platform::LockedFile newTable;
+    if (MaybeFailure failure = writeTable(table, tempTable, options.recompress, newTable)) {
         if (rebuild) {
+            newPack.close();
             platform::removeFile(tempPack);
             restoreOffsets(table, previousOffsets);
         }
         return failure;
     }
 
-    bool sourcePackReplaced = false;
     if (rebuild) {
-        // Whether the pack about to be replaced is the one the unstaged members are read
-        // from (the same name, or another spelling of it); asked before the rename.
-        sourcePackReplaced = !source.empty() &&
-                             (target == source || platform::sameFile(packPathFor(source), targetPack));
         // rename() replaces the old pack in one step; it is never deleted first.
         if (!platform::renameFile(tempPack, targetPack)) {
-            platform::removeFile(tempPack);
+            // The table first: NAME.$t$ alone would be taken for a save that got past
+            // this rename.
             platform::removeFile(tempTable);
+            platform::removeFile(tempPack);
             restoreOffsets(table, previousOffsets);
             return saveFailure(ErrorCode::PackReplace);
         }
+        // The new pack's name is on disk before the table that describes it is put in
+        // place: after a power loss the pair is the old one (NAME.$p$ and NAME.$t$
+        // still there), or the new pack with the new table waiting in NAME.$t$, never
+        // the new table beside the old pack.
+        platform::syncParentFolder(targetPack);
     }
 
     if (!platform::renameFile(tempTable, target)) {
@@ -160,9 +220,8 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
         //   pack (its old bytes are gone; the new pack at that path holds the members at
         //   the new offsets); otherwise the source pack is untouched and the old offsets
         //   still describe it.
-        platform::syncParentFolder(targetPack);
         for (int i = 0; i < count; ++i) {
-            if (!table.stagedPath(i).empty() || !sourcePackReplaced)
+            if (!table.stagedPath(i).empty() || !sourceIsTargetPack)
                 table.setPackOffset(i, previousOffsets[std::size_t(i)]);
         }
         return saveFailure(ErrorCode::TableReplace);
@@ -170,6 +229,10 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
     // Both renames are done and cannot be taken back; a failed folder sync only means
     // they may not survive a power loss, which no error box could change now.
     platform::syncParentFolder(target);
+    newTable.close();
+    newPack.close();
+    targetTableLock.close();
+    targetPackLock.close();
 
     if (rebuild) {
         for (int i = 0; i < count; ++i) {

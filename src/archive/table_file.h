@@ -21,9 +21,42 @@ struct LoadResult {
 // file is malformed: shorter than 4 bytes, a plain length below 2048 or beyond what
 // the stream could produce, a stream that would write past plain length + 256 bytes,
 // bucket counts that claim more records than the decoded bytes hold).
+//
+// Before it loads, it finishes or undoes a save of this pair that stopped half-way
+// (recoverInterruptedSave), so every loader (Open, a dropped archive, the command
+// line) sees a whole pair.
 LoadResult loadTableFile(const std::string& path);
 // The same checks and decoding on the file's bytes (the buffer is unmasked in place).
 LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes);
+
+// The most plain bytes that an LZSS stream of `streamBytes` bytes (the block without
+// its length word) can describe. A table file whose length word claims more is
+// refused, so a damaged length word never asks for more memory than this.
+std::uint64_t maxPlainLength(std::uint64_t streamBytes);
+
+enum class Recovery {
+    Nothing,    // no temporary file of a save beside the table (or one that cannot be moved)
+    Completed,  // NAME.$t$ was put in place of the table: the save is finished
+    Discarded,  // the save's temporary files were removed: the old pair stands
+    Busy,       // another copy of the program holds them: a save in progress, left alone
+};
+
+// A save writes NAME.$p$ (when it rebuilds the pack) and NAME.$t$ completely, syncs
+// them, and only then renames NAME.$p$ over NAME.pp and NAME.$t$ over NAME.tbl. A save
+// that stopped (a crash, a kill, a power loss) is told by the files it left:
+//   NAME.$p$ (with or without NAME.$t$)  it stopped before its first rename; the old
+//                                        pair is whole: the temporary files are removed
+//   NAME.$t$ alone                       the new pack is in place (or the save did not
+//                                        rebuild the pack): NAME.$t$ is renamed over
+//                                        NAME.tbl when it is a whole table (it loads and
+//                                        decodes to its full plain length), and removed
+//                                        when it was cut short
+// The same holds when NAME.tbl itself is missing (a Save as under a new name that
+// stopped between its renames leaves the new pack and NAME.$t$): a whole NAME.$t$
+// becomes NAME.tbl. Temporary files that another running copy holds locked belong to
+// a save in progress and are left alone, as is a table that another copy is reading.
+// Uses the current codec settings, as loading does.
+Recovery recoverInterruptedSave(const std::string& tablePath);
 
 // Sibling paths of a table path (the extension replaced; an existing sibling that
 // differs only in letter case is preferred when the exact name does not exist).

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/fault_injection.h"
+
 namespace platform {
 
 RangeCopyResult copyFileRange(LockedFile& from, std::uint64_t fromOffset, LockedFile& to,
@@ -24,7 +26,16 @@ RangeCopyResult copyFileRange(LockedFile& from, std::uint64_t fromOffset, Locked
     off_t in = off_t(fromOffset);
     off_t out = off_t(toOffset);
     for (;;) {
-        const ssize_t moved = ::copy_file_range(from.descriptor(), &in, to.descriptor(), &out, count, 0);
+        // Reported to the fault seam (fault_injection.h) as its own kind, "copy".
+        std::size_t asked = count;
+        ssize_t moved;
+        if (const int injected = faults::before(faults::Kind::Copy, &asked)) {
+            errno = injected;
+            moved = -1;
+        } else {
+            moved = ::copy_file_range(from.descriptor(), &in, to.descriptor(), &out, asked, 0);
+        }
+        faults::after(faults::Kind::Copy, to.descriptor());
         if (moved >= 0) {
             result.bytes = moved;
             return result;

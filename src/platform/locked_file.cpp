@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "platform/fault_injection.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -22,11 +23,23 @@ namespace {
 // one of these, so a failure of any kind can be observed (or provoked) in one place.
 // EINTR is retried here and nowhere else; close() is not retried, since on Linux
 // the descriptor is gone even when close reports EINTR.
+//
+// Opens, reads, writes, fsyncs, renames and unlinks also report to the fault seam
+// (fault_injection.h), which does nothing unless a test asks it to; each attempt is
+// reported, including one that EINTR makes us repeat.
+
+using faults::Kind;
 
 int sysOpen(const char* path, int flags, mode_t mode) {
     int fd;
     do {
-        fd = ::open(path, flags, mode);
+        if (const int injected = faults::before(Kind::Open)) {
+            errno = injected;
+            fd = -1;
+        } else {
+            fd = ::open(path, flags, mode);
+        }
+        faults::after(Kind::Open, -1, path);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -34,7 +47,14 @@ int sysOpen(const char* path, int flags, mode_t mode) {
 ssize_t sysRead(int fd, void* buffer, std::size_t count) {
     ssize_t n;
     do {
-        n = ::read(fd, buffer, count);
+        std::size_t asked = count;
+        if (const int injected = faults::before(Kind::Read, &asked)) {
+            errno = injected;
+            n = -1;
+        } else {
+            n = ::read(fd, buffer, asked);
+        }
+        faults::after(Kind::Read, fd);
     } while (n < 0 && errno == EINTR);
     return n;
 }
@@ -42,7 +62,14 @@ ssize_t sysRead(int fd, void* buffer, std::size_t count) {
 ssize_t sysWrite(int fd, const void* buffer, std::size_t count) {
     ssize_t n;
     do {
-        n = ::write(fd, buffer, count);
+        std::size_t asked = count;
+        if (const int injected = faults::before(Kind::Write, &asked)) {
+            errno = injected;
+            n = -1;
+        } else {
+            n = ::write(fd, buffer, asked);
+        }
+        faults::after(Kind::Write, fd);
     } while (n < 0 && errno == EINTR);
     return n;
 }
@@ -50,7 +77,13 @@ ssize_t sysWrite(int fd, const void* buffer, std::size_t count) {
 int sysFsync(int fd) {
     int r;
     do {
-        r = ::fsync(fd);
+        if (const int injected = faults::before(Kind::Fsync)) {
+            errno = injected;
+            r = -1;
+        } else {
+            r = ::fsync(fd);
+        }
+        faults::after(Kind::Fsync, fd);
     } while (r < 0 && errno == EINTR);
     return r;
 }
@@ -58,7 +91,13 @@ int sysFsync(int fd) {
 int sysRename(const char* from, const char* to) {
     int r;
     do {
-        r = ::rename(from, to);
+        if (const int injected = faults::before(Kind::Rename)) {
+            errno = injected;
+            r = -1;
+        } else {
+            r = ::rename(from, to);
+        }
+        faults::after(Kind::Rename, -1, from, to);
     } while (r < 0 && errno == EINTR);
     return r;
 }
@@ -66,7 +105,13 @@ int sysRename(const char* from, const char* to) {
 int sysUnlink(const char* path) {
     int r;
     do {
-        r = ::unlink(path);
+        if (const int injected = faults::before(Kind::Unlink)) {
+            errno = injected;
+            r = -1;
+        } else {
+            r = ::unlink(path);
+        }
+        faults::after(Kind::Unlink, -1, path);
     } while (r < 0 && errno == EINTR);
     return r;
 }
