@@ -120,13 +120,22 @@ void TableImage::sortAndReindex() {
 
 bool TableImage::grow() {
     if (std::uint64_t(used_) + kRecordSize <= capacity_) return true;
+    // The new block holds the used bytes, then zeros: the records behind the counted
+    // ones (deleted entries) do not move with it. Resizing in place gives the same
+    // bytes while the vector's own storage grows geometrically, so adding many
+    // members does not copy the whole table every 32 entries.
+    const std::size_t newSize = std::size_t(used_) + kGrowthBlockExtra;
     try {
-        std::vector<std::uint8_t> larger(std::size_t(used_) + kGrowthBlockExtra, 0);
-        std::memcpy(larger.data(), block_.data(), used_);
-        block_.swap(larger);
+        if (newSize > block_.capacity()) block_.reserve(std::max(newSize, block_.capacity() * 2));
     } catch (const std::bad_alloc&) {
-        return false;
+        try {
+            block_.reserve(newSize);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
+    std::fill(block_.begin() + used_, block_.end(), std::uint8_t(0));
+    block_.resize(newSize, 0);
     capacity_ = used_ + kGrowthCapacityExtra;
     return true;
 }
