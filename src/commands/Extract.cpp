@@ -3,10 +3,12 @@
 // Nothing of the archive changes.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QProgressDialog>
 
 #include <deque>
+#include <limits>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -37,6 +39,13 @@ std::string& lastExtractFolder() {
     static std::string folder;
     return folder;
 }
+
+// The progress dialog, shown when the command decides rather than by its own clock.
+class ExtractProgress : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+    using QProgressDialog::forceShow;
+};
 
 struct Failed {
     std::string name;
@@ -92,12 +101,18 @@ void TMainForm::Extract1Click() {
 
     BusyScope busy(*this);
     const QString title = extractTitle();
-    QProgressDialog progress(QString(), QStringLiteral("Cancel"), 0, int(records.size()), this);
+    // The dialog's own delay runs on while a question waits for its answer, and would
+    // put the dialog over the question. The delay is kept here instead, counting only
+    // the time spent extracting, and the dialog shown between two members.
+    ExtractProgress progress(QString(), QStringLiteral("Cancel"), 0, int(records.size()), this);
     progress.setWindowTitle(title);
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setMinimumDuration(std::numeric_limits<int>::max());
     progress.setAutoReset(false);
     progress.setValue(0);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 asking = 0;
 
     archive::MemberExtractor extractor(*FTable, FSourceFileName);
     enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
@@ -108,6 +123,7 @@ void TMainForm::Extract1Click() {
         const int index = records[i];
         const std::string name = FTable->name(index);
         progress.setLabelText(shown(name));
+        if (!progress.isVisible() && clock.elapsed() - asking >= kProgressDelayMs) progress.forceShow();
         progress.setValue(int(i));
 
         const std::string fileName = archive::extractedFileName(name);
@@ -115,9 +131,14 @@ void TMainForm::Extract1Click() {
         if (written.count(fileName) || platform::entryExists(destination)) {
             bool replace = forAll == ForAll::Replace;
             if (forAll == ForAll::Ask) {
+                QElapsedTimer question;
+                question.start();
+                // Over the progress dialog when that is showing.
+                QWidget* parent = progress.isVisible() ? static_cast<QWidget*>(&progress) : this;
                 const DialogSeam::Answer answer = seam().messageBox(
-                    this, QString::fromUtf8("%1 は既に存在します。\n置き換えますか？").arg(QString::fromStdString(destination)),
+                    parent, QString::fromUtf8("%1 は既に存在します。\n置き換えますか？").arg(QString::fromStdString(destination)),
                     title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoAll);
+                asking += question.elapsed();
                 if (answer == DialogSeam::Answer::Cancel) break;
                 if (answer == DialogSeam::Answer::YesToAll) forAll = ForAll::Replace;
                 if (answer == DialogSeam::Answer::NoToAll) forAll = ForAll::Skip;

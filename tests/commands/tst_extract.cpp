@@ -103,6 +103,7 @@ private slots:
     void existingFilesAreAskedAbout_data();
     void existingFilesAreAskedAbout();
     void progressDialogAppearsAndCancelStops();
+    void aSlowAnswerDoesNotBringTheProgressDialog();
     void windowAndToolSeeTheSameArchive();
 };
 
@@ -321,6 +322,41 @@ void TestExtract::progressDialogAppearsAndCancelStops() {
     QVERIFY(window.seam.boxes.empty());
     QVERIFY(!form.findChild<QProgressDialog*>() || !form.findChild<QProgressDialog*>()->isVisible());
     QVERIFY(!form.busy());
+}
+
+// The delay counts extraction time only: a question answered after a long while does
+// not find the progress dialog over it, nor does a short extraction show it afterwards.
+void TestExtract::aSlowAnswerDoesNotBringTheProgressDialog() {
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    openArchive(window, {{"a.bmp", "new a"}, {"b.bmp", "new b"}});
+    const std::string out = window.path("out");
+    QDir().mkpath(q(out));
+    testsupport::writeFile(out + "/a.bmp", "old");
+    bool seenDuringQuestion = false;
+    window.seam.beforeAnswer = [&](const ScriptedSeam::Box&) {
+        QTest::qWait(900);
+        auto* progress = form.findChild<QProgressDialog*>();
+        seenDuringQuestion = progress && progress->isVisible();
+    };
+    bool seenAfterwards = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = form.findChild<QProgressDialog*>();
+        if (progress && progress->isVisible()) seenAfterwards = true;
+    });
+    poll.start();
+    window.seam.answers.push_back(DialogSeam::Answer::Yes);
+    clickAllMembers(form);
+    extractTo(window, out);
+    poll.stop();
+
+    QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+    QVERIFY(!seenDuringQuestion);
+    QVERIFY(!seenAfterwards);
+    QCOMPARE(testsupport::readFile(out + "/a.bmp"), std::string("new a"));
+    QCOMPARE(testsupport::readFile(out + "/b.bmp"), std::string("new b"));
 }
 
 // morapack-tool makes and edits an archive; the window lists the same members and

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -28,11 +29,15 @@ public:
     std::vector<QString> folderDialogs;     // titles of the folder dialogs, in order
     std::deque<QString> folderAnswers;      // for chooseFolder ("" = cancel)
     bool isInteractive = true;
+    // Runs while a question is "on screen", before its answer is taken (a test can
+    // let time pass there, as a user does).
+    std::function<void(const Box&)> beforeAnswer;
 
     Answer messageBox(QWidget*, const QString& text, const QString& title, Icon icon, Buttons buttons) override {
         boxes.push_back({text, title, icon, buttons});
         countError(icon);
         if (buttons == Buttons::Ok) return Answer::Ok;
+        if (beforeAnswer) beforeAnswer(boxes.back());
         if (answers.empty()) throw std::logic_error("unexpected question: " + title.toStdString());
         Answer a = answers.front();
         answers.pop_front();
