@@ -32,38 +32,46 @@ mkdir -p "$work/base"
 # Read the inputs once so that neither side pays for the first read from disk.
 cat "$work"/in/* "$work/base/arc.pp" > /dev/null
 
-now_ms() { date +%s%3N; }
-best_copy=""
-best_program=""
-best_inner=""
+# Wall time is the goal; CPU time (user + system) is printed beside it because it
+# stays comparable when other work shares the machine.
+timed() {  # timed <output file> <command...>: wall and CPU milliseconds into the file
+  /usr/bin/time -f "%e %U %S" -o "$1.time" "${@:2}" > "$1"
+  awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' "$1.time" > "$1.ms"
+}
+best() { if [ -z "$1" ] || [ "$2" -lt "$1" ]; then echo "$2"; else echo "$1"; fi; }
+best_copy=""; best_copy_cpu=""; best_program=""; best_program_cpu=""; best_inner=""
 for round in $(seq 1 "$ROUNDS"); do
   rm -rf "$work/copy" "$work/run" "$work/home"
   mkdir -p "$work/copy" "$work/run" "$work/home"
   sync
-  start=$(now_ms)
-  cp -r "$work/in" "$work/copy/in"
-  cp "$work/base/arc.pp" "$work/copy/arc.pp"
-  copy_ms=$(( $(now_ms) - start ))
+  timed "$work/copy.out" sh -c 'cp -r "$1/in" "$1/copy/in" && cp "$1/base/arc.pp" "$1/copy/arc.pp"' sh "$work"
+  read -r copy_ms copy_cpu < "$work/copy.out.ms"
 
   cp "$work/base/arc.tbl" "$work/base/arc.pp" "$work/run/"
   sync
-  start=$(now_ms)
-  inner=$(MORAPACK_HOME="$work/home" QT_QPA_PLATFORM=offscreen \
-          "$DRIVER" run "$work/run/arc.tbl" "$work/in" $((FILES + MEMBERS)) 2>"$work/stderr") || {
+  MORAPACK_HOME="$work/home" QT_QPA_PLATFORM=offscreen \
+    timed "$work/program.out" "$DRIVER" run "$work/run/arc.tbl" "$work/in" $((FILES + MEMBERS)) 2>"$work/stderr" || {
     echo "the program's run failed:" >&2; cat "$work/stderr" >&2; exit 1; }
-  program_ms=$(( $(now_ms) - start ))
+  read -r program_ms program_cpu < "$work/program.out.ms"
+  inner=$(cat "$work/program.out")
   drop_save_ms=$(echo "$inner" | sed -E 's/.*drop_ms=([0-9]+) save_ms=([0-9]+).*/\1 \2/' | awk '{print $1 + $2}')
 
-  printf 'round %d: cp -r + cp %6d ms | program %6d ms (%s)\n' "$round" "$copy_ms" "$program_ms" "$inner"
-  if [ -z "$best_copy" ] || [ "$copy_ms" -lt "$best_copy" ]; then best_copy=$copy_ms; fi
-  if [ -z "$best_program" ] || [ "$program_ms" -lt "$best_program" ]; then best_program=$program_ms; fi
-  if [ -z "$best_inner" ] || [ "$drop_save_ms" -lt "$best_inner" ]; then best_inner=$drop_save_ms; fi
+  printf 'round %d: cp -r + cp %5d ms (cpu %5d) | program %5d ms (cpu %5d; %s)\n' \
+    "$round" "$copy_ms" "$copy_cpu" "$program_ms" "$program_cpu" "$inner"
+  best_copy=$(best "$best_copy" "$copy_ms"); best_copy_cpu=$(best "$best_copy_cpu" "$copy_cpu")
+  best_program=$(best "$best_program" "$program_ms"); best_program_cpu=$(best "$best_program_cpu" "$program_cpu")
+  best_inner=$(best "$best_inner" "$drop_save_ms")
 done
 
-ratio=$(awk -v p="$best_program" -v c="$best_copy" 'BEGIN { printf "%.2f", p / (c > 0 ? c : 1) }')
-inner_ratio=$(awk -v p="$best_inner" -v c="$best_copy" 'BEGIN { printf "%.2f", p / (c > 0 ? c : 1) }')
-echo "files $FILES x $BYTES bytes onto $MEMBERS members, best of $ROUNDS"
-echo "cp -r + cp:                          $best_copy ms"
-echo "whole program run (start to exit):   $best_program ms  = ${ratio}x"
-echo "drop + save inside the window:       $best_inner ms  = ${inner_ratio}x"
-awk -v r="$ratio" 'BEGIN { exit !(r <= 3.0) }' && echo "goal (<= 3x): met" || { echo "goal (<= 3x): NOT met"; exit 1; }
+ratio() { awk -v p="$1" -v c="$2" 'BEGIN { printf "%.2f", p / (c > 0 ? c : 1) }'; }
+echo "files $FILES x $BYTES bytes onto $MEMBERS members, best of $ROUNDS rounds"
+echo "cp -r + cp:                          $best_copy ms (cpu $best_copy_cpu ms)"
+echo "whole program run (start to exit):   $best_program ms = $(ratio "$best_program" "$best_copy")x" \
+     "(cpu $best_program_cpu ms = $(ratio "$best_program_cpu" "$best_copy_cpu")x)"
+echo "drop + save inside the window:       $best_inner ms = $(ratio "$best_inner" "$best_copy")x"
+if awk -v r="$(ratio "$best_program" "$best_copy")" 'BEGIN { exit !(r <= 3.0) }'; then
+  echo "goal (whole run <= 3x cp): met"
+else
+  echo "goal (whole run <= 3x cp): NOT met"
+  exit 1
+fi

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <dirent.h>
+
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +21,19 @@
 namespace {
 
 // The regular files directly in a folder, hidden ones included, in the order the
-// file system lists them; sub-folders are not entered.
+// file system lists them; sub-folders are not entered. The entry's type from the
+// listing saves a look-up per file; links and unknown types are looked up.
 std::vector<std::string> filesIn(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     folder += '/';
     std::vector<std::string> files;
-    for (const std::string& name : platform::listFolder(folder)) {
-        const std::string path = folder + name;
-        if (platform::fileExists(path)) files.push_back(path);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+    if (!dir) return files;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        std::string path = folder + entry->d_name;
+        if (entry->d_type == DT_REG || (entry->d_type != DT_DIR && platform::fileExists(path)))
+            files.push_back(std::move(path));
     }
     return files;
 }

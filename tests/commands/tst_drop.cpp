@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -183,15 +184,23 @@ void TestDrop::folderAddsItsFilesOnly() {
     sourceFile(window, "dir/sub/inner.bmp", "inner");
     sourceFile(window, "dir/t.tbl", "table");
     sourceFile(window, "dir/p.PP", "pack");
+    // Links count as what they point to; a link to nothing is no file.
+    const std::string outside = sourceFile(window, "outside.bmp", "linked");
+    QVERIFY(QFile::link(QString::fromStdString(outside), window.folder() + "/src/dir/link.bmp"));
+    QVERIFY(QFile::link(window.folder() + "/src/dir/sub", window.folder() + "/src/dir/sublink"));
+    QVERIFY(QFile::link(window.folder() + "/src/nowhere", window.folder() + "/src/dir/dangling.bmp"));
 
     drop(form, {window.path("src/dir")});
 
-    QCOMPARE(tableNames(form), (std::vector<std::string>{".hidden.tga", "a.bmp", "c.wav", "old.bmp"}));
-    QCOMPARE(selectedLines(form), (QStringList{".hidden.tga", "a.bmp", "c.wav"}));
+    QCOMPARE(tableNames(form),
+             (std::vector<std::string>{".hidden.tga", "a.bmp", "c.wav", "link.bmp", "old.bmp"}));
+    QCOMPARE(selectedLines(form), (QStringList{".hidden.tga", "a.bmp", "c.wav", "link.bmp"}));
+    QCOMPARE(memberState(form, "link.bmp").bytes, std::string("linked"));
     // Staged in the order the file system lists the folder.
     std::vector<std::string> order;
     for (const std::string& name : platform::listFolder(window.path("src/dir/")))
-        if (name == "a.bmp" || name == ".hidden.tga" || name == "z!c.wav") order.push_back(name);
+        if (name == "a.bmp" || name == ".hidden.tga" || name == "z!c.wav" || name == "link.bmp")
+            order.push_back(name);
     for (std::size_t i = 0; i < order.size(); ++i) {
         const std::string member = TMainForm::MemberNameFor(order[i]);
         QCOMPARE(memberState(form, member).stagedName, archive::stagedFileName(std::uint32_t(i)));
