@@ -1,0 +1,121 @@
+// Crash safety of real saves: the program, run on a command line that saves, is
+// killed (SIGKILL, through MORAPACK_FAULT) right after each of its file operations in
+// turn. After every kill the archive loads as the old one or the new one, byte for
+// byte, with no temporary file left; and the next run, which finds the files as the
+// kill left them, saves the new archive.
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tst_crash_support.h"
+
+using crashtest::Contents;
+using crashtest::contentsOf;
+using crashtest::describe;
+using crashtest::readPair;
+using crashtest::runProgram;
+
+namespace {
+
+const std::vector<testsupport::Member> kA = {{"k.bmp", "keep"}, {"x.bmp", "old-x"}, {"z.bmp", "zzz"}};
+const std::vector<testsupport::Member> kB = {{"b.bmp", "bbb"}};
+
+// a.tbl {k.bmp, x.bmp, z.bmp} (members back to back in name order), b.tbl {b.bmp} and
+// the file x.bmp.
+void makeWorkFolder(const QString& folder) {
+    const std::string base = folder.toStdString() + "/";
+    testsupport::writeArchive(base + "a.tbl", kA);
+    testsupport::writeArchive(base + "b.tbl", kB);
+    testsupport::writeFile(base + "x.bmp", "new-x");
+}
+
+}  // namespace
+
+class CrashSafetyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedSaveLeavesOldOrNewArchive_data();
+    void killedSaveLeavesOldOrNewArchive();
+};
+
+void CrashSafetyTest::killedSaveLeavesOldOrNewArchive_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<Contents>("before");
+    QTest::addColumn<Contents>("after");
+    const Contents added = contentsOf({{"k.bmp", "keep"}, {"x.bmp", "new-x"}, {"z.bmp", "zzz"}});
+    QTest::newRow("save with pack rebuild") << QStringList{"a.tbl", "x.bmp", "a.tbl"} << "a.tbl" << contentsOf(kA) << added;
+    // z.bmp is the last member in the pack: the others stay back to back, and only the
+    // table is written again.
+    QTest::newRow("save without pack rebuild")
+        << QStringList{"a.tbl", "/d", "z.bmp", "a.tbl"} << "a.tbl" << contentsOf(kA)
+        << contentsOf({{"k.bmp", "keep"}, {"x.bmp", "old-x"}});
+    QTest::newRow("save as over another pair") << QStringList{"a.tbl", "x.bmp", "b.tbl"} << "b.tbl" << contentsOf(kB) << added;
+    QTest::newRow("new archive written over a pair")
+        << QStringList{"x.bmp", "a.tbl"} << "a.tbl" << contentsOf(kA) << contentsOf({{"x.bmp", "new-x"}});
+}
+
+void CrashSafetyTest::killedSaveLeavesOldOrNewArchive() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, target);
+    QFETCH(Contents, before);
+    QFETCH(Contents, after);
+
+    // How many operations of each kind the whole run makes, uninterrupted.
+    QTemporaryDir counting;
+    makeWorkFolder(counting.path());
+    const crashtest::Run whole = runProgram(counting.path(), arguments, "count");
+    QCOMPARE(whole.exitCode, 0);
+    QCOMPARE(describe(readPair(counting.path() + "/" + target)), describe(after));
+    const std::map<QString, int> counts = crashtest::countsOf(whole);
+    QVERIFY(counts.count("rename") && counts.at("rename") >= 1);
+
+    // A kill after each operation that changes the disk, and torn writes: half of a
+    // write done, then the kill.
+    QStringList points;
+    for (const char* kind : {"open", "write", "fsync", "rename", "unlink", "copy"}) {
+        const int count = counts.count(kind) ? counts.at(kind) : 0;
+        for (int n = 1; n <= count; ++n) {
+            points << QString("kill:%1:%2").arg(kind).arg(n);
+            if (QString(kind) == "write") points << QString("short:write:%1,kill:write:%1").arg(n);
+        }
+    }
+
+    int sawOld = 0;
+    int sawNew = 0;
+    for (const QString& point : points) {
+        QTemporaryDir work;
+        makeWorkFolder(work.path());
+        const std::map<QString, QByteArray> a = crashtest::snapshot(work.path());
+        const crashtest::Run killed = runProgram(work.path(), arguments, point);
+        QVERIFY2(killed.killed, qPrintable(point + ": not killed; " + killed.errors));
+
+        // What the kill left, loaded with the core (which recovers) from a copy, so that
+        // the next run finds the files exactly as the kill left them.
+        const QString check = work.path() + "/check";
+        crashtest::copyFiles(work.path(), check);
+        const Contents loaded = readPair(check + "/" + target);
+        QVERIFY2(loaded == before || loaded == after, qPrintable(point + ": " + describe(loaded)));
+        sawOld += loaded == before;
+        sawNew += loaded == after && loaded != before;
+        QVERIFY2(crashtest::saveTempFiles(check).isEmpty(), qPrintable(point));
+        if (target != "a.tbl") {
+            // The source pair of a Save as is never touched.
+            for (const QString name : {"a.tbl", "a.pp"}) QCOMPARE(crashtest::snapshot(work.path())[name], a.at(name));
+        }
+
+        // The program itself, run again on the files as they were left, saves the new
+        // archive.
+        const crashtest::Run again = runProgram(work.path(), arguments);
+        QVERIFY2(again.exitCode == 0, qPrintable(point + ": the next run failed: " + again.errors));
+        QVERIFY2(readPair(work.path() + "/" + target) == after, qPrintable(point));
+        QVERIFY2(crashtest::saveTempFiles(work.path()).isEmpty(), qPrintable(point));
+    }
+    // The kills fell on both sides of the renames.
+    QVERIFY(sawOld > 0);
+    QVERIFY(sawNew > 0);
+}
+
+QTEST_GUILESS_MAIN(CrashSafetyTest)
+#include "tst_crash_safety.moc"

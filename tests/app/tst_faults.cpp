@@ -1,0 +1,316 @@
+// Failing file operations (through MORAPACK_FAULT): every read, write, fsync, rename
+// and open of an add operation and of a save is made to fail in turn, with EIO and
+// with ENOSPC. Each time the right error box appears, the archive loses nothing (the
+// pair on disk stays as it was, or, once the new pack is in place, loads as the new
+// archive), no staged file is left behind, and the next save works.
+//
+// The real program is run for the error boxes and the files; a window in this
+// process shows that the open archive (the table in memory and its staged files)
+// stays as it was.
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <set>
+
+#include <unistd.h>
+
+#include "app/MainForm.h"
+#include "platform/fault_injection.h"
+#include "support/WindowFixture.h"
+#include "tst_crash_support.h"
+
+using crashtest::Contents;
+using crashtest::contentsOf;
+using crashtest::describe;
+using crashtest::readPair;
+using crashtest::runProgram;
+
+namespace {
+
+const std::vector<testsupport::Member> kA = {{"k.bmp", "keep"}, {"x.bmp", "old-x"}, {"z.bmp", "zzz"}};
+const Contents kOld = contentsOf(kA);
+const Contents kNew = contentsOf({{"k.bmp", "keep"}, {"x.bmp", "new-x"}, {"z.bmp", "zzz"}});
+
+void makeWorkFolder(const QString& folder) {
+    const std::string base = folder.toStdString() + "/";
+    testsupport::writeArchive(base + "a.tbl", kA);
+    testsupport::writeFile(base + "x.bmp", "new-x");
+}
+
+const QString kSave = QStringLiteral("ファイルの保存 - MoraPack: ");
+const QString kAdd = QStringLiteral("ファイルの追加 - MoraPack: ");
+const QString kStagedCreate = kAdd + QStringLiteral("一時ファイルが作成できません。");
+const QString kUnsaved = kSave + QStringLiteral("a.tbl は保存されていません。");
+
+// What a failure of one operation of "a.tbl x.bmp a.tbl" must do.
+struct Expected {
+    bool inScope = true;      // an operation of the add or of the save
+    QStringList boxes;        // the error boxes, in order; none: the run succeeds
+    Contents archive = kNew;  // a.tbl afterwards, as loaded
+};
+
+// The error box of a save whose operation `kind` on `file` fails ("" when the save
+// can do without it: the locks taken on the pair being replaced, since only a holder
+// elsewhere stops the save; the in-kernel copy, since the buffered copy takes over;
+// the folder syncs).
+QString saveFailureText(const QString& kind, const QString& file) {
+    const bool staged = file.startsWith("Te") && file.endsWith(".$$$");
+    if (staged && kind == "open") return "実体ファイルが開けません。";
+    if ((staged || file == "a.pp") && kind == "read") return "実体ファイルが読み込めません。";
+    if (file == "a.$p$" && kind == "open") return "イメージファイルが作成出来ません。";
+    if (file == "a.$p$" && (kind == "write" || kind == "fsync")) return "イメージファイルに書き込めません。";
+    if (file == "a.$t$" && kind == "open") return "テーブルファイルが作成出来ません。";
+    if (file == "a.$t$" && (kind == "write" || kind == "fsync")) return "テーブルファイルに書き込めません。";
+    if (file == "a.$p$" && kind == "rename") return "イメージファイルを置き換えられません。";
+    if (file == "a.$t$" && kind == "rename") return "テーブルファイルを置き換えられません。";
+    return {};
+}
+// Once the new pack is in place, the new table waits in a.$t$ and loading puts it there.
+const QString kTableReplace = QStringLiteral("テーブルファイルを置き換えられません。");
+
+// `seen` counts the earlier operations of the same kind on the same file.
+Expected expectationFor(const crashtest::Operation& op, int seen) {
+    const QString& kind = op.kind;
+    const QString& file = op.file;
+    const bool staged = file.startsWith("Te") && file.endsWith(".$$$");
+    Expected e;
+    // Settings (the settings file and its folder), the Wine registry, and loading the
+    // table before anything is added, are not part of this test (table loading has its
+    // own).
+    const bool settingsFolder = file.isEmpty() && (op.path.endsWith("/home") || op.path.endsWith("/home/"));
+    if (file.contains("morapack.ini") || file == "system.reg" || settingsFolder ||
+        (file == "a.tbl" && seen == 0 && (kind == "open" || kind == "read"))) {
+        e.inScope = false;
+        return e;
+    }
+    // The add: the staged file and its source. A failed staging leaves the archive
+    // as it was, and the batch then writes it back unchanged.
+    const auto addFails = [&](const QStringList& boxes) {
+        e.boxes = boxes;
+        e.archive = kOld;
+        return e;
+    };
+    if (staged && kind == "open" && seen == 0) return addFails({kStagedCreate});
+    if (file == "x.bmp" && kind == "open") return addFails({kSave + "実体ファイルが開けません。", kStagedCreate});
+    if (file == "x.bmp" && kind == "read") return addFails({kSave + "実体ファイルが読み込めません。", kStagedCreate});
+    if (staged && kind == "write" && seen == 0) return addFails({kSave + "イメージファイルに書き込めません。", kStagedCreate});
+    // The save.
+    const QString text = saveFailureText(kind, file);
+    if (!text.isEmpty()) {
+        e.boxes = QStringList{kSave + text, kUnsaved};
+        e.archive = text == kTableReplace ? kNew : kOld;
+    }
+    return e;
+}
+
+}  // namespace
+
+class FaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyFailureOfAddAndSaveIsReported();
+    void openArchiveSurvivesEveryFailedSave();
+};
+
+void FaultsTest::everyFailureOfAddAndSaveIsReported() {
+    const QStringList arguments{"a.tbl", "x.bmp", "a.tbl"};
+    QTemporaryDir tracing;
+    makeWorkFolder(tracing.path());
+    const crashtest::Run traced = runProgram(tracing.path(), arguments, "trace");
+    QCOMPARE(traced.exitCode, 0);
+    QVERIFY(traced.boxes.isEmpty());
+
+    std::map<std::pair<QString, QString>, int> seen;
+    std::set<QString> boxesSeen;
+    int failures = 0;
+    for (const crashtest::Operation& op : crashtest::operationsOf(traced)) {
+        const int earlier = seen[{op.kind, op.file}]++;
+        if (op.kind == "unlink") continue;  // a staged file that cannot be deleted is left over, nothing more
+        const Expected expected = expectationFor(op, earlier);
+        if (!expected.inScope) continue;
+        for (const char* error : {"EIO", "ENOSPC"}) {
+            const QString spec = QString("fail:%1:%2:%3").arg(op.kind).arg(op.number).arg(error);
+            const QString what = spec + " (" + op.path + ")";
+            QTemporaryDir work;
+            makeWorkFolder(work.path());
+            const auto before = crashtest::snapshot(work.path());
+
+            const crashtest::Run run = runProgram(work.path(), arguments, spec);
+            QVERIFY2(run.finished && !run.killed, qPrintable(what));
+            QVERIFY2(run.exitCode == (expected.boxes.isEmpty() ? 0 : 1), qPrintable(what + ": " + run.errors));
+            QVERIFY2(run.boxes == expected.boxes, qPrintable(what + ": " + run.boxes.join(" | ")));
+            for (const QString& box : run.boxes) boxesSeen.insert(box);
+            failures += !expected.boxes.isEmpty();
+
+            // Nothing is lost: the pair is the old one, untouched, unless the new pack
+            // was already in place; no staged file is left once the program has ended.
+            if (expected.archive == kOld && !expected.boxes.isEmpty() && expected.boxes.last() == kUnsaved) {
+                const auto after = crashtest::snapshot(work.path());
+                for (const QString name : {"a.tbl", "a.pp"})
+                    QVERIFY2(after.at(name) == before.at(name), qPrintable(what + ": " + name + " changed"));
+            }
+            QVERIFY2(crashtest::stagedFiles(work.path()).isEmpty(), qPrintable(what));
+            const Contents loaded = readPair(work.path() + "/a.tbl");
+            QVERIFY2(loaded == expected.archive, qPrintable(what + ": " + describe(loaded)));
+            QVERIFY2(crashtest::saveTempFiles(work.path()).isEmpty(), qPrintable(what));
+
+            // And the next run saves.
+            const crashtest::Run again = runProgram(work.path(), arguments);
+            QVERIFY2(again.exitCode == 0, qPrintable(what + ": the next run failed: " + again.errors));
+            QVERIFY2(readPair(work.path() + "/a.tbl") == kNew, qPrintable(what));
+        }
+    }
+    // Every box of the add and of the save came up.
+    for (const QString& text : {QStringLiteral("イメージファイルが作成出来ません。"), QStringLiteral("実体ファイルが開けません。"),
+                                QStringLiteral("実体ファイルが読み込めません。"), QStringLiteral("イメージファイルに書き込めません。"),
+                                QStringLiteral("テーブルファイルが作成出来ません。"), QStringLiteral("テーブルファイルに書き込めません。"),
+                                QStringLiteral("イメージファイルを置き換えられません。"),
+                                QStringLiteral("テーブルファイルを置き換えられません。")})
+        QVERIFY2(boxesSeen.count(kSave + text), qPrintable(text));
+    QVERIFY(boxesSeen.count(kStagedCreate));
+    QVERIFY(failures >= 20);
+}
+
+namespace {
+
+// The open archive in memory: every record with its staged file's path, and the
+// bytes of each staged file.
+struct OpenArchive {
+    std::vector<std::uint8_t> usedBytes;
+    std::vector<std::string> stagedPaths;
+    std::vector<std::string> stagedBytes;
+    bool operator==(const OpenArchive& other) const {
+        return usedBytes == other.usedBytes && stagedPaths == other.stagedPaths && stagedBytes == other.stagedBytes;
+    }
+};
+
+OpenArchive openArchiveOf(const TMainForm& form) {
+    OpenArchive state;
+    const archive::TableImage& table = *form.FTable;
+    state.usedBytes.assign(table.block().begin(), table.block().begin() + table.used());
+    for (int i = 0; i < int(table.entryCount()); ++i) {
+        state.stagedPaths.push_back(table.stagedPath(i));
+        state.stagedBytes.push_back(table.stagedPath(i).empty() ? std::string()
+                                                                : testsupport::readFile(table.stagedPath(i)));
+    }
+    return state;
+}
+
+// Each member of the open archive still finds its bytes: in its staged file, or in
+// the pack of the source at its offset.
+Contents membersOf(const TMainForm& form) {
+    const archive::TableImage& table = *form.FTable;
+    const std::string pack = testsupport::readFile(archive::packPathFor(form.FSourceFileName));
+    std::vector<std::pair<std::string, std::string>> members;
+    for (int i = 0; i < int(table.entryCount()); ++i) {
+        const std::string& staged = table.stagedPath(i);
+        const std::uint64_t end = std::uint64_t(table.packOffset(i)) + table.storedLength(i);
+        members.emplace_back(table.name(i), !staged.empty() ? testsupport::readFile(staged)
+                                            : end <= pack.size() ? pack.substr(table.packOffset(i), table.storedLength(i))
+                                                                 : std::string("<outside the pack>"));
+    }
+    return members;
+}
+
+// A window with a.tbl open and x.bmp added: the archive a save is about to write.
+std::unique_ptr<testsupport::WindowFixture> windowWithAddedFile() {
+    auto fixture = std::make_unique<testsupport::WindowFixture>();
+    makeWorkFolder(fixture->folder());
+    TMainForm& form = *fixture->form;
+    const std::string table = fixture->path("a.tbl");
+    if (!form.LoadTable(table)) return nullptr;
+    form.FTableFileName = table;
+    form.FSourceFileName = table;
+    form.FConfirmOnAdd = false;
+    form.FReplaceAnswer = true;
+    bool added = false;
+    if (!form.StageFile(fixture->path("x.bmp"), added) || !added) return nullptr;
+    form.FModified = true;
+    return fixture;
+}
+
+}  // namespace
+
+void FaultsTest::openArchiveSurvivesEveryFailedSave() {
+    // The operations of one save, traced in a twin window (the trace goes to standard
+    // error, caught in a file meanwhile).
+    std::vector<crashtest::Operation> operations;
+    {
+        auto twin = windowWithAddedFile();
+        QVERIFY(twin);
+        QTemporaryFile log;
+        QVERIFY(log.open());
+        std::fflush(stderr);
+        const int savedError = ::dup(2);
+        ::dup2(log.handle(), 2);
+        platform::faults::configure("trace");
+        twin->form->Save1Click();
+        platform::faults::configure(nullptr);
+        std::fflush(stderr);
+        ::dup2(savedError, 2);
+        ::close(savedError);
+        crashtest::Run traced;
+        QFile written(log.fileName());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(written.readAll()).split('\n', Qt::SkipEmptyParts))
+            if (line.startsWith("MORAPACK_FAULT")) traced.seam << line;
+        operations = crashtest::operationsOf(traced);
+        QVERIFY(twin->seam.boxes.empty());
+        QVERIFY(!twin->form->FModified);
+        QVERIFY(operations.size() >= 10);
+    }
+
+    int failed = 0;
+    for (const crashtest::Operation& op : operations) {
+        if (op.kind == "unlink") continue;
+        const QString spec = QString("fail:%1:%2:EIO").arg(op.kind).arg(op.number);
+        const QString what = spec + " (" + op.path + ")";
+        const QString expected = saveFailureText(op.kind, op.file);
+        auto fixture = windowWithAddedFile();
+        QVERIFY(fixture);
+        TMainForm& form = *fixture->form;
+        const OpenArchive before = openArchiveOf(form);
+        QVERIFY(membersOf(form) == kNew);
+
+        platform::faults::configure(spec.toUtf8().constData());
+        form.Save1Click();
+        platform::faults::configure(nullptr);
+
+        if (expected.isEmpty()) {
+            // A failure the save can do without.
+            QVERIFY2(fixture->seam.boxes.empty(), qPrintable(what + ": " + fixture->seam.texts().join(" | ")));
+            QVERIFY2(!form.FModified, qPrintable(what));
+            QVERIFY2(readPair(fixture->folder() + "/a.tbl") == kNew, qPrintable(what));
+            continue;
+        }
+        ++failed;
+        QVERIFY2(fixture->seam.boxes.size() == 1, qPrintable(what + ": " + fixture->seam.texts().join(" | ")));
+        const auto& box = fixture->seam.boxes.front();
+        QCOMPARE(box.title, QStringLiteral("ファイルの保存 - MoraPack"));
+        QCOMPARE(box.text, expected);
+        QVERIFY2(form.FModified, qPrintable(what));
+        // The archive in memory still holds every member's bytes; unless the new pack
+        // was put in place (the table could not be), it is exactly as it was, staged
+        // files included.
+        QVERIFY2(membersOf(form) == kNew, qPrintable(what + ": " + describe(membersOf(form))));
+        if (box.text != kTableReplace) {
+            QVERIFY2(openArchiveOf(form) == before, qPrintable(what));
+        }
+        // A later save succeeds.
+        fixture->seam.boxes.clear();
+        form.Save1Click();
+        QVERIFY2(fixture->seam.boxes.empty(), qPrintable(what));
+        QVERIFY(!form.FModified);
+        QVERIFY2(readPair(fixture->folder() + "/a.tbl") == kNew, qPrintable(what));
+        QVERIFY2(QDir(fixture->folder() + "/Temp").entryList(QDir::Files).isEmpty(), qPrintable(what));
+    }
+    QVERIFY(failed >= 9);
+}
+
+QTEST_MAIN(FaultsTest)
+#include "tst_faults.moc"

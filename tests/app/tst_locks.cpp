@@ -1,0 +1,178 @@
+// Two copies of the program at once. A file that one copy holds (a table it loads, a
+// pack it reads or is replacing, the files of a save in progress) cannot be used by
+// another: the second copy gets its error box and loses nothing, and writes nothing
+// over the first one's files.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include "platform/locked_file.h"
+#include "tst_crash_support.h"
+
+using crashtest::Contents;
+using crashtest::contentsOf;
+using crashtest::describe;
+using crashtest::readPair;
+using crashtest::runProgram;
+
+namespace {
+
+const std::vector<testsupport::Member> kA = {{"k.bmp", "keep"}, {"x.bmp", "old-x"}, {"z.bmp", "zzz"}};
+const Contents kOld = contentsOf(kA);
+const Contents kNew = contentsOf({{"k.bmp", "keep"}, {"x.bmp", "new-x"}, {"z.bmp", "zzz"}});
+
+void makeWorkFolder(const QString& folder) {
+    const std::string base = folder.toStdString() + "/";
+    testsupport::writeArchive(base + "a.tbl", kA);
+    testsupport::writeFile(base + "x.bmp", "new-x");
+    testsupport::writeFile(base + "y.bmp", "yyy");
+}
+
+const QString kOpen = QStringLiteral("ファイルを開く - MoraPack: ");
+const QString kSave = QStringLiteral("ファイルの保存 - MoraPack: ");
+const QString kTableBusy = kOpen + QStringLiteral("テーブルファイルが開けません。");
+
+bool waitForFile(const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(path)) {
+        if (timer.elapsed() > 30000) return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+}  // namespace
+
+class LocksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fileHeldElsewhereStopsTheRun_data();
+    void fileHeldElsewhereStopsTheRun();
+    void secondCopyCannotTouchASaveInProgress_data();
+    void secondCopyCannotTouchASaveInProgress();
+};
+
+void LocksTest::fileHeldElsewhereStopsTheRun_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("target");
+    // The table cannot be loaded, so x.bmp goes into a new archive; writing that over
+    // a.tbl would replace the pair the other holder is using: refused.
+    QTest::newRow("table held")
+        << "a.tbl" << QStringList{"a.tbl", "x.bmp", "a.tbl"}
+        << QStringList{kTableBusy, kSave + "テーブルファイルを置き換えられません。", kSave + "a.tbl は保存されていません。"}
+        << "a.tbl";
+    // The pack is both the source of the members and the file the save would replace.
+    QTest::newRow("pack held, save")
+        << "a.pp" << QStringList{"a.tbl", "x.bmp", "a.tbl"}
+        << QStringList{kSave + "実体ファイルが読み込めません。", kSave + "a.tbl は保存されていません。"} << "a.tbl";
+    QTest::newRow("pack held, save as")
+        << "a.pp" << QStringList{"a.tbl", "x.bmp", "b.tbl"}
+        << QStringList{kSave + "実体ファイルが読み込めません。", kSave + "b.tbl は保存されていません。"} << "b.tbl";
+    // Another copy saving b.tbl holds b.tbl: a new archive is not written over it.
+    QTest::newRow("target table held")
+        << "b.tbl" << QStringList{"x.bmp", "b.tbl"}
+        << QStringList{kSave + "テーブルファイルを置き換えられません。", kSave + "b.tbl は保存されていません。"} << "b.tbl";
+}
+
+void LocksTest::fileHeldElsewhereStopsTheRun() {
+    QFETCH(QString, held);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, target);
+    QTemporaryDir work;
+    makeWorkFolder(work.path());
+    testsupport::writeArchive((work.path() + "/b.tbl").toStdString(), {{"b.bmp", "bbb"}});
+    const Contents targetBefore = readPair(work.path() + "/" + target);
+    const auto before = crashtest::snapshot(work.path());
+
+    platform::LockedFile holder = platform::LockedFile::openForReading((work.path() + "/" + held).toStdString());
+    QVERIFY(holder.isOpen());
+    const crashtest::Run run = runProgram(work.path(), arguments);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.boxes, boxes);
+    // Nothing written: every file of the folder as it was, no staged file left.
+    const auto after = crashtest::snapshot(work.path());
+    for (const auto& [name, bytes] : before) {
+        if (name.startsWith("home/")) continue;
+        QVERIFY2(after.count(name) && after.at(name) == bytes, qPrintable(name));
+    }
+    QVERIFY(crashtest::saveTempFiles(work.path()).isEmpty());
+    QVERIFY(crashtest::stagedFiles(work.path()).isEmpty());
+
+    // Once the other holder lets go, the same run works.
+    holder.close();
+    const crashtest::Run again = runProgram(work.path(), arguments);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.errors));
+    QVERIFY(readPair(work.path() + "/" + target) != targetBefore);
+}
+
+void LocksTest::secondCopyCannotTouchASaveInProgress_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("writing the new pack") << "write" << "a.$p$";
+    QTest::newRow("new table written, nothing renamed") << "fsync" << "a.$t$";
+    QTest::newRow("between the renames") << "rename" << "a.$p$";
+    QTest::newRow("both renamed") << "rename" << "a.$t$";
+}
+
+void LocksTest::secondCopyCannotTouchASaveInProgress() {
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    const QStringList first{"a.tbl", "x.bmp", "a.tbl"};
+
+    // Where the first copy's save stops: the number of the operation in a traced run.
+    int number = 0;
+    {
+        QTemporaryDir tracing;
+        makeWorkFolder(tracing.path());
+        const crashtest::Run traced = runProgram(tracing.path(), first, "trace");
+        QCOMPARE(traced.exitCode, 0);
+        for (const crashtest::Operation& op : crashtest::operationsOf(traced))
+            if (number == 0 && op.kind == kind && op.file == file) number = op.number;
+        QVERIFY(number > 0);
+    }
+
+    QTemporaryDir work;
+    makeWorkFolder(work.path());
+    const QString marker = work.path() + "/paused";
+    QProcess saving;
+    crashtest::startProgram(saving, work.path(), first, QString("pause:%1:%2:%3").arg(kind).arg(number).arg(marker));
+    QVERIFY(waitForFile(marker));
+    const auto during = crashtest::snapshot(work.path());
+
+    // The second copy, with its own program folder: it can neither load the table nor
+    // write an archive over it, and what it tried leaves no trace.
+    for (const QStringList& second : {QStringList{"a.tbl", "y.bmp", "a.tbl"}, QStringList{"a.tbl", "c.tbl"},
+                                      QStringList{"y.bmp", "a.tbl"}}) {
+        const crashtest::Run run = runProgram(work.path(), second, {}, work.path() + "/home2");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(!run.boxes.isEmpty(), qPrintable(second.join(' ')));
+        if (second.first() == "a.tbl") QCOMPARE(run.boxes.first(), kTableBusy);
+        QVERIFY2(run.boxes.contains(kSave + "テーブルファイルを置き換えられません。") || second.last() == "c.tbl",
+                 qPrintable(run.boxes.join(" | ")));
+        const auto after = crashtest::snapshot(work.path());
+        for (const auto& [name, bytes] : during) {
+            if (name.startsWith("home") || name == "paused") continue;
+            QVERIFY2(after.count(name) && after.at(name) == bytes, qPrintable(second.join(' ') + ": " + name));
+        }
+        QVERIFY(!QFile::exists(work.path() + "/c.tbl"));
+        QVERIFY(QDir(work.path() + "/home2/Temp").entryList(QDir::Files).isEmpty());
+    }
+
+    // The first copy finishes its save undisturbed.
+    QFile::remove(marker);
+    const crashtest::Run saved = crashtest::finishProgram(saving);
+    QVERIFY2(saved.exitCode == 0, qPrintable(saved.errors));
+    QVERIFY(readPair(work.path() + "/a.tbl") == kNew);
+    QVERIFY(crashtest::saveTempFiles(work.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(LocksTest)
+#include "tst_locks.moc"
