@@ -50,7 +50,8 @@ MaybeFailure writePack(const TableImage& table, const std::string& source, platf
     const int count = countOf(table);
     for (int i = 0; i < count && !failure; ++i) {
         failure = copySpan(table.stagedPath(i), table.packOffset(i), pack, sourcePack, table.storedLength(i));
-        if (!failure && options.afterEachMember) options.afterEachMember();
+        if (!failure && options.afterEachMember && !options.afterEachMember())
+            failure = saveFailure(ErrorCode::Cancelled);
     }
     ownSourcePack.close();
     if (!failure && !pack.sync()) failure = saveFailure(ErrorCode::ImageWrite);

@@ -23,6 +23,7 @@ std::string textFor(ErrorCode code) {
     case ErrorCode::MemberOutsidePack: return "メンバーがイメージファイルの範囲外にあります。";
     case ErrorCode::ExtractCreate: return "取り出すファイルが作成出来ません。";
     case ErrorCode::ExtractWrite: return "取り出すファイルに書き込めません。";
+    case ErrorCode::Cancelled: return "中止しました。";
     }
     return {};
 }

@@ -28,6 +28,7 @@ enum class ErrorCode {
     MemberOutsidePack,    // a member's span reaches past the end of its pack
     ExtractCreate,        // the file a member is written out to cannot be created
     ExtractWrite,         // ... cannot be written or put in place
+    Cancelled,            // the user stopped the operation (no box is shown for it)
 };
 
 // The operation whose words make the box title ("... - MoraPack").

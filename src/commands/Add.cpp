@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "app/DialogSeam.h"
@@ -18,6 +19,7 @@
 #include "archive/table.h"
 #include "commands/AddAskForm.h"
 #include "commands/AddOperation.h"
+#include "commands/CommandProgress.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -30,6 +32,9 @@ std::vector<std::pair<const TMainForm*, AddOperation*>>& runningOperations() {
     static std::vector<std::pair<const TMainForm*, AddOperation*>> operations;
     return operations;
 }
+
+// An add shows its progress (with Cancel) once it has run this long.
+constexpr int kAddProgressDelayMs = 1000;
 
 // Table and pack files are never added as members.
 bool isArchiveFile(const std::string& path) {
@@ -85,7 +90,21 @@ AddOperation* AddOperation::current(const TMainForm& form) {
 }
 
 bool AddOperation::addFiles(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
+    // Nobody can press Cancel without a display, so no dialog is made there.
+    std::optional<CommandProgress> progress;
+    if (form_.seam().interactive())
+        progress.emplace(&form_, QString::fromStdString(archive::titleFor(archive::Operation::AddFile)),
+                         int(paths.size()), kAddProgressDelayMs);
+    progress_ = progress ? &*progress : nullptr;
+    struct Detach {
+        CommandProgress*& progress;
+        ~Detach() { progress = nullptr; }
+    } detach{progress_};
+
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        // Cancel stops the walk as a failure does: the files staged so far stay.
+        if (progress && !progress->step(int(i), QString::fromStdString(platform::fileNamePart(path)))) return false;
         if (isArchiveFile(path)) continue;
         bool added = false;
         if (!form_.StageFile(path, added)) return false;
@@ -197,6 +216,7 @@ bool TMainForm::StageFile(const std::string& path, bool& added) {
             FAskName = uncut;
             int result = TAddAskForm::Skip1Result;
             {
+                const CommandProgress::Pause waiting(operation ? operation->progress() : nullptr);
                 std::unique_ptr<TAddAskForm> question(new TAddAskForm(*this));
                 result = question->exec();
             }

@@ -25,6 +25,7 @@
 
 #include "archive/staging.h"
 
+class CommandProgress;
 class TMainForm;
 namespace archive {
 class TableImage;
@@ -42,7 +43,8 @@ public:
 
     // Walks the paths in order: table and pack files (.tbl, .pp, any letter case) are
     // passed over, every other path is staged; the walk stops at the first file that
-    // fails (files before it stay members). False when it stopped.
+    // fails, or when Cancel of its progress dialog is pressed (files before it stay
+    // members). False when it stopped.
     bool addFiles(const std::vector<std::string>& paths);
     // Files staged or declined by the add policy.
     int handled() const { return handled_; }
@@ -66,6 +68,9 @@ public:
     // next use, since sorting moves the records).
     void settleTable();
     archive::StagedFileAllocator& allocator() { return allocator_; }
+    // The progress dialog of the walk (null when none): the replace question pauses
+    // its clock.
+    CommandProgress* progress() { return progress_; }
     // True when the window should let pending events run now: after a staged file,
     // at most every few milliseconds, so the window repaints during a long operation
     // without the event loop costing more than the files themselves.
@@ -82,6 +87,7 @@ private:
     bool indexBuilt_ = false;
     bool sortPending_ = false;
     int handled_ = 0;
+    CommandProgress* progress_ = nullptr;
     QElapsedTimer sinceEvents_;
     // The added-names list: shown (decoded) name -> raw name bytes.
     struct CaseInsensitiveLess {

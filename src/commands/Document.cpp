@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "app/DialogSeam.h"
@@ -16,6 +17,7 @@
 #include "app/WaitCursor.h"
 #include "archive/archive_save.h"
 #include "archive/table_file.h"
+#include "commands/CommandProgress.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 
@@ -26,6 +28,8 @@ const char* const kSavePromptTitle = "Select action - MoraPack       ";
 // unlike every other title; kept as it always was.
 const char* const kUntitledSavePromptTitle = "Select action - Morapack       ";
 const char* const kUntitledName = "無題";
+// A save shows its progress (with Cancel) once it has run this long.
+constexpr int kSaveProgressDelayMs = 1000;
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.data(), int(text.size())); }
 
@@ -84,9 +88,24 @@ bool TMainForm::SaveArchive(const std::string& target, const std::string& source
     archive::SaveOptions options;
     options.recompress = FRecompress;
     options.minOffset = FMinOffset;
-    options.afterEachMember = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    if (archive::MaybeFailure failure = archive::saveArchive(*FTable, target, source, options)) {
-        showFailure(*failure);
+    // Cancel stops the save between two members; the archive and the pair on disk are
+    // then as they were, and nothing needs to be said. Nobody can press it without a
+    // display, so no dialog is made there.
+    std::optional<CommandProgress> progress;
+    if (seam().interactive())
+        progress.emplace(this, QString::fromStdString(archive::titleFor(archive::Operation::SaveFile)),
+                         int(FTable->entryCount()), kSaveProgressDelayMs);
+    int copied = 0;
+    options.afterEachMember = [&progress, &copied] {
+        ++copied;
+        if (progress) return progress->step(copied);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    };
+    archive::MaybeFailure failure = archive::saveArchive(*FTable, target, source, options);
+    progress.reset();
+    if (failure) {
+        if (failure->code != archive::ErrorCode::Cancelled) showFailure(*failure);
         return false;
     }
     return true;

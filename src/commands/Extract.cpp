@@ -2,13 +2,9 @@
 // folder the user chooses, from the pack of the archive or from their staged files.
 // Nothing of the archive changes.
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QListWidget>
-#include <QProgressDialog>
 
 #include <deque>
-#include <limits>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -18,6 +14,7 @@
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
 #include "archive/member_extract.h"
+#include "commands/CommandProgress.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -39,13 +36,6 @@ std::string& lastExtractFolder() {
     static std::string folder;
     return folder;
 }
-
-// The progress dialog, shown when the command decides rather than by its own clock.
-class ExtractProgress : public QProgressDialog {
-public:
-    using QProgressDialog::QProgressDialog;
-    using QProgressDialog::forceShow;
-};
 
 struct Failed {
     std::string name;
@@ -101,57 +91,39 @@ void TMainForm::Extract1Click() {
 
     BusyScope busy(*this);
     const QString title = extractTitle();
-    // The dialog's own delay runs on while a question waits for its answer, and would
-    // put the dialog over the question. The delay is kept here instead, counting only
-    // the time spent extracting, and the dialog shown between two members.
-    ExtractProgress progress(QString(), QStringLiteral("Cancel"), 0, int(records.size()), this);
-    progress.setWindowTitle(title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(std::numeric_limits<int>::max());
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 asking = 0;
-
-    archive::MemberExtractor extractor(*FTable, FSourceFileName);
-    enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
-    std::set<std::string> written;
     std::vector<Failed> failed;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (progress.wasCanceled()) break;
-        const int index = records[i];
-        const std::string name = FTable->name(index);
-        progress.setLabelText(shown(name));
-        if (!progress.isVisible() && clock.elapsed() - asking >= kProgressDelayMs) progress.forceShow();
-        progress.setValue(int(i));
+    {
+        CommandProgress progress(this, title, int(records.size()), kProgressDelayMs);
+        archive::MemberExtractor extractor(*FTable, FSourceFileName);
+        enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
+        std::set<std::string> written;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const int index = records[i];
+            const std::string name = FTable->name(index);
+            if (!progress.step(int(i), shown(name))) break;
 
-        const std::string fileName = archive::extractedFileName(name);
-        const std::string destination = folder + fileName;
-        if (written.count(fileName) || platform::entryExists(destination)) {
-            bool replace = forAll == ForAll::Replace;
-            if (forAll == ForAll::Ask) {
-                QElapsedTimer question;
-                question.start();
-                // Over the progress dialog when that is showing.
-                QWidget* parent = progress.isVisible() ? static_cast<QWidget*>(&progress) : this;
-                const DialogSeam::Answer answer = seam().messageBox(
-                    parent, QString::fromUtf8("%1 は既に存在します。\n置き換えますか？").arg(QString::fromStdString(destination)),
-                    title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoAll);
-                asking += question.elapsed();
-                if (answer == DialogSeam::Answer::Cancel) break;
-                if (answer == DialogSeam::Answer::YesToAll) forAll = ForAll::Replace;
-                if (answer == DialogSeam::Answer::NoToAll) forAll = ForAll::Skip;
-                replace = answer == DialogSeam::Answer::Yes || answer == DialogSeam::Answer::YesToAll;
+            const std::string fileName = archive::extractedFileName(name);
+            const std::string destination = folder + fileName;
+            if (written.count(fileName) || platform::entryExists(destination)) {
+                bool replace = forAll == ForAll::Replace;
+                if (forAll == ForAll::Ask) {
+                    const CommandProgress::Pause waiting(&progress);
+                    const QString question =
+                        QString::fromUtf8("%1 は既に存在します。\n置き換えますか？").arg(QString::fromStdString(destination));
+                    const DialogSeam::Answer answer = seam().messageBox(progress.questionParent(), question, title,
+                                                                        DialogSeam::Icon::Warning,
+                                                                        DialogSeam::Buttons::YesNoAll);
+                    if (answer == DialogSeam::Answer::Cancel) break;
+                    if (answer == DialogSeam::Answer::YesToAll) forAll = ForAll::Replace;
+                    if (answer == DialogSeam::Answer::NoToAll) forAll = ForAll::Skip;
+                    replace = answer == DialogSeam::Answer::Yes || answer == DialogSeam::Answer::YesToAll;
+                }
+                if (!replace) continue;
             }
-            if (!replace) continue;
+            if (archive::MaybeFailure failure = extractor.extract(index, destination)) failed.push_back({name, *failure});
+            else written.insert(fileName);
         }
-        if (archive::MaybeFailure failure = extractor.extract(index, destination)) failed.push_back({name, *failure});
-        else written.insert(fileName);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    progress.setValue(int(records.size()));
-    progress.close();
+    }  // the progress dialog closes before the report
 
     if (!failed.empty()) errorBox(failureList(failed), title);
 }

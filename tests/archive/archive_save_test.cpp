@@ -111,7 +111,7 @@ public:
         archive::SaveOptions result;
         result.recompress = recompress;
         result.minOffset = table.minPackOffset();
-        result.afterEachMember = [this] { ++membersCopied_; };
+        result.afterEachMember = [this] { return ++membersCopied_ != cancelAfter_; };
         return result;
     }
 
@@ -127,6 +127,7 @@ public:
     std::map<std::string, std::string> contents_;
     int stagedCount_ = 0;
     int membersCopied_ = 0;
+    int cancelAfter_ = -1;  // afterEachMember stops the save after this many members
     platform::LockedFile holder_;  // holds a file locked, as another program would
 };
 
@@ -341,12 +342,18 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
          ErrorCode::TableCreate},
         {"the target pack cannot be replaced", "b.tbl",
          [](ArchiveSaveTest& t) { fs::create_directories(t.path("b.pp/inside")); }, ErrorCode::PackReplace},
+        {"stopped after the second member", "a.tbl", [](ArchiveSaveTest& t) { t.cancelAfter_ = 2; },
+         ErrorCode::Cancelled},
+        {"a save as stopped after the last member", "b.tbl", [](ArchiveSaveTest& t) { t.cancelAfter_ = 6; },
+         ErrorCode::Cancelled},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir_.path());
         fs::create_directory(dir_.path());
         stagedCount_ = 0;
+        membersCopied_ = 0;
+        cancelAfter_ = -1;
         TableImage table = openPair("a.tbl", {"LEAD", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 1});
         stage(table, "alpha.bmp", "replacement");
         stage(table, "new member", fixture::patternBytes(5000, 5));

@@ -1,0 +1,70 @@
+#include "commands/CommandProgress.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+
+#include <limits>
+
+namespace {
+
+// Between two updates of the dialog and the event loop: often enough for a smooth bar
+// and a prompt Cancel, rarely enough that thousands of small steps do not pay for an
+// event loop pass each.
+constexpr qint64 kUpdateIntervalMs = 30;
+
+}  // namespace
+
+// The dialog's own timer would show it during a question; this one is shown by
+// CommandProgress alone.
+class CommandProgress::Dialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+    using QProgressDialog::forceShow;
+};
+
+CommandProgress::CommandProgress(QWidget* parent, const QString& title, int steps, int delayMs)
+    : parent_(parent),
+      dialog_(std::make_unique<Dialog>(QString(), QStringLiteral("Cancel"), 0, steps, parent)),
+      delayMs_(delayMs) {
+    dialog_->setWindowTitle(title);
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(std::numeric_limits<int>::max());
+    dialog_->setAutoReset(false);
+    dialog_->setAutoClose(false);
+    dialog_->setValue(0);
+    clock_.start();
+}
+
+CommandProgress::~CommandProgress() { dialog_->close(); }
+
+bool CommandProgress::step(int done, const QString& label) {
+    if (dialog_->wasCanceled()) return false;
+    const bool due = !dialog_->isVisible() && pauses_ == 0 && clock_.elapsed() - pausedMs_ >= delayMs_;
+    // The first step always runs the event loop; later ones at most every interval.
+    if (!due && sinceUpdate_.isValid() && sinceUpdate_.elapsed() < kUpdateIntervalMs) return true;
+    sinceUpdate_.start();
+    if (due) dialog_->forceShow();
+    if (!label.isNull()) dialog_->setLabelText(label);
+    // A shown, modal dialog runs the event loop here, Cancel included.
+    dialog_->setValue(done);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return !dialog_->wasCanceled();
+}
+
+bool CommandProgress::cancelled() const { return dialog_->wasCanceled(); }
+
+QWidget* CommandProgress::questionParent() const {
+    return dialog_->isVisible() ? static_cast<QWidget*>(dialog_.get()) : parent_;
+}
+
+CommandProgress::Pause::Pause(CommandProgress* progress) : progress_(progress) {
+    waiting_.start();
+    if (progress_) ++progress_->pauses_;
+}
+
+CommandProgress::Pause::~Pause() {
+    if (!progress_) return;
+    // Nested pauses: the outermost one covers the others' time.
+    if (--progress_->pauses_ == 0) progress_->pausedMs_ += waiting_.elapsed();
+}

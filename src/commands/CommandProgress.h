@@ -1,0 +1,59 @@
+#pragma once
+// The progress dialog of a long command (add, save, extract): a bar and a Cancel
+// button that appear only once the command has worked for a while, so quick commands
+// never flash a window.
+//
+// The delay counts working time only: while the command waits for the user (a
+// question, the replace dialog) its clock stands still, so the dialog never pops up
+// over a question that is being read. The dialog is shown between two steps.
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+class CommandProgress {
+public:
+    // `steps`: how many steps the command takes (files, members). `delayMs`: working
+    // time before the dialog appears.
+    CommandProgress(QWidget* parent, const QString& title, int steps, int delayMs);
+    ~CommandProgress();
+    CommandProgress(const CommandProgress&) = delete;
+    CommandProgress& operator=(const CommandProgress&) = delete;
+
+    // Before a step (`done` steps are finished): shows the dialog when its time has
+    // come, updates it now and then, and lets pending events run (the window repaints;
+    // of the user's input only the dialog's Cancel gets through). False once Cancel
+    // was pressed.
+    bool step(int done, const QString& label = QString());
+    bool cancelled() const;
+    // The dialog while it is showing (questions go over it), else the parent.
+    QWidget* questionParent() const;
+
+    // While one exists, the command waits for the user: that time does not count
+    // toward the delay. `progress` may be null.
+    class Pause {
+    public:
+        explicit Pause(CommandProgress* progress);
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        CommandProgress* progress_;
+        QElapsedTimer waiting_;
+    };
+
+private:
+    class Dialog;
+    QWidget* parent_;
+    std::unique_ptr<Dialog> dialog_;
+    int delayMs_;
+    QElapsedTimer clock_;
+    QElapsedTimer sinceUpdate_;
+    qint64 pausedMs_ = 0;
+    int pauses_ = 0;  // pauses in effect: the dialog is not shown meanwhile
+};

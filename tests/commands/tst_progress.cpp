@@ -1,0 +1,250 @@
+// Progress of long commands: the dialog's delay (working time only), its Cancel, and
+// what a cancelled save and a cancelled add leave behind in the real main window.
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "commands/CommandProgress.h"
+#include "platform/locked_file.h"
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+using testsupport::Member;
+using testsupport::WindowFixture;
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QProgressDialog* progressOf(QWidget& parent) { return parent.findChild<QProgressDialog*>(); }
+
+// Presses Cancel of the command's progress dialog (shown or not yet shown) the first
+// time the event loop runs while `when` holds.
+class CancelWhen {
+public:
+    CancelWhen(QWidget& parent, std::function<bool()> when) : parent_(parent), when_(std::move(when)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QProgressDialog* progress = progressOf(parent_);
+            if (pressed_ || !progress || !when_()) return;
+            progress->findChild<QPushButton*>()->click();
+            pressed_ = true;
+        });
+        timer_.start();
+    }
+    bool pressed() const { return pressed_; }
+
+private:
+    QWidget& parent_;
+    std::function<bool()> when_;
+    QTimer timer_;
+    bool pressed_ = false;
+};
+
+// The open archive as the window holds it: every record and its staged file.
+using Record = std::tuple<std::string, std::uint32_t, std::uint32_t, std::string>;
+std::vector<Record> records(const TMainForm& form) {
+    std::vector<Record> result;
+    for (int i = 0; i < int(form.FTable->entryCount()); ++i)
+        result.emplace_back(form.FTable->name(i), form.FTable->packOffset(i), form.FTable->storedLength(i),
+                            form.FTable->stagedPath(i));
+    return result;
+}
+
+// Every file of a folder with its bytes.
+std::vector<std::pair<std::string, std::string>> files(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> result;
+    for (const std::string& name : entries(folder))
+        if (platform::fileExists(folder + "/" + name)) result.emplace_back(name, testsupport::readFile(folder + "/" + name));
+    return result;
+}
+
+}  // namespace
+
+class TestProgress : public QObject {
+    Q_OBJECT
+
+private slots:
+    void appearsOnceTheWorkHasTakenItsDelay();
+    void timeSpentWaitingForTheUserDoesNotCount();
+    void cancelEndsTheSteps();
+    void cancelledSaveLeavesThePairAndTheArchiveAsTheyWere_data();
+    void cancelledSaveLeavesThePairAndTheArchiveAsTheyWere();
+    void cancelledAddKeepsTheFilesStagedSoFar();
+};
+
+void TestProgress::appearsOnceTheWorkHasTakenItsDelay() {
+    QWidget parent;
+    parent.show();
+    QElapsedTimer since;
+    since.start();  // started first: never behind the command's own clock
+    CommandProgress progress(&parent, QStringLiteral("Work"), 1000, 300);
+    QVERIFY(progressOf(parent));
+    bool appeared = false;
+    for (int done = 0; done < 1000 && !appeared; ++done) {
+        QVERIFY(progress.step(done));
+        appeared = progressOf(parent)->isVisible();
+        if (appeared) QVERIFY2(since.elapsed() >= 300, qPrintable(QString::number(since.elapsed())));
+        else QVERIFY2(since.elapsed() < 600, "still hidden well after the delay");
+        QThread::msleep(10);
+    }
+    QVERIFY(appeared);
+    QCOMPARE(progress.questionParent(), static_cast<QWidget*>(progressOf(parent)));
+    QCOMPARE(progressOf(parent)->windowTitle(), QStringLiteral("Work"));
+    QVERIFY(progressOf(parent)->findChild<QPushButton*>());
+}
+
+void TestProgress::timeSpentWaitingForTheUserDoesNotCount() {
+    QWidget parent;
+    parent.show();
+    CommandProgress progress(&parent, QStringLiteral("Work"), 10, 300);
+    QVERIFY(progress.step(0));
+    {
+        const CommandProgress::Pause waiting(&progress);
+        QThread::msleep(450);
+        QVERIFY(progress.step(1));
+        QVERIFY(!progressOf(parent)->isVisible());
+    }
+    QVERIFY(progress.step(2));
+    QVERIFY(!progressOf(parent)->isVisible());
+    QCOMPARE(progress.questionParent(), &parent);
+    QThread::msleep(350);
+    QVERIFY(progress.step(3));
+    QVERIFY(progressOf(parent)->isVisible());
+}
+
+void TestProgress::cancelEndsTheSteps() {
+    QWidget parent;
+    parent.show();
+    CommandProgress progress(&parent, QStringLiteral("Work"), 10, 0);
+    QVERIFY(progress.step(0));
+    QVERIFY(progressOf(parent)->isVisible());
+    QTest::mouseClick(progressOf(parent)->findChild<QPushButton*>(), Qt::LeftButton);
+    QVERIFY(progress.cancelled());
+    QVERIFY(!progress.step(1));
+}
+
+void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere_data() {
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("save") << false;
+    QTest::newRow("save as") << true;
+}
+
+// A save is cancelled while it copies members into the new pack: no box, the archive
+// still modified with every record and staged file as before, the pair on disk
+// untouched, no temporary file left.
+void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
+    QFETCH(bool, saveAs);
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    const std::string table = window.path("arc.tbl");
+    std::vector<Member> members;
+    for (int i = 0; i < 40; ++i) members.push_back({"m" + std::to_string(100 + i) + ".bin", std::string(5000, char('a' + i % 26))});
+    testsupport::writeArchive(table, members, "LEAD");
+    window.seam.openAnswers.push_back({q(table)});
+    QTest::mouseClick(form.Open1, Qt::LeftButton);
+    testsupport::writeFile(window.path("new.bin"), "a new member");
+    window.seam.openAnswers.push_back({q(window.path("new.bin"))});
+    QTest::mouseClick(form.Add1, Qt::LeftButton);
+    QVERIFY(form.FModified);
+
+    const auto recordsBefore = records(form);
+    const auto folderBefore = files(window.folder().toStdString());
+    const auto stagedBefore = files(form.FExeFolder + "Temp");
+    QCOMPARE(stagedBefore.size(), std::size_t(1));
+
+    // Cancel once a few members are in the new pack.
+    CancelWhen cancel(form, [&] { return platform::fileSize(window.path(saveAs ? "other.$p$" : "arc.$p$")) > 0; });
+    if (saveAs) {
+        window.seam.saveAnswers.push_back(q(window.path("other.tbl")));
+        QTest::mouseClick(form.SaveAs1, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(form.Save1, Qt::LeftButton);
+    }
+
+    QVERIFY(cancel.pressed());
+    QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
+    QVERIFY(form.FModified);
+    QVERIFY(form.Save1->isEnabled());
+    QCOMPARE(records(form), recordsBefore);
+    QCOMPARE(files(form.FExeFolder + "Temp"), stagedBefore);
+    QCOMPARE(files(window.folder().toStdString()), folderBefore);  // no pair, no $p$ or $t$
+    QCOMPARE(form.FSourceFileName, table);
+    QVERIFY(!progressOf(form) || !progressOf(form)->isVisible());
+    QVERIFY(!form.busy());
+
+    // Nothing is lost: saving again writes everything.
+    QTest::mouseClick(form.Save1, Qt::LeftButton);
+    QVERIFY(!form.FModified);
+    const std::string saved = saveAs ? window.path("other.tbl") : table;
+    const std::vector<Member> onDisk = testsupport::readArchive(saved);
+    QCOMPARE(onDisk.size(), members.size() + 1);
+    QCOMPARE(onDisk.front().name, std::string("m100.bin"));
+    QCOMPARE(onDisk.front().bytes, members.front().bytes);
+    QCOMPARE(onDisk.back().name, std::string("new.bin"));
+    QCOMPARE(onDisk.back().bytes, std::string("a new member"));
+}
+
+// An add cancelled in the middle keeps what was staged before Cancel, finished as an
+// add that stopped on a failure: those members listed and selected, the archive
+// modified, their staged files in place; no box.
+void TestProgress::cancelledAddKeepsTheFilesStagedSoFar() {
+    constexpr int kFiles = 2000;
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    QTest::mouseClick(form.New1, Qt::LeftButton);
+    QDir().mkpath(window.folder() + "/src");
+    QStringList chosen;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QString::asprintf("src/f%05d.bin", i);
+        testsupport::writeFile(window.path(name), std::to_string(i));
+        chosen << q(window.path(name));
+    }
+    window.seam.openAnswers.push_back(chosen);
+    CancelWhen cancel(form, [&] { return form.FTable && form.FTable->entryCount() >= 2; });
+    QTest::mouseClick(form.Add1, Qt::LeftButton);
+
+    QVERIFY(cancel.pressed());
+    QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
+    const int staged = int(form.FTable->entryCount());
+    QVERIFY2(staged >= 2 && staged < kFiles, qPrintable(QString::number(staged)));
+    // The first files of the choice, in order, and nothing after them.
+    for (int i = 0; i < staged; ++i) {
+        const int record = form.FTable->findByName(QString::asprintf("f%05d.bin", i).toStdString());
+        QVERIFY(record >= 0);
+        QCOMPARE(testsupport::readFile(form.FTable->stagedPath(record)), std::to_string(i));
+    }
+    QCOMPARE(int(entries(form.FExeFolder + "Temp").size()), staged);
+    QCOMPARE(form.ListBox1->count(), staged + 1);
+    QCOMPARE(form.ListBox1->selectedItems().size(), staged);
+    QVERIFY(form.FModified);
+    QVERIFY(form.Save1->isEnabled());
+    QVERIFY(!form.busy());
+}
+
+QTEST_MAIN(TestProgress)
+#include "tst_progress.moc"
