@@ -14,6 +14,7 @@
 #include "archive/failure.h"
 #include "archive/table.h"
 
+class AddOperation;
 class DialogSeam;
 class QAction;
 class QLabel;
@@ -119,6 +120,8 @@ public:
     int FAskLeft = 0;
     bool FReplaceOnAdd = true;
     bool FShowAskDialog = true;
+    // The add operation running on this window (innermost), or null.
+    AddOperation* FAddOperation = nullptr;
 
     DialogSeam& seam() { return seam_; }
 

@@ -26,13 +26,6 @@
 
 namespace {
 
-// The operations running, innermost last (one per window in practice: a busy
-// window takes no second add).
-std::vector<std::pair<const TMainForm*, AddOperation*>>& runningOperations() {
-    static std::vector<std::pair<const TMainForm*, AddOperation*>> operations;
-    return operations;
-}
-
 // An add shows its progress (with Cancel) once it has run this long.
 constexpr int kAddProgressDelayMs = 1000;
 
@@ -59,7 +52,7 @@ AddOperation::AddOperation(TMainForm& form)
     // to run while the window is busy) must not see the outer one's pending state.
     outer_ = current(form_);
     if (outer_) outer_->settleTable();
-    runningOperations().emplace_back(&form_, this);
+    form_.FAddOperation = this;
 }
 
 AddOperation::~AddOperation() {
@@ -69,10 +62,7 @@ AddOperation::~AddOperation() {
         // The sort could not get its working memory; the next sort (any later add,
         // delete or save) orders the table.
     }
-    auto& operations = runningOperations();
-    operations.erase(std::remove_if(operations.begin(), operations.end(),
-                                    [this](const auto& entry) { return entry.second == this; }),
-                     operations.end());
+    form_.FAddOperation = outer_;
 }
 
 bool AddOperation::eventsDue() {
@@ -82,12 +72,7 @@ bool AddOperation::eventsDue() {
     return true;
 }
 
-AddOperation* AddOperation::current(const TMainForm& form) {
-    const auto& operations = runningOperations();
-    for (auto it = operations.rbegin(); it != operations.rend(); ++it)
-        if (it->first == &form) return it->second;
-    return nullptr;
-}
+AddOperation* AddOperation::current(const TMainForm& form) { return form.FAddOperation; }
 
 bool AddOperation::addFiles(const std::vector<std::string>& paths) {
     // Nobody can press Cancel without a display, so no dialog is made there.
