@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/text_lines.h"
 
 #include <unistd.h>
 #include <sys/stat.h>
@@ -204,18 +205,9 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
     if (!readWholeFile(path_, data)) {
         return;
     }
-    std::size_t begin = 0;
-    while (begin < data.size()) {
-        std::size_t end = data.find('\n', begin);
-        const std::size_t next = end == std::string::npos ? data.size() : end + 1;
-        if (end == std::string::npos) {
-            end = data.size();
-        }
-        if (end > begin && data[end - 1] == '\r') {
-            --end;
-        }
+    for (std::string& raw : splitLines(data)) {
         Line line;
-        line.raw = data.substr(begin, end - begin);
+        line.raw = std::move(raw);
         // Names are found in the decoded text: "[" and "]" can be trail bytes of a
         // double-byte character, so the raw bytes cannot be searched for them.
         const std::string text = trimBlanks(cp932ToUtf8(line.raw));
@@ -237,7 +229,6 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
             }
         }
         lines_.push_back(std::move(line));
-        begin = next;
     }
 }
 
