@@ -39,8 +39,8 @@ struct Plan {
     unsigned long done[kKinds] = {};
 };
 
-[[noreturn]] void malformed(const char* spec, const char* why) {
-    std::fprintf(stderr, "MORAPACK_FAULT=%s: %s\n", spec, why);
+[[noreturn]] void malformed(const char* rules, const char* why) {
+    std::fprintf(stderr, "MORAPACK_FAULT=%s: %s\n", rules, why);
     std::fflush(stderr);
     std::abort();
 }
@@ -91,10 +91,10 @@ void printCounts() {
     std::fflush(stderr);
 }
 
-Plan parse(const char* spec) {
+Plan parse(const char* rules) {
     Plan p;
     p.enabled = true;
-    for (const std::string& item : split(spec, ',')) {
+    for (const std::string& item : split(rules, ',')) {
         if (item.empty()) continue;
         if (item == "count") {
             p.count = true;
@@ -111,25 +111,25 @@ Plan parse(const char* spec) {
             fields.resize(4);
         }
         Rule rule{};
-        if (fields.size() < 3 || !kindNamed(fields[1], rule.kind)) malformed(spec, "expected ACTION:KIND:N");
+        if (fields.size() < 3 || !kindNamed(fields[1], rule.kind)) malformed(rules, "expected ACTION:KIND:N");
         char* end = nullptr;
         rule.number = std::strtoul(fields[2].c_str(), &end, 10);
-        if (fields[2].empty() || *end != '\0' || rule.number == 0) malformed(spec, "N counts from 1");
+        if (fields[2].empty() || *end != '\0' || rule.number == 0) malformed(rules, "N counts from 1");
         if (fields[0] == "kill" && fields.size() == 3) {
             rule.action = Action::Kill;
         } else if (fields[0] == "fail" && fields.size() == 4) {
             rule.action = Action::Fail;
             rule.error = errorNamed(fields[3]);
-            if (rule.error == 0) malformed(spec, "unknown errno");
+            if (rule.error == 0) malformed(rules, "unknown errno");
         } else if (fields[0] == "short" && fields.size() == 3) {
             if (rule.kind != Kind::Read && rule.kind != Kind::Write && rule.kind != Kind::Copy)
-                malformed(spec, "only reads, writes and copies can be short");
+                malformed(rules, "only reads, writes and copies can be short");
             rule.action = Action::Short;
         } else if (fields[0] == "pause" && fields.size() == 4 && !fields[3].empty()) {
             rule.action = Action::Pause;
             rule.path = fields[3];
         } else {
-            malformed(spec, "expected count, trace, kill:KIND:N, fail:KIND:N:ERRNO, short:KIND:N or pause:KIND:N:PATH");
+            malformed(rules, "expected count, trace, kill:KIND:N, fail:KIND:N:ERRNO, short:KIND:N or pause:KIND:N:PATH");
         }
         p.rules.push_back(rule);
     }
@@ -138,8 +138,8 @@ Plan parse(const char* spec) {
 
 Plan& plan() {
     static Plan p = [] {
-        const char* spec = std::getenv("MORAPACK_FAULT");
-        return spec ? parse(spec) : Plan();
+        const char* rules = std::getenv("MORAPACK_FAULT");
+        return rules ? parse(rules) : Plan();
     }();
     return p;
 }
@@ -165,8 +165,8 @@ void holdUntilRemoved(const std::string& path) {
 
 }  // namespace
 
-void configure(const char* spec) {
-    plan() = spec ? parse(spec) : Plan();
+void configure(const char* rules) {
+    plan() = rules ? parse(rules) : Plan();
 }
 
 unsigned long operations(Kind kind) { return plan().done[int(kind)]; }

@@ -53,10 +53,10 @@ int before(Kind kind, std::size_t* count = nullptr);
 // due at this operation. `fd` (or -1) and the paths only feed the trace.
 void after(Kind kind, int fd, const char* path = nullptr, const char* secondPath = nullptr);
 
-// For tests inside one process: replaces the rules with `spec` (the syntax of
+// For tests inside one process: replaces the rules with `rules` (in the syntax of
 // MORAPACK_FAULT; "" for counting only) and sets every count back to 0; nullptr
 // switches the seam off again.
-void configure(const char* spec);
+void configure(const char* rules);
 // Operations of `kind` since the process started or configure() was last called
 // (counted only while the seam is on).
 unsigned long operations(Kind kind);

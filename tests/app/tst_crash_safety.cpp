@@ -62,25 +62,26 @@ void CrashSafetyTest::killedSaveLeavesOldOrNewArchive() {
     QFETCH(Contents, before);
     QFETCH(Contents, after);
 
-    // How many operations of each kind the whole run makes, uninterrupted.
-    QTemporaryDir counting;
-    makeWorkFolder(counting.path());
-    const crashtest::Run whole = runProgram(counting.path(), arguments, "count");
+    // The operations of the whole run, uninterrupted.
+    QTemporaryDir tracing;
+    makeWorkFolder(tracing.path());
+    const crashtest::Run whole = runProgram(tracing.path(), arguments, "trace");
     QCOMPARE(whole.exitCode, 0);
-    QCOMPARE(describe(readPair(counting.path() + "/" + target)), describe(after));
-    const std::map<QString, int> counts = crashtest::countsOf(whole);
-    QVERIFY(counts.count("rename") && counts.at("rename") >= 1);
+    QCOMPARE(describe(readPair(tracing.path() + "/" + target)), describe(after));
 
-    // A kill after each operation that changes the disk, and torn writes: half of a
-    // write done, then the kill.
+    // A kill after each operation that changes the disk, and torn writes (half of a
+    // write done, then the kill). The settings file and its folder, written at exit,
+    // are left out: they are not the archive's.
     QStringList points;
-    for (const char* kind : {"open", "write", "fsync", "rename", "unlink", "copy"}) {
-        const int count = counts.count(kind) ? counts.at(kind) : 0;
-        for (int n = 1; n <= count; ++n) {
-            points << QString("kill:%1:%2").arg(kind).arg(n);
-            if (QString(kind) == "write") points << QString("short:write:%1,kill:write:%1").arg(n);
-        }
+    for (const crashtest::Operation& op : crashtest::operationsOf(whole)) {
+        if (op.kind == "read" || op.path.contains("/home/morapack.ini") || op.path.contains("/home/.morapack.ini") ||
+            op.path.endsWith("/home") || op.path.endsWith("/home/") || op.file == "morapack.ini" ||
+            op.file == "system.reg")
+            continue;
+        points << QString("kill:%1:%2").arg(op.kind).arg(op.number);
+        if (op.kind == "write") points << QString("short:write:%1,kill:write:%1").arg(op.number);
     }
+    QVERIFY(points.size() >= 5);
 
     int sawOld = 0;
     int sawNew = 0;

@@ -134,13 +134,13 @@ void FaultsTest::everyFailureOfAddAndSaveIsReported() {
         const Expected expected = expectationFor(op, earlier);
         if (!expected.inScope) continue;
         for (const char* error : {"EIO", "ENOSPC"}) {
-            const QString spec = QString("fail:%1:%2:%3").arg(op.kind).arg(op.number).arg(error);
-            const QString what = spec + " (" + op.path + ")";
+            const QString rules = QString("fail:%1:%2:%3").arg(op.kind).arg(op.number).arg(error);
+            const QString what = rules + " (" + op.path + ")";
             QTemporaryDir work;
             makeWorkFolder(work.path());
             const auto before = crashtest::snapshot(work.path());
 
-            const crashtest::Run run = runProgram(work.path(), arguments, spec);
+            const crashtest::Run run = runProgram(work.path(), arguments, rules);
             QVERIFY2(run.finished && !run.killed, qPrintable(what));
             QVERIFY2(run.exitCode == (expected.boxes.isEmpty() ? 0 : 1), qPrintable(what + ": " + run.errors));
             QVERIFY2(run.boxes == expected.boxes, qPrintable(what + ": " + run.boxes.join(" | ")));
@@ -268,8 +268,8 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
     int failed = 0;
     for (const crashtest::Operation& op : operations) {
         if (op.kind == "unlink") continue;
-        const QString spec = QString("fail:%1:%2:EIO").arg(op.kind).arg(op.number);
-        const QString what = spec + " (" + op.path + ")";
+        const QString rules = QString("fail:%1:%2:EIO").arg(op.kind).arg(op.number);
+        const QString what = rules + " (" + op.path + ")";
         const QString expected = saveFailureText(op.kind, op.file);
         auto fixture = windowWithAddedFile();
         QVERIFY(fixture);
@@ -277,7 +277,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         const OpenArchive before = openArchiveOf(form);
         QVERIFY(membersOf(form) == kNew);
 
-        platform::faults::configure(spec.toUtf8().constData());
+        platform::faults::configure(rules.toUtf8().constData());
         form.Save1Click();
         platform::faults::configure(nullptr);
 

@@ -79,7 +79,7 @@ TEST_F(FaultSeamTest, CountsEveryOperationByKind) {
 // the ones before and after it go through.
 TEST_F(FaultSeamTest, NthOperationFailsWithTheGivenError) {
     struct Case {
-        const char* spec;
+        const char* rules;
         int error;
         // Runs the operation three times; returns what each run did ("ok", "failed").
         std::function<std::string(FaultSeamTest&, int run)> operation;
@@ -157,8 +157,8 @@ TEST_F(FaultSeamTest, NthOperationFailsWithTheGivenError) {
          "failed ok ok"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        platform::faults::configure(c.spec);
+        SCOPED_TRACE(c.rules);
+        platform::faults::configure(c.rules);
         std::string outcome;
         for (int run = 1; run <= 3; ++run) {
             errno = 0;
