@@ -58,15 +58,15 @@ std::unique_ptr<std::uint8_t[]> exactBuffer(std::size_t size) {
 std::optional<std::vector<std::uint8_t>> expectedTable(const std::uint8_t* data, std::size_t size,
                                                        const archive::CodecSettings& settings) {
     if (size < 4) return std::nullopt;
-    archive::RingBuffer ring{};
-    std::vector<std::uint8_t> plainBytes =
-        oracle::decode(data, size, settings, ring);
-    // The bound the loader refuses length words by must hold for every stream.
-    FUZZ_CHECK(plainBytes.size() <= archive::maxPlainLength(size - 4));
-
     const std::uint32_t plain = le32(data) ^ settings.masks.LengthCode;
     if (plain < archive::kBucketAreaSize) return std::nullopt;
     if (plain > archive::maxPlainLength(size - 4)) return std::nullopt;
+
+    archive::RingBuffer ring{};
+    std::vector<std::uint8_t> plainBytes = oracle::decode(data, size, settings, ring);
+    // The bound the loader refuses length words by must hold for every stream (the
+    // decoder target checks it for every input).
+    FUZZ_CHECK(plainBytes.size() <= archive::maxPlainLength(size - 4));
     if (plainBytes.size() > std::size_t(plain) + archive::kSlackBytes) return std::nullopt;
     plainBytes.resize(std::size_t(plain) + archive::kSlackBytes, 0);
 
