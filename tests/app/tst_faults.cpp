@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include <unistd.h>
@@ -115,6 +116,7 @@ class FaultsTest : public QObject {
 private slots:
     void everyFailureOfAddAndSaveIsReported();
     void openArchiveSurvivesEveryFailedSave();
+    void openArchiveSurvivesEveryFailedStaging();
 };
 
 void FaultsTest::everyFailureOfAddAndSaveIsReported() {
@@ -310,6 +312,117 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         QVERIFY2(QDir(fixture->folder() + "/Temp").entryList(QDir::Files).isEmpty(), qPrintable(what));
     }
     QVERIFY(failed >= 9);
+}
+
+namespace {
+
+// Runs `work` with MORAPACK_FAULT's trace caught from standard error; the operations.
+std::vector<crashtest::Operation> traced(const std::function<void()>& work) {
+    QTemporaryFile log;
+    if (!log.open()) return {};
+    std::fflush(stderr);
+    const int savedError = ::dup(2);
+    ::dup2(log.handle(), 2);
+    platform::faults::configure("trace");
+    work();
+    platform::faults::configure(nullptr);
+    std::fflush(stderr);
+    ::dup2(savedError, 2);
+    ::close(savedError);
+    QFile written(log.fileName());
+    written.open(QIODevice::ReadOnly);
+    crashtest::Run run;
+    for (const QString& line : QString::fromUtf8(written.readAll()).split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith("MORAPACK_FAULT")) run.seam << line;
+    return crashtest::operationsOf(run);
+}
+
+}  // namespace
+
+// Staging a file into an archive that already holds a staged member: every failure
+// shows its boxes and leaves the table, the earlier staged file and the staging
+// folder as they were, also when the file was to replace the staged member.
+void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
+    struct Source {
+        const char* what;
+        QString file;
+        std::string bytes;
+        Contents after;  // the archive once the file is staged
+    };
+    const Source sources[] = {
+        {"replacing the staged member", "dir/x.bmp", "newer-x",
+         contentsOf({{"k.bmp", "keep"}, {"x.bmp", "newer-x"}, {"z.bmp", "zzz"}})},
+        {"a new member", "y.bmp", "yyy",
+         contentsOf({{"k.bmp", "keep"}, {"x.bmp", "new-x"}, {"y.bmp", "yyy"}, {"z.bmp", "zzz"}})},
+    };
+    for (const Source& source : sources) {
+        // The operations of one staging, in a twin window.
+        std::vector<crashtest::Operation> operations;
+        {
+            auto twin = windowWithAddedFile();
+            QVERIFY(twin);
+            QDir().mkpath(twin->folder() + "/dir");
+            testsupport::writeFile(twin->path(source.file), source.bytes);
+            bool added = false;
+            operations = traced([&] { twin->form->StageFile(twin->path(source.file), added); });
+            QVERIFY(added);
+            QVERIFY(membersOf(*twin->form) == source.after);
+        }
+        // Each operation failed in turn; the copy also when the kernel cannot copy, so
+        // that the buffered copy's read and write fail as well.
+        std::vector<std::pair<QString, QStringList>> cases;  // rules, boxes
+        const QString sourceName = QString(source.file).section('/', -1);
+        for (const crashtest::Operation& op : operations) {
+            const QString rule = QString("fail:%1:%2:EIO").arg(op.kind).arg(op.number);
+            const bool staged = op.file.startsWith("Te") && op.file.endsWith(".$$$");
+            if (op.kind == "open" && staged) {
+                cases.push_back({rule, {kStagedCreate}});
+            } else if (op.kind == "open" && op.file == sourceName) {
+                cases.push_back({rule, {kSave + "実体ファイルが開けません。", kStagedCreate}});
+            } else if (op.kind == "read" && op.file == sourceName) {
+                cases.push_back({rule, {kSave + "実体ファイルが読み込めません。", kStagedCreate}});
+            } else if (op.kind == "write" && staged) {
+                cases.push_back({rule, {kSave + "イメージファイルに書き込めません。", kStagedCreate}});
+            } else if (op.kind == "copy") {
+                cases.push_back({rule, {}});
+                cases.push_back({rule + ",fail:read:1:ENOSPC", {kSave + "実体ファイルが読み込めません。", kStagedCreate}});
+                cases.push_back({rule + ",fail:write:1:ENOSPC", {kSave + "イメージファイルに書き込めません。", kStagedCreate}});
+            }
+        }
+        QVERIFY(cases.size() >= 4);
+
+        for (const auto& [rule, boxes] : cases) {
+            const QString what = QString(source.what) + ", " + rule;
+            auto fixture = windowWithAddedFile();
+            QVERIFY(fixture);
+            TMainForm& form = *fixture->form;
+            QDir().mkpath(fixture->folder() + "/dir");
+            testsupport::writeFile(fixture->path(source.file), source.bytes);
+            const OpenArchive before = openArchiveOf(form);
+            const QStringList stagingBefore = QDir(fixture->folder() + "/Temp").entryList(QDir::Files);
+
+            bool added = false;
+            platform::faults::configure(rule.toUtf8().constData());
+            const bool staged = form.StageFile(fixture->path(source.file), added);
+            platform::faults::configure(nullptr);
+
+            QStringList shown;
+            for (const auto& box : fixture->seam.boxes) shown << box.title + ": " + box.text;
+            QVERIFY2(shown == boxes, qPrintable(what + ": " + shown.join(" | ")));
+            if (boxes.isEmpty()) {
+                QVERIFY2(staged && added, qPrintable(what));
+                QVERIFY2(membersOf(form) == source.after, qPrintable(what));
+                continue;
+            }
+            QVERIFY2(!staged, qPrintable(what));
+            QVERIFY2(openArchiveOf(form) == before, qPrintable(what));
+            QVERIFY2(QDir(fixture->folder() + "/Temp").entryList(QDir::Files) == stagingBefore, qPrintable(what));
+            // Staging again works.
+            fixture->seam.boxes.clear();
+            QVERIFY2(form.StageFile(fixture->path(source.file), added) && added, qPrintable(what));
+            QVERIFY2(membersOf(form) == source.after, qPrintable(what));
+        }
+    }
 }
 
 QTEST_MAIN(FaultsTest)
