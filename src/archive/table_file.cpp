@@ -195,8 +195,16 @@ Recovery recoverInterruptedSave(const std::string& tablePath) {
     if (whole) {
         // Cut short while it was written: the pack was not rebuilt (or the table
         // would have been complete before the pack was renamed), so the old table
-        // still describes it.
+        // still describes it. Unless the old table does not load either: then the
+        // codec settings are not the ones the pair was written with, and nothing can
+        // be told; both stay for a run with the right settings.
         newTable.close();
+        platform::LockedFile oldTable = platform::LockedFile::openForReading(tablePath);
+        if (heldElsewhere(oldTable)) return Recovery::Busy;
+        std::vector<std::uint8_t> oldBytes;
+        if (!oldTable || readWhole(oldTable, oldBytes) || loadTableFromBytes(std::move(oldBytes)).failure)
+            return Recovery::Nothing;
+        oldTable.close();
         platform::removeFile(tempTable);
         platform::syncParentFolder(tablePath);
         return Recovery::Discarded;

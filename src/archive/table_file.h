@@ -50,7 +50,9 @@ enum class Recovery {
 //                                        rebuild the pack): NAME.$t$ is renamed over
 //                                        NAME.tbl when it is a whole table (it loads and
 //                                        decodes to its full plain length), and removed
-//                                        when it was cut short
+//                                        when it was cut short (while NAME.tbl loads:
+//                                        with codec settings that fit neither file,
+//                                        both stay as they are)
 // The same holds when NAME.tbl itself is missing (a Save as under a new name that
 // stopped between its renames leaves the new pack and NAME.$t$): a whole NAME.$t$
 // becomes NAME.tbl. Temporary files that another running copy holds locked belong to

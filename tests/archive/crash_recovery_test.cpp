@@ -199,6 +199,24 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
     }
 }
 
+// Codec settings other than the ones the pair was written with: neither the old table
+// nor NAME.$t$ loads, and nothing is decided until the right settings are back.
+TEST_F(CrashRecoveryTest, OtherCodecSettingsDecideNothing) {
+    writePair("a.tbl", kOld);
+    const fixture::BuiltArchive fresh = fixture::buildArchive({{"new.bmp", "new"}}, {"", {}, 0});
+    fixture::writeFile(path("a.pp"), fresh.pack);
+    fixture::writeFile(path("a.$t$"), fixture::encodeTable(fresh.table, true));
+    const archive::CodecSettings written = archive::codecSettings();
+
+    archive::codecSettings().masks.LengthCode ^= 0x00FF0000u;
+    EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Nothing);
+    EXPECT_TRUE(fs::exists(path("a.$t$")));
+
+    archive::codecSettings() = written;
+    EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Completed);
+    EXPECT_TRUE(readPair(path("a.tbl")) == contentsOf({{"new.bmp", "new"}}));
+}
+
 // A whole table always completes the pair, however its body ends: with a body code,
 // the decoder leaves a final partial word masked, and the items in it come out wrong.
 TEST_F(CrashRecoveryTest, EveryWholeTableIsPutInPlace) {
