@@ -148,7 +148,8 @@ class EncoderHistory {
 public:
     EncoderHistory(const std::uint8_t* in, std::size_t n) : in_(in) {
         std::memset(head_, 0, kRingSize);
-        std::memcpy(head_ + kRingSize, in, std::min(n, sizeof head_ - kRingSize));
+        // An empty input may come as a null pointer, which memcpy must not be given.
+        if (n != 0) std::memcpy(head_ + kRingSize, in, std::min(n, sizeof head_ - kRingSize));
         // Positions -4096..-1 are the cleared ring: runs of zeros.
         for (unsigned j = 0; j < kRingSize; ++j) runBelow_[j] = std::uint8_t(std::min(j, 255u));
     }
