@@ -92,25 +92,25 @@ void TMainForm::createControls() {
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
 
-    struct ButtonSpec {
+    struct ButtonPlace {
         QPushButton** field;
         const char* name;
         const char* caption;
         int top;
     };
-    const ButtonSpec buttons[] = {
+    const ButtonPlace buttons[] = {
         {&New1, "New1", "(&N)ew", 4},          {&Open1, "Open1", "(&O)pen ", 36},
         {&Add1, "Add1", "(&A)dd", 69},         {&Rename1, "Rename1", "(&R)ename", 101},
         {&Delete1, "Delete1", "(&D)elete", 134}, {&Save1, "Save1", "(&S)ave", 166},
         {&SaveAs1, "SaveAs1", "Save as ", 199}, {&Close1, "Close1", "(&C)lose  ", 231},
         {&Exit1, "Exit1", "E(&x)it ", 264},    {&List1, "List1", "Save Wendo List (&J)", 296},
     };
-    for (const auto& spec : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(spec.caption), client);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setGeometry(352, spec.top, 75, 25);
+    for (const auto& place : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(place.caption), client);
+        button->setObjectName(QString::fromLatin1(place.name));
+        button->setGeometry(352, place.top, 75, 25);
         button->setAutoDefault(false);
-        *spec.field = button;
+        *place.field = button;
     }
 
     ListBox1 = new QListWidget(client);
