@@ -202,11 +202,8 @@ bool loadOneVariant(const std::uint8_t* data, std::size_t size, const archive::C
 
 // Encodes `plain` with both encoders, compares each block with the reference
 // encoder's, and decodes it again.
-void roundTrip(std::vector<std::uint8_t> plain, const archive::CodecSettings& settings) {
+void roundTrip(const std::vector<std::uint8_t>& plain, const archive::CodecSettings& settings) {
     const std::size_t n = plain.size();
-    // The encoders take a pointer and a count; an empty input still comes with a
-    // valid pointer (memcpy of 0 bytes from a null pointer is undefined).
-    plain.reserve(1);
     for (const bool lzss : {true, false}) {
         const std::size_t bound = lzss ? archive::lzssEncodeBound(n) : archive::literalEncodeBound(n);
         std::unique_ptr<std::uint8_t[]> encoded = exactBuffer(bound);

@@ -11,6 +11,7 @@
 #include "archive/table_file.h"
 #include "platform/file_copy.h"
 #include "platform/locked_file.h"
+#include "platform/paths.h"
 
 namespace archive {
 namespace {
@@ -18,6 +19,11 @@ namespace {
 constexpr std::uint64_t kPackLimit = std::uint64_t(1) << 32;
 
 Failure saveFailure(ErrorCode code) { return Failure{code, Operation::SaveFile}; }
+
+// A failure of a file the save creates or renames, naming the file and why.
+Failure fileFailure(ErrorCode code, const std::string& path, int systemError) {
+    return withCause(saveFailure(code), path, systemError);
+}
 
 int countOf(const TableImage& table) { return int(table.entryCount()); }
 
@@ -31,19 +37,19 @@ void restoreOffsets(TableImage& table, const std::vector<std::uint32_t>& offsets
 // into place; on failure it is closed and removed. The records are not touched.
 // `heldSourcePack` is the source pack when the save already holds it (it is the pack
 // being replaced); otherwise the source pack is opened here.
-MaybeFailure writePack(const TableImage& table, const std::string& source, platform::LockedFile* heldSourcePack,
+MaybeFailure writePack(const TableImage& table, const std::string& sourcePackPath, platform::LockedFile* heldSourcePack,
                        const std::string& tempPack, const SaveOptions& options, platform::LockedFile& pack) {
     // A source pack that cannot be opened is not an error yet: a member that needs it
     // fails in the copy, as unreadable.
     platform::LockedFile ownSourcePack;
     platform::LockedFile* sourcePack = heldSourcePack;
     if (!sourcePack) {
-        if (!source.empty()) ownSourcePack = platform::LockedFile::openForReading(packPathFor(source));
+        if (!sourcePackPath.empty()) ownSourcePack = platform::LockedFile::openForReading(sourcePackPath);
         sourcePack = &ownSourcePack;
     }
 
     pack = platform::LockedFile::createOrTruncate(tempPack);
-    if (!pack) return saveFailure(ErrorCode::ImageCreate);
+    if (!pack) return fileFailure(ErrorCode::ImageCreate, tempPack, pack.openError());
 
     MaybeFailure failure;
     if (options.minOffset != 0) failure = copySpan("", 0, pack, sourcePack, options.minOffset);
@@ -54,7 +60,7 @@ MaybeFailure writePack(const TableImage& table, const std::string& source, platf
             failure = saveFailure(ErrorCode::Cancelled);
     }
     ownSourcePack.close();
-    if (!failure && !pack.sync()) failure = saveFailure(ErrorCode::ImageWrite);
+    if (!failure && !pack.sync()) failure = fileFailure(ErrorCode::ImageWrite, tempPack, pack.lastError());
     if (failure) {
         pack.close();
         platform::removeFile(tempPack);
@@ -75,11 +81,12 @@ MaybeFailure writeTable(const TableImage& table, const std::string& tempTable, b
                                         : encodeLiteral(table.block().data(), plain, encoded.get());
 
     file = platform::LockedFile::createOrTruncate(tempTable);
-    if (!file) return saveFailure(ErrorCode::TableCreate);
+    if (!file) return fileFailure(ErrorCode::TableCreate, tempTable, file.openError());
     if (!file.writeAll(encoded.get(), size) || !file.sync()) {
+        const int error = file.lastError();
         file.close();
         platform::removeFile(tempTable);
-        return saveFailure(ErrorCode::TableWrite);
+        return fileFailure(ErrorCode::TableWrite, tempTable, error);
     }
     return std::nullopt;
 }
@@ -104,6 +111,12 @@ bool readsSourcePack(const TableImage& table, std::uint32_t minOffset) {
 
 }  // namespace
 
+std::string targetPackFor(const std::string& target, const std::string& source, const std::string& sourcePack) {
+    if (!source.empty() && (target == source || platform::sameFile(target, source)))
+        return sourcePack.empty() ? packPathFor(source) : sourcePack;
+    return platform::changeExtension(target, ".pp");
+}
+
 bool packRebuildNeeded(const TableImage& table, const std::string& target, const std::string& source,
                        std::uint32_t minOffset) {
     if (target != source) return true;
@@ -119,7 +132,9 @@ bool packRebuildNeeded(const TableImage& table, const std::string& target, const
 MaybeFailure saveArchive(TableImage& table, const std::string& target, const std::string& source,
                          const SaveOptions& options) {
     const int count = countOf(table);
-    const bool rebuild = packRebuildNeeded(table, target, source, options.minOffset);
+    const bool rebuild = options.rebuildPack || packRebuildNeeded(table, target, source, options.minOffset);
+    const std::string sourcePack =
+        source.empty() ? std::string() : (options.sourcePack.empty() ? packPathFor(source) : options.sourcePack);
 
     std::vector<std::uint32_t> previousOffsets;
     try {
@@ -140,7 +155,7 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
     // first: its NAME.$t$ must not be taken later for a file of this save.
     recoverInterruptedSave(target);
 
-    const std::string targetPack = packPathFor(target);
+    const std::string targetPack = targetPackFor(target, source, sourcePack);
     const std::string tempPack = tempPackPathFor(target);
     const std::string tempTable = tempTablePathFor(target);
 
@@ -151,23 +166,27 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
     // saving one archive never put one's pack beside the other's table: the second
     // one is refused before it writes anything.
     platform::LockedFile targetTableLock;
-    if (!lockTarget(target, targetTableLock)) return saveFailure(ErrorCode::TableReplace);
+    if (!lockTarget(target, targetTableLock)) return fileFailure(ErrorCode::TableReplace, target, targetTableLock.openError());
     platform::LockedFile targetPackLock;
     bool sourceIsTargetPack = false;
     if (rebuild) {
-        sourceIsTargetPack = !source.empty() && (target == source || platform::sameFile(packPathFor(source), targetPack));
+        sourceIsTargetPack = !sourcePack.empty() && (sourcePack == targetPack || platform::sameFile(sourcePack, targetPack));
         if (!lockTarget(targetPack, targetPackLock)) {
             // When the pack held elsewhere is also the source, the save cannot read it:
             // reported as an unreadable source pack, as when it cannot be opened.
-            return saveFailure(sourceIsTargetPack && readsSourcePack(table, options.minOffset) ? ErrorCode::ContentRead
-                                                                                              : ErrorCode::PackReplace);
+            return fileFailure(sourceIsTargetPack && readsSourcePack(table, options.minOffset) ? ErrorCode::ContentRead
+                                                                                              : ErrorCode::PackReplace,
+                               targetPack, targetPackLock.openError());
         }
+    }
+    if (options.beforeWriting) {
+        if (MaybeFailure failure = options.beforeWriting()) return failure;
     }
 
     platform::LockedFile newPack;
     if (rebuild) {
         platform::LockedFile* heldSource = sourceIsTargetPack && targetPackLock.isOpen() ? &targetPackLock : nullptr;
-        if (MaybeFailure failure = writePack(table, source, heldSource, tempPack, options, newPack)) return failure;
+        if (MaybeFailure failure = writePack(table, sourcePack, heldSource, tempPack, options, newPack)) return failure;
         std::uint32_t running = options.minOffset;
         for (int i = 0; i < count; ++i) {
             table.setPackOffset(i, running);
@@ -191,12 +210,13 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
     if (rebuild) {
         // rename() replaces the old pack in one step; it is never deleted first.
         if (!platform::renameFile(tempPack, targetPack)) {
+            const int error = errno;
             // The table first: NAME.$t$ alone would be taken for a save that got past
             // this rename.
             platform::removeFile(tempTable);
             platform::removeFile(tempPack);
             restoreOffsets(table, previousOffsets);
-            return saveFailure(ErrorCode::PackReplace);
+            return fileFailure(ErrorCode::PackReplace, targetPack, error);
         }
         // The new pack's name is on disk before the table that describes it is put in
         // place: after a power loss the pair is the old one (NAME.$p$ and NAME.$t$
@@ -206,10 +226,11 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
     }
 
     if (!platform::renameFile(tempTable, target)) {
+        const int error = errno;
         if (!rebuild) {
             // Nothing was replaced: the pair on disk is the old one, still consistent.
             platform::removeFile(tempTable);
-            return saveFailure(ErrorCode::TableReplace);
+            return fileFailure(ErrorCode::TableReplace, target, error);
         }
         // The new pack is in place but the old table is still beside it. Nothing may be
         // lost, so:
@@ -225,7 +246,9 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
             if (!table.stagedPath(i).empty() || !sourceIsTargetPack)
                 table.setPackOffset(i, previousOffsets[std::size_t(i)]);
         }
-        return saveFailure(ErrorCode::TableReplace);
+        // Saved in part: the next load of the table finishes the save, which the
+        // message says rather than that nothing was saved.
+        return fileFailure(ErrorCode::TableReplacedLater, target, error);
     }
     // Both renames are done and cannot be taken back; a failed folder sync only means
     // they may not survive a power loss, which no error box could change now.
@@ -240,6 +263,7 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
             if (table.stagedPath(i).empty()) continue;
             platform::removeFile(table.stagedPath(i));
             table.setStagedPath(i, std::string());
+            if (options.afterEachStagedRemoved) options.afterEachStagedRemoved();
         }
     }
     return std::nullopt;

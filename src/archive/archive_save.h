@@ -24,10 +24,30 @@ struct SaveOptions {
     // like every failure before the pair is replaced, leaves the table, its staged
     // files and the pair on disk as they were, the new pack removed.
     std::function<bool()> afterEachMember;
+    // The pack the source table was loaded with ("" for the source's own sibling, found
+    // whatever its letter case). A save under the source table replaces this pack.
+    std::string sourcePack;
+    // Rebuild the pack even when its members lie back to back: members were deleted
+    // since it was written, and their bytes must not stay in it.
+    bool rebuildPack = false;
+    // Runs once the files the save replaces are locked and before anything is written
+    // (the caller checks there that the source pair is still the one it loaded); a
+    // failure stops the save with nothing written.
+    std::function<MaybeFailure()> beforeWriting;
+    // Runs after each staged file deleted once the pair is in place (the window lets
+    // its events run there: a save of many staged members deletes many files).
+    std::function<void()> afterEachStagedRemoved;
 };
 
+// The pack a save under `target` writes: the source pack itself when `target` is the
+// source table (in whatever letter case the pack was found), otherwise exactly the
+// target's name with ".pp", so that a file belonging to another table (Foo.pp beside
+// a new foo.tbl) is never written over.
+std::string targetPackFor(const std::string& target, const std::string& source, const std::string& sourcePack);
+
 // True when the pack must be rewritten: another target than the source, a staged
-// member, or members not back to back in table order from minOffset on.
+// member, or members not back to back in table order from minOffset on. (A caller
+// that deleted members asks for the rebuild itself, SaveOptions::rebuildPack.)
 bool packRebuildNeeded(const TableImage& table, const std::string& target,
                        const std::string& source, std::uint32_t minOffset);
 
@@ -35,7 +55,8 @@ bool packRebuildNeeded(const TableImage& table, const std::string& target,
 // the pack of `source` ("" when there is none). On success the records address the
 // new pack and no staged file is left. On failure the table, its staged files and
 // the pair on disk are as they were (title "ファイルの保存"); a save stopped by
-// afterEachMember fails with Cancelled.
+// afterEachMember fails with Cancelled. One exception: TableReplacedLater, the new pack
+// is in place and its table waits in NAME.$t$ for the next load to put it in place.
 MaybeFailure saveArchive(TableImage& table, const std::string& target,
                          const std::string& source, const SaveOptions& options);
 

@@ -1,5 +1,7 @@
 #include "archive/failure.h"
 
+#include <utility>
+
 namespace archive {
 
 std::string textFor(ErrorCode code) {
@@ -24,6 +26,15 @@ std::string textFor(ErrorCode code) {
     case ErrorCode::ExtractCreate: return "取り出すファイルが作成出来ません。";
     case ErrorCode::ExtractWrite: return "取り出すファイルに書き込めません。";
     case ErrorCode::Cancelled: return "中止しました。";
+    case ErrorCode::SourceChanged:
+        return "アーカイブが開いた後に他のプログラムによって変更されたため保存できません。開き直してください。";
+    case ErrorCode::TableReplacedLater:
+        return "イメージファイルは保存されましたが、テーブルファイルを置き換えられません。"
+               "新しいテーブルは一時ファイルに残っており、次にこのアーカイブを開くときに保存が完了します。";
+    case ErrorCode::SaveUnfinished:
+        return "このアーカイブの保存が途中で止まっています。新しいテーブルを置き換えられないため開けません。";
+    case ErrorCode::ExtractOverArchive: return "開いているアーカイブのファイルには取り出せません。";
+    case ErrorCode::TableNotLoaded: return "このテーブルファイルは読み込めなかったため、上書きしません。";
     }
     return {};
 }
@@ -37,6 +48,12 @@ std::string titleFor(Operation operation) {
     case Operation::ExtractFile: return "ファイルの取り出し - MoraPack";
     }
     return {};
+}
+
+Failure withCause(Failure failure, std::string path, int systemError) {
+    failure.path = std::move(path);
+    failure.systemError = systemError;
+    return failure;
 }
 
 MessageText messageFor(const Failure& failure) {

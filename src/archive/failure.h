@@ -29,6 +29,11 @@ enum class ErrorCode {
     ExtractCreate,        // the file a member is written out to cannot be created
     ExtractWrite,         // ... cannot be written or put in place
     Cancelled,            // the user stopped the operation (no box is shown for it)
+    SourceChanged,        // the pair on disk is no longer the one the archive was loaded from
+    TableReplacedLater,   // the new pack is in place, the new table waits in NAME.$t$
+    SaveUnfinished,       // a save of this pair stopped with its table in NAME.$t$, which cannot be put in place
+    ExtractOverArchive,   // a member would be written over the open archive's own table or pack
+    TableNotLoaded,       // a command line would save over a table that failed to load in the same run
 };
 
 // The operation whose words make the box title ("... - MoraPack").
@@ -43,10 +48,20 @@ enum class Operation {
 struct Failure {
     ErrorCode code;
     Operation operation;
+    // The file concerned and the system's reason (errno), where known: the window's
+    // boxes show only the text and title of code and operation, morapack-tool also
+    // says which file and why.
+    std::string path = {};
+    int systemError = 0;
+
+    // Two failures are alike when the user is told the same thing (text and title).
     bool operator==(const Failure& other) const {
         return code == other.code && operation == other.operation;
     }
 };
+
+// `failure` with the file and the system's reason filled in.
+Failure withCause(Failure failure, std::string path, int systemError);
 
 // An operation's result: nullopt on success.
 using MaybeFailure = std::optional<Failure>;

@@ -16,6 +16,11 @@ constexpr std::uint64_t kPageSize = 4096;
 
 Failure saveFailure(ErrorCode code) { return Failure{code, Operation::SaveFile}; }
 
+// A failure of the copy, naming the file that failed and why.
+Failure fileFailure(ErrorCode code, const platform::LockedFile& file) {
+    return withCause(saveFailure(code), file.path(), file.lastError());
+}
+
 // Copies what the kernel can copy directly, from `offset` of the source to the end of
 // the destination; returns the bytes done. Stops early (without an error) when the
 // files do not allow it or anything goes wrong: the buffered copy then goes on from
@@ -53,26 +58,27 @@ MaybeFailure copySpan(const std::string& sourcePath, std::uint64_t offset,
     platform::LockedFile opened;
     if (!sourcePath.empty()) {
         opened = platform::LockedFile::openForReading(sourcePath);
-        if (!opened) return saveFailure(ErrorCode::ContentOpen);
+        if (!opened) return withCause(saveFailure(ErrorCode::ContentOpen), sourcePath, opened.openError());
         source = &opened;
     }
     // A source pack that could not be opened is only noticed here, as unreadable.
-    if (source == nullptr || !source->isOpen()) return saveFailure(ErrorCode::ContentRead);
-    if (!source->seekTo(offset)) return saveFailure(ErrorCode::ContentRead);
-    if (!destination.seekToEnd()) return saveFailure(ErrorCode::ImageWrite);
+    if (source == nullptr) return saveFailure(ErrorCode::ContentRead);
+    if (!source->isOpen()) return withCause(saveFailure(ErrorCode::ContentRead), source->path(), source->openError());
+    if (!source->seekTo(offset)) return fileFailure(ErrorCode::ContentRead, *source);
+    if (!destination.seekToEnd()) return fileFailure(ErrorCode::ImageWrite, destination);
 
     std::uint64_t done = copyInKernel(*source, offset, destination, length);
     if (done != 0) {
         // copy_file_range leaves both file positions where they were; the buffered copy
         // below continues from the first byte not yet copied.
-        if (done < length && !source->seekTo(offset + done)) return saveFailure(ErrorCode::ContentRead);
-        if (!destination.seekToEnd()) return saveFailure(ErrorCode::ImageWrite);
+        if (done < length && !source->seekTo(offset + done)) return fileFailure(ErrorCode::ContentRead, *source);
+        if (!destination.seekToEnd()) return fileFailure(ErrorCode::ImageWrite, destination);
     }
     while (done < length) {
         const std::size_t piece = std::size_t(std::min<std::uint64_t>(length - done, bufferSize));
         // A source that ends inside the span delivers fewer bytes than asked: a failure.
-        if (!source->readExactly(buffer.get(), piece)) return saveFailure(ErrorCode::ContentRead);
-        if (!destination.writeAll(buffer.get(), piece)) return saveFailure(ErrorCode::ImageWrite);
+        if (!source->readExactly(buffer.get(), piece)) return fileFailure(ErrorCode::ContentRead, *source);
+        if (!destination.writeAll(buffer.get(), piece)) return fileFailure(ErrorCode::ImageWrite, destination);
         done += piece;
     }
     // `opened` closes (and unlocks) the file it opened when it goes out of scope.

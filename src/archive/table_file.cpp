@@ -241,12 +241,14 @@ std::string packPathFor(const std::string& tablePath) {
     return platform::resolveCaseInsensitive(platform::changeExtension(tablePath, ".pp"));
 }
 
+// The temporary files of a save are always exactly named: a file that differs only in
+// letter case belongs to nobody we know of.
 std::string tempPackPathFor(const std::string& tablePath) {
-    return platform::resolveCaseInsensitive(platform::changeExtension(tablePath, ".$p$"));
+    return platform::changeExtension(tablePath, ".$p$");
 }
 
 std::string tempTablePathFor(const std::string& tablePath) {
-    return platform::resolveCaseInsensitive(platform::changeExtension(tablePath, ".$t$"));
+    return platform::changeExtension(tablePath, ".$t$");
 }
 
 }  // namespace archive

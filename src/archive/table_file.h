@@ -60,8 +60,9 @@ enum class Recovery {
 // Uses the current codec settings, as loading does.
 Recovery recoverInterruptedSave(const std::string& tablePath);
 
-// Sibling paths of a table path (the extension replaced; an existing sibling that
-// differs only in letter case is preferred when the exact name does not exist).
+// Sibling paths of a table path, the extension replaced. The pack is found whatever its
+// letter case (an existing sibling that differs only in case is taken when the exact
+// name does not exist); the temporary files of a save are exactly named.
 std::string packPathFor(const std::string& tablePath);
 std::string tempPackPathFor(const std::string& tablePath);
 std::string tempTablePathFor(const std::string& tablePath);

@@ -195,54 +195,59 @@ LockedFile::~LockedFile() {
 }
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), openError_(std::exchange(other.openError_, 0)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      openError_(std::exchange(other.openError_, 0)),
+      lastError_(std::exchange(other.lastError_, 0)),
+      path_(std::move(other.path_)) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
         openError_ = std::exchange(other.openError_, 0);
+        lastError_ = std::exchange(other.lastError_, 0);
+        path_ = std::move(other.path_);
     }
     return *this;
 }
 
 LockedFile LockedFile::openForReading(const std::string& path) {
     int error = 0;
-    LockedFile file(openRegular(path, O_RDONLY, Lock::Exclusive, error));
-    file.openError_ = error;
-    return file;
+    const int fd = openRegular(path, O_RDONLY, Lock::Exclusive, error);
+    return LockedFile(fd, path, error);
 }
 
 LockedFile LockedFile::createOrTruncate(const std::string& path) {
     // No O_TRUNC: the file is emptied only once the lock is ours, so a file that
     // another copy of the program holds is never cut short under it.
     int error = 0;
-    LockedFile file(openRegular(path, O_WRONLY | O_CREAT, Lock::Exclusive, error));
-    file.openError_ = error;
+    const int fd = openRegular(path, O_WRONLY | O_CREAT, Lock::Exclusive, error);
+    LockedFile file(fd, path, error);
     if (file.isOpen() && sysFtruncate(file.fd_, 0) != 0) {
-        file.openError_ = errno;
+        file.openError_ = file.lastError_ = errno;
         file.close();
     }
     return file;
 }
 
 LockedFile LockedFile::createExclusive(const std::string& path) {
+    // O_EXCL also refuses a symbolic link at the path, dangling or not: the new file is
+    // always a new entry of its own, never written through a link.
     int error = 0;
-    LockedFile file(openRegular(path, O_WRONLY | O_CREAT | O_EXCL, Lock::Exclusive, error));
-    file.openError_ = error;
-    return file;
+    const int fd = openRegular(path, O_WRONLY | O_CREAT | O_EXCL, Lock::Exclusive, error);
+    return LockedFile(fd, path, error);
 }
 
 bool LockedFile::readExactly(void* buffer, std::size_t count) {
     if (fd_ < 0) {
-        return false;
+        return failed(EBADF);
     }
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (count > 0) {
         const ssize_t n = sysRead(fd_, bytes, count);
         if (n <= 0) {
             // An error, or the end of the file before `count` bytes.
-            return false;
+            return failed(n < 0 ? errno : 0);
         }
         bytes += n;
         count -= static_cast<std::size_t>(n);
@@ -252,21 +257,23 @@ bool LockedFile::readExactly(void* buffer, std::size_t count) {
 
 long long LockedFile::readSome(void* buffer, std::size_t count) {
     if (fd_ < 0) {
+        failed(EBADF);
         return -1;
     }
     const ssize_t n = sysRead(fd_, buffer, count);
+    if (n < 0) failed(errno);
     return n < 0 ? -1 : static_cast<long long>(n);
 }
 
 bool LockedFile::writeAll(const void* buffer, std::size_t count) {
     if (fd_ < 0) {
-        return false;
+        return failed(EBADF);
     }
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     while (count > 0) {
         const ssize_t n = sysWrite(fd_, bytes, count);
         if (n <= 0) {
-            return false;
+            return failed(n < 0 ? errno : ENOSPC);
         }
         bytes += n;
         count -= static_cast<std::size_t>(n);
@@ -276,14 +283,20 @@ bool LockedFile::writeAll(const void* buffer, std::size_t count) {
 
 bool LockedFile::seekTo(std::uint64_t offset) {
     static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
-    if (fd_ < 0 || offset > static_cast<std::uint64_t>(INT64_MAX)) {
-        return false;
+    if (fd_ < 0) {
+        return failed(EBADF);
     }
-    return sysLseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        return failed(EINVAL);
+    }
+    return sysLseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0 || failed(errno);
 }
 
 bool LockedFile::seekToEnd() {
-    return fd_ >= 0 && sysLseek(fd_, 0, SEEK_END) >= 0;
+    if (fd_ < 0) {
+        return failed(EBADF);
+    }
+    return sysLseek(fd_, 0, SEEK_END) >= 0 || failed(errno);
 }
 
 long long LockedFile::size() const {
@@ -295,7 +308,10 @@ long long LockedFile::size() const {
 }
 
 bool LockedFile::sync() {
-    return fd_ >= 0 && sysFsync(fd_) == 0;
+    if (fd_ < 0) {
+        return failed(EBADF);
+    }
+    return sysFsync(fd_) == 0 || failed(errno);
 }
 
 bool LockedFile::close() {
@@ -303,7 +319,7 @@ bool LockedFile::close() {
         return true;
     }
     const int fd = std::exchange(fd_, -1);
-    return sysClose(fd) == 0;
+    return sysClose(fd) == 0 || failed(errno);
 }
 
 bool readWholeFile(const std::string& path, std::string& contents) {

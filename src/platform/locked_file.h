@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -33,6 +34,11 @@ public:
     explicit operator bool() const { return isOpen(); }
     // errno of the failed open, 0 when open succeeded.
     int openError() const { return openError_; }
+    // errno of the last failed operation (the open included); 0 when none failed, or
+    // when a read failed only because the file ended early.
+    int lastError() const { return lastError_; }
+    // The path the file was opened under ("" for a default-constructed one).
+    const std::string& path() const { return path_; }
 
     // Reads exactly `count` bytes; a short read is a failure.
     bool readExactly(void* buffer, std::size_t count);
@@ -50,9 +56,16 @@ public:
     int descriptor() const { return fd_; }
 
 private:
-    explicit LockedFile(int fd) : fd_(fd) {}
+    LockedFile(int fd, std::string path, int openError)
+        : fd_(fd), openError_(openError), lastError_(openError), path_(std::move(path)) {}
+    bool failed(int error) {
+        lastError_ = error;
+        return false;
+    }
     int fd_ = -1;
     int openError_ = 0;
+    int lastError_ = 0;
+    std::string path_;
 };
 
 // Reads a whole regular file without taking its lock, for files that are only

@@ -422,8 +422,9 @@ TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
         const auto entriesBefore = fixture::entriesOf(table);
         const auto stagedBefore = stagedPaths(table);
 
+        // Saved in part, and said so: the next load finishes the save.
         EXPECT_EQ(archive::saveArchive(table, path(target), path("a.tbl"), options(table)),
-                  saveFailure(ErrorCode::TableReplace));
+                  saveFailure(ErrorCode::TableReplacedLater));
 
         const std::string stem = target.substr(0, 1);
         const std::string newPack = fixture::readFile(path(stem + ".pp"));

@@ -174,13 +174,14 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
              fixture::writeFile(t.path("a.$t$"), tableBytes(built));
          },
          Recovery::Discarded, std::nullopt, {}},
-        {"temporary files in another letter case",
+        // A temporary file in another letter case is the save of another table (A.tbl
+        // beside a.tbl on Linux), never one of a.tbl's.
+        {"temporary files in another letter case belong to another table",
          [&](CrashRecoveryTest& t) {
              const auto built = newFiles(t);
-             fixture::writeFile(t.path("a.pp"), built.pack);
              fixture::writeFile(t.path("A.$T$"), tableBytes(built));
          },
-         Recovery::Completed, contentsOf(kNew), {}},
+         Recovery::Nothing, contentsOf(kOld), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

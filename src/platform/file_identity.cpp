@@ -1,0 +1,20 @@
+#include "platform/file_identity.h"
+
+#include <sys/stat.h>
+
+namespace platform {
+
+FileIdentity identityOf(const std::string& path) {
+    FileIdentity identity;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) return identity;
+    identity.exists = true;
+    identity.device = std::uint64_t(info.st_dev);
+    identity.inode = std::uint64_t(info.st_ino);
+    identity.size = std::uint64_t(info.st_size);
+    identity.modifiedSeconds = std::int64_t(info.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = std::int64_t(info.st_mtim.tv_nsec);
+    return identity;
+}
+
+}  // namespace platform

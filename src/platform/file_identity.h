@@ -1,0 +1,30 @@
+#pragma once
+// What tells whether a file on disk is still the one that was read: its device and
+// inode (a file renamed into its place is another file), its size and its
+// modification time (a file written in place).
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct FileIdentity {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileIdentity& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+// The identity of the file at `path` (links followed); `exists` false when there is
+// none.
+FileIdentity identityOf(const std::string& path);
+
+}  // namespace platform
