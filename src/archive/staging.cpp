@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "archive/table.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
 
 namespace archive {
 
@@ -22,6 +25,16 @@ std::string memberNameFromFileName(const std::string& fileName) {
 }
 
 std::string cutMemberName(const std::string& name) { return name.substr(0, kMaxNameBytes); }
+
+MaybeFailure memberNameForPath(const std::string& path, std::string& name, std::string* uncut) {
+    const std::optional<std::string> fileName = platform::utf8ToCp932(platform::fileNamePart(path));
+    if (!fileName) return withCause(Failure{ErrorCode::NameNotShiftJis, Operation::AddFile}, path, 0);
+    const std::string whole = memberNameFromFileName(*fileName);
+    if (uncut) *uncut = whole;
+    name = cutMemberName(whole);
+    if (name.empty()) return withCause(Failure{ErrorCode::EmptyMemberName, Operation::AddFile}, path, 0);
+    return std::nullopt;
+}
 
 StagedFileAllocator::StagedFileAllocator(std::string folder, FileSystem fileSystem)
     : folder_(std::move(folder)), fs_(std::move(fileSystem)) {}

@@ -34,6 +34,10 @@ std::string stagedFileName(std::uint32_t number);
 std::string memberNameFromFileName(const std::string& fileName);
 // The stored form: at most the first 63 bytes (a double-byte character may be cut).
 std::string cutMemberName(const std::string& name);
+// The member name of a file path (UTF-8): its file-name part in CP932 by the rule
+// above, cut to 63 bytes; `uncut` receives it before the cut. Fails, naming the path,
+// with NameNotShiftJis or EmptyMemberName (title of adding a file).
+MaybeFailure memberNameForPath(const std::string& path, std::string& name, std::string* uncut = nullptr);
 
 struct StagedFile {
     platform::LockedFile file;

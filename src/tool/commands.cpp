@@ -5,13 +5,13 @@
 #include <set>
 #include <string>
 
+#include "archive/archive_session.h"
 #include "archive/member_extract.h"
-#include "archive/table_file.h"
+#include "archive/staging.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/name_fold.h"
 #include "platform/paths.h"
-#include "tool/archive_edit.h"
 #include "tool/members.h"
 #include "tool/report.h"
 
@@ -22,14 +22,24 @@ void reportFailure(const std::string& subject, const archive::Failure& failure) 
     printError(subject + ": " + failureText(failure));
 }
 
-// Loads the table for a command that only reads it; reports a failure.
-bool loadForReading(const Context& context, archive::TableImage& table) {
-    archive::LoadResult loaded = archive::loadTableFile(context.tablePath);
-    if (loaded.failure) {
-        reportFailure(context.tablePath, *loaded.failure);
+// The staging folder the window uses too. The session deletes what it staged there
+// when the run ends, saved or not.
+std::string stagingFolder(const Context& context) { return archive::stagingFolderFor(context.programFolder); }
+
+// Opens the archive of the command line; reports a failure.
+bool openArchive(const Context& context, archive::ArchiveSession& session) {
+    if (archive::MaybeFailure failure = session.open(context.tablePath)) {
+        reportFailure(context.tablePath, *failure);
         return false;
     }
-    table = std::move(loaded.table);
+    return true;
+}
+
+bool save(const Context& context, archive::ArchiveSession& session) {
+    if (archive::MaybeFailure failure = session.save(context.settings.recompress)) {
+        reportFailure(context.tablePath, *failure);
+        return false;
+    }
     return true;
 }
 
@@ -41,55 +51,44 @@ bool finishOutput() {
     return true;
 }
 
-// Stages the files of `add` or `create` into the edit and saves it. Nothing is saved
-// when one file fails: the archive stays as it was.
-int addFiles(const Context& context, ArchiveEdit& edit) {
+// Stages the files of `add` or `create` into the archive and saves it. Nothing is
+// saved when one file fails: the archive stays as it was.
+int addFiles(const Context& context, archive::ArchiveSession& session) {
     const bool replace = !context.options.noReplace;
+    const auto mayReplace = [replace](const std::string&) { return replace; };
     for (const std::string& path : context.options.args) {
         if (isArchiveFile(path)) {
             printError(path + ": skipped (table and pack files are never added as members)");
             continue;
         }
-        std::string name;
-        if (archive::MaybeFailure failure = memberNameForFile(path, name)) {
+        archive::StageOutcome outcome = archive::StageOutcome::Added;
+        if (archive::MaybeFailure failure = session.stageFile(path, mayReplace, outcome)) {
             reportFailure(path, *failure);
             return kFailed;
         }
-        ArchiveEdit::Added added = ArchiveEdit::Added::New;
-        if (archive::MaybeFailure failure = edit.addFile(path, name, replace, added)) {
-            reportFailure(path, *failure);
-            return kFailed;
-        }
-        if (added == ArchiveEdit::Added::Kept)
+        if (outcome == archive::StageOutcome::Declined) {
+            std::string name;
+            archive::memberNameForPath(path, name);
             printError(path + ": the member " + displayName(name) + " exists and is kept (--no-replace)");
+        }
     }
-    if (archive::MaybeFailure failure = edit.save()) {
-        reportFailure(context.tablePath, *failure);
-        return kFailed;
-    }
-    return kOk;
+    session.finishAdding();
+    return save(context, session) ? kOk : kFailed;
 }
 
 }  // namespace
 
 int runList(const Context& context) {
-    archive::TableImage table = archive::TableImage::newEmpty();
-    if (!loadForReading(context, table)) return kFailed;
+    archive::ArchiveSession session(stagingFolder(context));
+    if (!openArchive(context, session)) return kFailed;
+    const archive::TableImage& table = session.table();
     const int count = int(table.entryCount());
     if (context.options.csv) {
-        // The list export's lines: the offsets a saved pack gives the members (the
-        // leading span, then the members back to back in table order), numbers as
-        // signed 32-bit values, names and the table's file name in CP932.
+        // The list export's lines, names and the table's file name in CP932.
         const std::string tableName = platform::fileNamePart(context.tablePath);
         const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
-        std::uint32_t running = table.minPackOffset();
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t length = table.storedLength(i);
-            const std::string line = table.name(i) + "," + std::to_string(std::int32_t(running)) + "," +
-                                     std::to_string(std::int32_t(length)) + "," + tableField + "\r\n";
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            running += length;
-        }
+        const std::string lines = session.listLines(tableField);
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
     } else {
         for (int i = 0; i < count; ++i)
             std::printf("%s\t%u\t%u\n", displayName(table.name(i)).c_str(), unsigned(table.packOffset(i)),
@@ -99,8 +98,9 @@ int runList(const Context& context) {
 }
 
 int runExtract(const Context& context) {
-    archive::TableImage table = archive::TableImage::newEmpty();
-    if (!loadForReading(context, table)) return kFailed;
+    archive::ArchiveSession session(stagingFolder(context));
+    if (!openArchive(context, session)) return kFailed;
+    const archive::TableImage& table = session.table();
 
     std::string folder = context.options.folder.value_or(".");
     if (folder.back() != '/') folder += '/';
@@ -127,7 +127,7 @@ int runExtract(const Context& context) {
         }
     }
 
-    archive::MemberExtractor extractor(table, context.tablePath);
+    archive::MemberExtractor extractor = session.extractor();
     std::set<std::string> written;
     for (int index : members) {
         const std::string shown = displayName(table.name(index));
@@ -154,62 +154,53 @@ int runExtract(const Context& context) {
 }
 
 int runAdd(const Context& context) {
-    ArchiveEdit edit(context.tablePath, context.programFolder, context.settings);
-    if (archive::MaybeFailure failure = edit.open()) {
-        reportFailure(context.tablePath, *failure);
-        return kFailed;
-    }
-    return addFiles(context, edit);
+    archive::ArchiveSession session(stagingFolder(context));
+    if (!openArchive(context, session)) return kFailed;
+    return addFiles(context, session);
 }
 
 int runCreate(const Context& context) {
-    const std::string packPath = archive::packPathFor(context.tablePath);
+    const std::string packPath = platform::changeExtension(context.tablePath, ".pp");
     for (const std::string& path : {context.tablePath, packPath}) {
         if (platform::entryExists(path)) {
             printError(path + ": exists already (create makes a new archive; add changes one)");
             return kFailed;
         }
     }
-    ArchiveEdit edit(context.tablePath, context.programFolder, context.settings);
-    edit.startNew();
-    return addFiles(context, edit);
-}
-
-int runDelete(const Context& context) {
-    ArchiveEdit edit(context.tablePath, context.programFolder, context.settings);
-    if (archive::MaybeFailure failure = edit.open()) {
+    archive::ArchiveSession session(stagingFolder(context));
+    if (archive::MaybeFailure failure = session.startNew()) {
         reportFailure(context.tablePath, *failure);
         return kFailed;
     }
-    archive::TableImage& table = edit.table();
-    std::uint32_t removed = 0;
+    session.setTablePath(context.tablePath);
+    return addFiles(context, session);
+}
+
+int runDelete(const Context& context) {
+    archive::ArchiveSession session(stagingFolder(context));
+    if (!openArchive(context, session)) return kFailed;
+    const archive::TableImage& table = session.table();
+    // Every member is found before any goes: a name that is missing deletes nothing.
+    std::set<int> chosen;
+    std::vector<std::string> names;
     for (const std::string& argument : context.options.args) {
         const int index = findMember(table, argument);
         if (index < 0) {
             printError(argument + ": no such member; nothing deleted");
             return kFailed;
         }
-        table.markDeleted(index);
-        ++removed;
+        if (chosen.insert(index).second) names.push_back(table.name(index));
     }
-    table.sortAndReindex();
-    table.releaseRemoved(removed);
-    if (archive::MaybeFailure failure = edit.save()) {
-        reportFailure(context.tablePath, *failure);
-        return kFailed;
-    }
-    return kOk;
+    session.removeMembers(names);
+    return save(context, session) ? kOk : kFailed;
 }
 
 int runRename(const Context& context) {
     const std::string& oldArgument = context.options.args[0];
     const std::string& newArgument = context.options.args[1];
-    ArchiveEdit edit(context.tablePath, context.programFolder, context.settings);
-    if (archive::MaybeFailure failure = edit.open()) {
-        reportFailure(context.tablePath, *failure);
-        return kFailed;
-    }
-    archive::TableImage& table = edit.table();
+    archive::ArchiveSession session(stagingFolder(context));
+    if (!openArchive(context, session)) return kFailed;
+    const archive::TableImage& table = session.table();
     const int index = findMember(table, oldArgument);
     if (index < 0) {
         printError(oldArgument + ": no such member");
@@ -241,13 +232,12 @@ int runRename(const Context& context) {
             return kFailed;
         }
     }
-    if (*newName == table.name(index)) return kOk;
-    table.setName(index, *newName);
-    if (archive::MaybeFailure failure = edit.save()) {
-        reportFailure(context.tablePath, *failure);
-        return kFailed;
-    }
-    return kOk;
+    const std::string oldName = table.name(index);
+    if (*newName == oldName) return kOk;
+    // The first member of the old name is the one findMember found: names are unique
+    // in a table the program wrote, and find-by-name takes the first.
+    session.renameMembers({{oldName, *newName}});
+    return save(context, session) ? kOk : kFailed;
 }
 
 }  // namespace tool

@@ -1,6 +1,5 @@
 #include "tool/members.h"
 
-#include "archive/staging.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 #include "tool/report.h"
@@ -22,14 +21,6 @@ int findMember(const archive::TableImage& table, const std::string& argument) {
     for (int i = 0; i < count; ++i)
         if (!table.name(i).empty() && displayName(table.name(i)) == argument) return i;
     return -1;
-}
-
-archive::MaybeFailure memberNameForFile(const std::string& path, std::string& name) {
-    const auto encoded = platform::utf8ToCp932(platform::fileNamePart(path));
-    if (!encoded) return archive::Failure{archive::ErrorCode::NameNotShiftJis, archive::Operation::AddFile};
-    name = archive::cutMemberName(archive::memberNameFromFileName(*encoded));
-    if (name.empty()) return archive::Failure{archive::ErrorCode::EmptyMemberName, archive::Operation::AddFile};
-    return std::nullopt;
 }
 
 bool isArchiveFile(const std::string& path) {

@@ -17,11 +17,6 @@ std::string tablePathFor(const std::string& argument);
 // (so every name `list` shows can be given back). -1 when there is none.
 int findMember(const archive::TableImage& table, const std::string& argument);
 
-// The member name of a file path by the window's rule: the file-name part, the text
-// after its first "!", in CP932, cut to 63 bytes. Fails with NameNotShiftJis or
-// EmptyMemberName (title of adding a file).
-archive::MaybeFailure memberNameForFile(const std::string& path, std::string& name);
-
 // Table and pack files never become members (the window passes over them too).
 bool isArchiveFile(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "tool/report.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp932.h"
 
@@ -27,6 +28,16 @@ void printError(const std::string& message) {
     std::fprintf(stderr, "morapack-tool: %s\n", message.c_str());
 }
 
-std::string failureText(const archive::Failure& failure) { return archive::messageFor(failure).text; }
+std::string failureText(const archive::Failure& failure) {
+    std::string text = archive::messageFor(failure).text;
+    if (!failure.path.empty()) {
+        text += " (" + failure.path;
+        if (failure.systemError != 0) text += ": " + std::string(std::strerror(failure.systemError));
+        text += ")";
+    } else if (failure.systemError != 0) {
+        text += " (" + std::string(std::strerror(failure.systemError)) + ")";
+    }
+    return text;
+}
 
 }  // namespace tool

@@ -16,7 +16,8 @@ std::string displayName(const std::string& name);
 
 // "morapack-tool: <message>" on standard error.
 void printError(const std::string& message);
-// The Japanese text of a core failure, as the window's box shows it.
+// The Japanese text of a core failure, as the window's box shows it, followed by the
+// file concerned and the system's reason where the failure knows them.
 std::string failureText(const archive::Failure& failure);
 
 }  // namespace tool

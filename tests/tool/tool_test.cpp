@@ -323,7 +323,9 @@ TEST_F(ToolTest, DeleteOfAMissingMemberDeletesNothing) {
     EXPECT_EQ(readFile(file("x.tbl")), table);
     r = run({"delete", "x.tbl", "a.bmp"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"b.bmp", 1, 1}}));
+    // The deleted member's bytes leave the pack.
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"b.bmp", 0, 1}}));
+    EXPECT_EQ(readFile(file("x.pp")), "B");
 }
 
 TEST_F(ToolTest, RenameRefusesNamesTheWindowWouldRefuse) {

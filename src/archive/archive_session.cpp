@@ -1,0 +1,406 @@
+#include "archive/archive_session.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "archive/archive_save.h"
+#include "archive/span_copy.h"
+#include "archive/table_file.h"
+#include "platform/locked_file.h"
+
+namespace archive {
+namespace {
+
+Failure addFailure(ErrorCode code) { return Failure{code, Operation::AddFile}; }
+Failure saveFailure(ErrorCode code) { return Failure{code, Operation::SaveFile}; }
+
+// Loads a table and the identity of the file it was read from. A table replaced while
+// it was read is read again, so the identity is always that of the bytes loaded.
+struct Loaded {
+    LoadResult result;
+    platform::FileIdentity identity;
+};
+
+Loaded loadWithIdentity(const std::string& path) {
+    Loaded loaded;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const platform::FileIdentity before = platform::identityOf(path);
+        loaded.result = loadTableFile(path);
+        loaded.identity = platform::identityOf(path);
+        if (loaded.result.failure || before == loaded.identity) break;
+    }
+    return loaded;
+}
+
+// One queue of records per name, in table order: the n-th use of a name takes its
+// n-th record. Filled in one pass over the table, so many names cost one walk.
+class RecordsByName {
+public:
+    RecordsByName(const TableImage& table, const std::vector<std::string>& names) {
+        for (const std::string& name : names) queues_.emplace(name, Queue());
+        const int count = int(table.entryCount());
+        for (int index = 0; index < count; ++index) {
+            const auto found = queues_.find(table.name(index));
+            if (found != queues_.end()) found->second.records.push_back(index);
+        }
+    }
+    // The next record of `name`, or -1 when its records are used up.
+    int take(const std::string& name) {
+        const auto found = queues_.find(name);
+        if (found == queues_.end()) return -1;
+        Queue& queue = found->second;
+        return queue.next < queue.records.size() ? queue.records[queue.next++] : -1;
+    }
+
+private:
+    struct Queue {
+        std::vector<int> records;
+        std::size_t next = 0;
+    };
+    std::unordered_map<std::string, Queue> queues_;
+};
+
+}  // namespace
+
+ArchiveSession::ArchiveSession(std::string stagingFolder) : stagingFolder_(std::move(stagingFolder)) {}
+
+ArchiveSession::~ArchiveSession() { discard(); }
+
+// ---- The open archive --------------------------------------------------------------
+
+const TableImage& ArchiveSession::table() {
+    settle();
+    return *table_;
+}
+
+std::uint64_t ArchiveSession::memberCount() const { return table_ ? table_->entryCount() : 0; }
+
+std::uint32_t ArchiveSession::leadingSpan() {
+    if (!table_ || table_->entryCount() == 0) return 0;
+    return std::min(spanLimit_, table_->minPackOffset());
+}
+
+void ArchiveSession::settle() {
+    if (!sortPending_ || !table_) return;
+    try {
+        table_->sortAndReindex();
+        sortPending_ = false;
+    } catch (const std::bad_alloc&) {
+        // The sort could not get its working memory; it is tried again at the next
+        // read. The table's records and counts are whole either way.
+    }
+    forgetIndex();
+}
+
+void ArchiveSession::forgetIndex() {
+    index_.clear();
+    indexValid_ = false;
+}
+
+int ArchiveSession::findMember(const std::string& name) {
+    if (!indexValid_) {
+        try {
+            index_.clear();
+            const int count = int(table_->entryCount());
+            index_.reserve(std::size_t(count) + 64);
+            // find-by-name gives the first record of a name; emplace keeps the first.
+            for (int i = 0; i < count; ++i) index_.emplace(table_->name(i), i);
+            indexValid_ = true;
+        } catch (const std::bad_alloc&) {
+            forgetIndex();
+            return table_->findByName(name);
+        }
+    }
+    const auto found = index_.find(name);
+    return found == index_.end() ? -1 : found->second;
+}
+
+// ---- Opening and closing -----------------------------------------------------------
+
+void ArchiveSession::becomeOpen(std::unique_ptr<TableImage> table, const std::string& tablePath,
+                                const std::string& sourcePath) {
+    discard();
+    table_ = std::move(table);
+    tablePath_ = tablePath;
+    sourcePath_ = sourcePath;
+    sourcePack_ = sourcePath.empty() ? std::string() : packPathFor(sourcePath);
+    spanLimit_ = table_->minPackOffset();
+    removedPackedMembers_ = false;
+}
+
+MaybeFailure ArchiveSession::open(const std::string& path) {
+    Loaded loaded = loadWithIdentity(path);
+    if (loaded.result.failure) return loaded.result.failure;
+    std::unique_ptr<TableImage> table;
+    try {
+        table = std::make_unique<TableImage>(std::move(loaded.result.table));
+    } catch (const std::bad_alloc&) {
+        return Failure{ErrorCode::OutOfMemory, Operation::OpenFile};
+    }
+    becomeOpen(std::move(table), path, path);
+    sourceTableIdentity_ = loaded.identity;
+    sourcePackIdentity_ = platform::identityOf(sourcePack_);
+    return std::nullopt;
+}
+
+MaybeFailure ArchiveSession::startNew() {
+    discard();
+    try {
+        becomeOpen(std::make_unique<TableImage>(TableImage::newEmpty()), std::string(), std::string());
+    } catch (const std::bad_alloc&) {
+        discard();
+        return Failure{ErrorCode::OutOfMemory, Operation::CreateFile};
+    }
+    return std::nullopt;
+}
+
+void ArchiveSession::discard() {
+    if (table_) {
+        // Only the staged copies belong to the archive in memory; the pair on disk is
+        // never touched here.
+        const int count = int(table_->entryCount());
+        for (int i = 0; i < count; ++i)
+            if (!table_->stagedPath(i).empty()) platform::removeFile(table_->stagedPath(i));
+    }
+    table_.reset();
+    tablePath_.clear();
+    sourcePath_.clear();
+    sourcePack_.clear();
+    sourceTableIdentity_ = {};
+    sourcePackIdentity_ = {};
+    spanLimit_ = 0;
+    removedPackedMembers_ = false;
+    allocator_.reset();
+    forgetIndex();
+    sortPending_ = false;
+}
+
+// ---- Adding files ------------------------------------------------------------------
+
+StagedFileAllocator& ArchiveSession::allocator() {
+    if (!allocator_) allocator_.emplace(stagingFolder_);
+    return *allocator_;
+}
+
+void ArchiveSession::removeStagedFile(const std::string& path) {
+    platform::removeFile(path);
+    if (allocator_) allocator_->released(path);
+}
+
+MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQuestion& mayReplace,
+                                       StageOutcome& outcome) {
+    outcome = StageOutcome::Declined;
+    if (!table_) return addFailure(ErrorCode::OutOfMemory);
+
+    // The name first: a file that cannot become a listed member is refused before
+    // anything is asked or created.
+    std::string name;
+    std::string uncut;
+    if (MaybeFailure failure = memberNameForPath(path, name, &uncut)) return failure;
+
+    int index = findMember(name);
+    if (index >= 0 && mayReplace && !mayReplace(uncut)) return std::nullopt;
+
+    // The file as it is now, after any question: its size is taken from the open file,
+    // and exactly that file is copied.
+    platform::LockedFile source = platform::LockedFile::openForReading(path);
+    if (!source) return withCause(saveFailure(ErrorCode::ContentOpen), path, source.openError());
+    const long long size = source.size();
+    if (size < 0) return withCause(saveFailure(ErrorCode::ContentRead), path, source.lastError());
+    // Lengths in the table are 32 bits.
+    if (std::uint64_t(size) >= kMaxMemberSize) return withCause(addFailure(ErrorCode::FileTooLarge), path, 0);
+
+    StagedFile staged;
+    if (MaybeFailure failure = allocator().create(staged)) return failure;
+    auto discardStaged = [&] {
+        staged.file.close();
+        removeStagedFile(staged.path);
+    };
+    MaybeFailure copyFailure = copySpan("", 0, staged.file, &source, std::uint64_t(size));
+    // A file written to while it was copied would be staged cut short or mixed: refused.
+    if (!copyFailure && source.size() != size)
+        copyFailure = withCause(saveFailure(ErrorCode::ContentRead), path, 0);
+    if (!copyFailure && !staged.file.close())
+        copyFailure = withCause(saveFailure(ErrorCode::ImageWrite), staged.path, staged.file.lastError());
+    source.close();
+    if (copyFailure) {
+        discardStaged();
+        return copyFailure;
+    }
+
+    // Everything that needs memory comes before the table is touched, so a failure
+    // leaves the member (and its earlier staged file) as it was.
+    const bool replacing = index >= 0;
+    const int slot = replacing ? index : int(table_->entryCount());
+    std::string stagedPath;
+    std::string earlierStaged;
+    try {
+        stagedPath = staged.path;
+        earlierStaged = table_->stagedPath(slot);
+        table_->setStagedPath(slot, earlierStaged);  // makes room for the slot's path
+        if (!replacing && indexValid_) index_.reserve(index_.size() + 1);
+    } catch (const std::bad_alloc&) {
+        discardStaged();
+        return addFailure(ErrorCode::OutOfMemory);
+    }
+
+    if (replacing) {
+        // The member keeps its name and its place; its earlier staged file goes.
+        if (!earlierStaged.empty()) removeStagedFile(earlierStaged);
+    } else {
+        if (!table_->grow()) {
+            discardStaged();
+            return addFailure(ErrorCode::OutOfMemory);
+        }
+        index = table_->append(name);
+        if (indexValid_) index_.emplace(name, index);
+    }
+    table_->setStoredLength(index, std::uint32_t(size));
+    table_->setPackOffset(index, 0);
+    table_->setStagedPath(index, std::move(stagedPath));
+    sortPending_ = true;
+    outcome = replacing ? StageOutcome::Replaced : StageOutcome::Added;
+    return std::nullopt;
+}
+
+void ArchiveSession::finishAdding() {
+    settle();
+    allocator_.reset();
+}
+
+// ---- Deleting and renaming ---------------------------------------------------------
+
+std::uint32_t ArchiveSession::removeMembers(const std::vector<std::string>& names) {
+    if (!table_) return 0;
+    settle();
+    RecordsByName records(*table_, names);
+    std::uint32_t removed = 0;
+    for (const std::string& name : names) {
+        const int index = records.take(name);
+        if (index < 0) continue;
+        const std::string& staged = table_->stagedPath(index);
+        if (staged.empty()) {
+            removedPackedMembers_ = true;
+        } else {
+            removeStagedFile(staged);
+            table_->setStagedPath(index, std::string());
+        }
+        table_->markDeleted(index);
+        ++removed;
+    }
+    if (removed == 0) return 0;
+    // Removed records have empty names: the sort puts them last and out of the count.
+    table_->sortAndReindex();
+    table_->releaseRemoved(removed);
+    forgetIndex();
+    return removed;
+}
+
+void ArchiveSession::renameMembers(const std::vector<Rename>& renames) {
+    if (!table_) return;
+    settle();
+    std::vector<std::string> oldNames;
+    for (const Rename& rename : renames)
+        if (!rename.newName.empty()) oldNames.push_back(rename.oldName);
+    // The records not renamed yet still bear the names they had, so the queues filled
+    // before the walk give them in order.
+    RecordsByName records(*table_, oldNames);
+    for (const Rename& rename : renames) {
+        if (rename.newName.empty()) continue;
+        const int index = records.take(rename.oldName);
+        if (index >= 0) table_->setName(index, rename.newName);
+    }
+    table_->sortAndReindex();
+    forgetIndex();
+}
+
+// ---- Saving ------------------------------------------------------------------------
+
+void ArchiveSession::takeIdentity() {
+    sourceTableIdentity_ = platform::identityOf(sourcePath_);
+    sourcePackIdentity_ = platform::identityOf(sourcePack_);
+}
+
+MaybeFailure ArchiveSession::checkSourceUnchanged() const {
+    if (sourcePath_.empty()) return std::nullopt;
+    if (platform::identityOf(sourcePath_) != sourceTableIdentity_)
+        return withCause(saveFailure(ErrorCode::SourceChanged), sourcePath_, 0);
+    if (platform::identityOf(sourcePack_) != sourcePackIdentity_)
+        return withCause(saveFailure(ErrorCode::SourceChanged), sourcePack_, 0);
+    return std::nullopt;
+}
+
+MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress) {
+    if (!table_ || tablePath_.empty()) return saveFailure(ErrorCode::TableCreate);
+    settle();
+    const std::uint32_t span = leadingSpan();
+    SaveOptions options;
+    options.recompress = recompress;
+    options.minOffset = span;
+    options.sourcePack = sourcePack_;
+    options.rebuildPack = removedPackedMembers_;
+    options.afterEachMember = progress.afterEachMember;
+    options.afterEachStagedRemoved = progress.afterEachStagedRemoved;
+    options.beforeWriting = [this] { return checkSourceUnchanged(); };
+    const std::string target = tablePath_;
+    const std::string targetPack = targetPackFor(target, sourcePath_, sourcePack_);
+    const bool sameSource = !sourcePath_.empty() && targetPack == sourcePack_;
+
+    MaybeFailure failure = saveArchive(*table_, target, sourcePath_, options);
+    if (failure) {
+        // The pack of the source is ours now, though its table waits for the next load:
+        // a later save here must not take it for another program's.
+        if (failure->code == ErrorCode::TableReplacedLater && sameSource)
+            sourcePackIdentity_ = platform::identityOf(sourcePack_);
+        return failure;
+    }
+    sourcePath_ = target;
+    sourcePack_ = targetPack;
+    spanLimit_ = span;
+    removedPackedMembers_ = false;
+    takeIdentity();
+    return std::nullopt;
+}
+
+// ---- Reading -----------------------------------------------------------------------
+
+std::string ArchiveSession::listLines(const std::string& tableField) {
+    std::string lines;
+    if (!table_) return lines;
+    settle();
+    std::uint32_t running = leadingSpan();
+    const int count = int(table_->entryCount());
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t length = table_->storedLength(i);
+        lines += table_->name(i);
+        lines += ',';
+        lines += std::to_string(std::int32_t(running));
+        lines += ',';
+        lines += std::to_string(std::int32_t(length));
+        lines += ',';
+        lines += tableField;
+        lines += "\r\n";
+        running += length;
+    }
+    return lines;
+}
+
+std::vector<int> ArchiveSession::recordsFor(const std::vector<std::string>& names) {
+    std::vector<int> result;
+    if (!table_) return result;
+    settle();
+    RecordsByName records(*table_, names);
+    for (const std::string& name : names) {
+        const int index = records.take(name);
+        if (index >= 0) result.push_back(index);
+    }
+    return result;
+}
+
+MemberExtractor ArchiveSession::extractor() {
+    settle();
+    return MemberExtractor(*table_, sourcePath_);
+}
+
+}  // namespace archive

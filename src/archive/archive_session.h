@@ -1,0 +1,165 @@
+#pragma once
+// One open archive, as every front-end edits it: the window, its command line and
+// morapack-tool all go through this object, so what keeps an archive whole is written
+// once:
+//
+// - which pack belongs to the table (found at load, whatever its letter case, and the
+//   one a save under the same table replaces);
+// - whether the pair on disk is still the pair that was loaded: a save refuses to
+//   write when another program has saved the archive since (its members would be read
+//   from a pack that no longer holds them);
+// - the staged files: created exclusively, each holding exactly the file as it was
+//   when its staging began, and deleted when their member goes;
+// - the leading span of the pack that a save keeps, which a deletion never widens;
+// - a rebuild of the pack after members were deleted, so their bytes leave it.
+//
+// Adding many files is fast: names are looked up in an index, and the table is sorted
+// once, when it is next read (table(), or any other operation), not after each file.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/failure.h"
+#include "archive/member_extract.h"
+#include "archive/staging.h"
+#include "archive/table.h"
+#include "platform/file_identity.h"
+
+namespace archive {
+
+enum class StageOutcome {
+    Added,     // a new member
+    Replaced,  // an existing member now holds the file
+    Declined,  // a member of that name exists and was kept
+};
+
+class ArchiveSession {
+public:
+    // `stagingFolder`: where added files wait for the next save ("<program folder>Temp/").
+    explicit ArchiveSession(std::string stagingFolder);
+    // Discards the open archive (its staged files are deleted).
+    ~ArchiveSession();
+    ArchiveSession(const ArchiveSession&) = delete;
+    ArchiveSession& operator=(const ArchiveSession&) = delete;
+
+    // ---- The open archive ----------------------------------------------------------
+    bool isOpen() const { return table_ != nullptr; }
+    // The table, sorted. Only while an archive is open.
+    const TableImage& table();
+    // Members of the open archive (0 when none is open); needs no sort.
+    std::uint64_t memberCount() const;
+    // The table file a save writes ("" while untitled).
+    const std::string& tablePath() const { return tablePath_; }
+    // The table whose pack holds the members that are not staged ("" when none does).
+    const std::string& sourcePath() const { return sourcePath_; }
+    // Names the table file the next save writes (Save as); a failed save keeps it.
+    void setTablePath(std::string path) { tablePath_ = std::move(path); }
+    // The first bytes of the source pack that a save keeps in front of the members:
+    // the smallest pack offset (0 while a member is staged), but never more than it
+    // was when the pack was loaded or last written, so that the bytes of a deleted
+    // first member do not become part of it.
+    std::uint32_t leadingSpan();
+
+    // ---- Opening and closing -------------------------------------------------------
+    // Loads the table file (a save of it that stopped half-way is finished or undone
+    // first). On success whatever was open is discarded and the loaded archive is
+    // open under `path`, its pack found beside it. On failure nothing changes.
+    MaybeFailure open(const std::string& path);
+    // Discards whatever was open and starts a new, untitled, empty archive (fails only
+    // with OutOfMemory, title of creating a file; nothing is then open).
+    MaybeFailure startNew();
+    // Closes the archive: its staged files are deleted, the pair on disk is untouched.
+    void discard();
+
+    // ---- Adding files --------------------------------------------------------------
+    // Asked when a member of the file's name exists: true replaces it. Gets the
+    // member name before its cut to 63 bytes (what a question shows).
+    using ReplaceQuestion = std::function<bool(const std::string& uncutName)>;
+
+    // Stages one file (UTF-8 path) as a member by the member-name rule. The question
+    // comes before anything is opened or created; the file's size is taken when its
+    // copy begins, and the staged file holds exactly the file as it was then: a file
+    // that changes during the copy is refused. Failures (nothing changed, no staged
+    // file left): NameNotShiftJis, EmptyMemberName, FileTooLarge, StagedCreate,
+    // OutOfMemory (title of adding a file); and the copy's own failures, title of
+    // saving a file (ContentOpen, ContentRead, ImageWrite, OutOfMemory), after which
+    // the window also says that the staged file could not be made.
+    MaybeFailure stageFile(const std::string& path, const ReplaceQuestion& mayReplace, StageOutcome& outcome);
+    // Ends a run of stagings (one add operation): the table is sorted, and the next
+    // staging probes for staged-file names from the start again.
+    void finishAdding();
+
+    // ---- Deleting and renaming -----------------------------------------------------
+    // Each name removes the first member, in table order, that bears it byte for byte
+    // and was not removed by an earlier name; a name without such a member is passed
+    // over. Staged files of removed members are deleted. Returns how many went.
+    std::uint32_t removeMembers(const std::vector<std::string>& names);
+    struct Rename {
+        std::string oldName;
+        std::string newName;
+    };
+    // Renames in one walk: each new name goes to the first member, in table order,
+    // that bears the old name and was not renamed in this walk (so swaps and chains
+    // come out right). An empty new name leaves that member alone.
+    void renameMembers(const std::vector<Rename>& renames);
+
+    // ---- Saving --------------------------------------------------------------------
+    struct SaveProgress {
+        // After each member written into a rebuilt pack; false cancels the save.
+        std::function<bool()> afterEachMember;
+        // After each staged file deleted once the new pair is in place.
+        std::function<void()> afterEachStagedRemoved;
+    };
+    // Writes the pair under tablePath() (which must not be empty), reading unstaged
+    // members from the source pack. Refuses with SourceChanged, before anything is
+    // written, when the source pair on disk is no longer the one that was loaded.
+    // On success the saved pair is the source from then on; on failure the archive is
+    // as it was (see saveArchive for TableReplacedLater).
+    MaybeFailure save(bool recompress, const SaveProgress& progress = {});
+
+    // ---- Reading -------------------------------------------------------------------
+    // The list export's lines, "name,offset,length,tableField" + CR LF per member in
+    // table order, with the offsets a save gives the members (the leading span, then
+    // the members back to back); numbers as signed 32-bit values.
+    std::string listLines(const std::string& tableField);
+    // The records the names stand for, as removeMembers would take them: each name the
+    // first record of that name not taken by an earlier one; names without one left out.
+    std::vector<int> recordsFor(const std::vector<std::string>& names);
+    // A reader of the members for extraction (valid while the archive stays open and
+    // unchanged). It refuses to write over this archive's own table or pack.
+    MemberExtractor extractor();
+
+private:
+    void settle();
+    void forgetIndex();
+    int findMember(const std::string& name);
+    StagedFileAllocator& allocator();
+    void removeStagedFile(const std::string& path);
+    void takeIdentity();
+    MaybeFailure checkSourceUnchanged() const;
+    void becomeOpen(std::unique_ptr<TableImage> table, const std::string& tablePath, const std::string& sourcePath);
+
+    std::string stagingFolder_;
+    std::unique_ptr<TableImage> table_;
+    std::string tablePath_;
+    std::string sourcePath_;
+    std::string sourcePack_;  // the pack of sourcePath_, as found at load
+    platform::FileIdentity sourceTableIdentity_;
+    platform::FileIdentity sourcePackIdentity_;
+    std::uint32_t spanLimit_ = 0;       // the leading span at load or at the last save
+    bool removedPackedMembers_ = false;  // members whose bytes lie in the pack were deleted
+
+    // The work of an add operation: where probing for staged-file names got to, and
+    // names -> records while the table waits for its sort.
+    std::optional<StagedFileAllocator> allocator_;
+    std::unordered_map<std::string, int> index_;
+    bool indexValid_ = false;
+    bool sortPending_ = false;
+};
+
+}  // namespace archive
