@@ -100,7 +100,7 @@ int run(int argc, char** argv, const std::string& table, const std::string& fold
     clock.start();
     dropOn(form, QString::fromStdString(table));
     const qint64 opened = clock.elapsed();
-    if (!form.FTable || form.FTableFileName != table) {
+    if (!form.FTable || form.FTableFileName() != table) {
         std::fprintf(stderr, "the dropped table did not open\n");
         return 1;
     }

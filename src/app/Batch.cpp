@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include "app/MainForm.h"
 #include "platform/cp932.h"
+#include "platform/file_copy.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 
@@ -51,6 +53,14 @@ private:
     std::vector<std::pair<QString, std::string>> names_;
 };
 
+// `path` names one of the tables that failed to load, also through another spelling
+// of the same file.
+bool isFailedTable(const std::set<std::string>& failedTables, const std::string& path) {
+    for (const std::string& failed : failedTables)
+        if (platform::sameFile(failed, path)) return true;
+    return false;
+}
+
 }  // namespace
 
 void TMainForm::FormActivate() {
@@ -68,12 +78,20 @@ void TMainForm::FormActivate() {
     FListUpdating = true;
     ListBox1->setUpdatesEnabled(false);
 
+    // Tables that failed to load in this run: the user's archives, which a later
+    // save-and-close of the run must never replace with another archive.
+    std::set<std::string> failedTables;
+
     // Saves the open archive as T and closes it; the window closes once this handler
     // has returned, after the remaining arguments.
-    auto saveAndClose = [this](const std::string& tablePath) {
-        FTableFileName = tablePath;
-        if (!SaveArchive(FTableFileName, FSourceFileName)) return;
-        FSourceFileName = FTableFileName;
+    auto saveAndClose = [this, &failedTables](const std::string& tablePath) {
+        if (failedTables.count(tablePath) || isFailedTable(failedTables, tablePath)) {
+            showFailure(archive::withCause({archive::ErrorCode::TableNotLoaded, archive::Operation::SaveFile},
+                                           tablePath, 0));
+            return;
+        }
+        session_.setTablePath(tablePath);
+        if (!SaveArchive()) return;
         UpdateCommandState(CommandEvent::ArchiveSaved);
         Close1Click();
         closeRequested_ = true;
@@ -89,25 +107,17 @@ void TMainForm::FormActivate() {
             const std::string tablePath = platform::resolveCaseInsensitive(platform::changeExtension(argument, ".tbl"));
             if (!FTable) {
                 if (platform::fileExists(tablePath)) {
-                    if (LoadTable(tablePath)) {
-                        FTableFileName = tablePath;
-                        FSourceFileName = tablePath;
-                        FModified = false;
-                    }
+                    if (LoadTable(tablePath)) FModified = false;
+                    else failedTables.insert(tablePath);
                 } else {
                     outputName = tablePath;
                 }
-            } else if (FTable->entryCount() > 0) {
+            } else if (session_.memberCount() > 0) {
                 saveAndClose(tablePath);
             }
         } else if (deleteMode) {
             const std::optional<std::string> name = platform::utf8ToCp932(argument);
-            const int index = FTable && name ? FTable->findByName(*name) : -1;
-            if (index < 0) continue;
-            if (!FTable->stagedPath(index).empty()) platform::removeFile(FTable->stagedPath(index));
-            FTable->markDeleted(index);
-            FTable->sortAndReindex();
-            FTable->releaseRemoved(1);
+            if (!FTable || !name || session_.removeMembers({*name}) == 0) continue;
             FModified = true;
             if (const auto fileName = platform::utf8ToCp932(platform::fileNamePart(argument))) touched.remove(*fileName);
         } else {
@@ -126,14 +136,15 @@ void TMainForm::FormActivate() {
         }
     }
 
-    if (FTable && !outputName.empty() && FTable->entryCount() > 0) saveAndClose(outputName);
+    if (FTable && !outputName.empty() && session_.memberCount() > 0) saveAndClose(outputName);
+    session_.finishAdding();
 
     if (FTable) {
         BatchedRefresh(touched.bytes(), true);
         UpdateCommandState(CommandEvent::BatchFinished);
-        SetMainCaption(FTableFileName.empty()
+        SetMainCaption(FTableFileName().empty()
                            ? QString::fromUtf8(kUntitledCaption)
-                           : QString::fromStdString(platform::fileNamePart(FTableFileName)) + QString::fromUtf8(kCaptionSuffix));
+                           : QString::fromStdString(platform::fileNamePart(FTableFileName())) + QString::fromUtf8(kCaptionSuffix));
     } else {
         ListBox1->clear();
         ListBox1->setEnabled(false);

@@ -238,7 +238,7 @@ void TMainForm::RefreshList() {
         ListBox1->clear();
         const int count = FTable ? int(FTable->entryCount()) : 0;
         if (count > 0) {
-            FMinOffset = FTable->minPackOffset();
+            FMinOffset = session_.leadingSpan();
             // The list's alphabetical order: decoded names without regard to letter
             // case, ties in byte order.
             struct Line {

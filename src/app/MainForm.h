@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_session.h"
 #include "archive/failure.h"
 #include "archive/table.h"
 
@@ -41,6 +42,22 @@ extern const char* const kEndMarker;          // "---EOF---"
 extern const char* const kNoArchiveCaption;    // "MoraPack v.1.04 (eng) "
 extern const char* const kUntitledCaption;     // "無題 - MoraPack v.1.04"
 extern const char* const kCaptionSuffix;       // " - MoraPack v.1.04"
+
+// The open archive's table as the window's code reads it: null while no archive is
+// open. Every change goes through the archive session.
+class TableView {
+public:
+    explicit TableView(archive::ArchiveSession& session) : session_(session) {}
+    const archive::TableImage* get() const { return session_.isOpen() ? &session_.table() : nullptr; }
+    const archive::TableImage* operator->() const { return get(); }
+    const archive::TableImage& operator*() const { return *get(); }
+    explicit operator bool() const { return session_.isOpen(); }
+    bool operator==(std::nullptr_t) const { return !session_.isOpen(); }
+    bool operator!=(std::nullptr_t) const { return session_.isOpen(); }
+
+private:
+    archive::ArchiveSession& session_;
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -97,16 +114,21 @@ public:
     bool FConfirmOnAdd = true;
     bool FAnswerForAll = false;
     bool FReplaceAnswer = true;
-    std::string FTableFileName;   // full path (UTF-8); "" while untitled or none open
-    std::string FSourceFileName;  // table whose pack holds the unstaged members
     std::string FGameDataFolder;  // with trailing "/"
     std::string FListFolder;      // with trailing "/"
     std::string FMaterialFolder;  // with trailing "/"
     std::string FExeFolder;       // program folder (or MORAPACK_HOME), trailing "/"
     std::string FIniFileName;
-    // The open archive's table; null while no archive is open. Its used() and
-    // capacity() are the table's used and allocated sizes.
-    std::unique_ptr<archive::TableImage> FTable;
+    // The open archive, and its table (null while no archive is open; its used() and
+    // capacity() are the table's used and allocated sizes). Every command edits the
+    // archive through the session.
+    archive::ArchiveSession& session() { return session_; }
+    const TableView FTable{session_};
+    // Full path (UTF-8) of the table a save writes; "" while untitled or none open.
+    const std::string& FTableFileName() const { return session_.tablePath(); }
+    // The table whose pack holds the unstaged members.
+    const std::string& FSourceFileName() const { return session_.sourcePath(); }
+    // The leading span a save keeps, as RefreshList last computed it.
     std::uint32_t FMinOffset = 0;
     // Rename operation (exist only while the rename dialog runs). Names are the raw
     // CP932 bytes of the members.
@@ -172,14 +194,17 @@ public:
     void DropFiles(const QStringList& paths);
 
     // ---- Operations of the commands ------------------------------------------------
-    // Creates the empty table of a new archive (shows its own error box).
+    // Starts a new, empty archive (shows its own error box).
     bool NewEmptyTable();
-    // Loads a table file into FTable (shows its own error box).
+    // Opens the archive of a table file (shows its own error box).
     bool LoadTable(const std::string& path);
-    // Writes the pair of `target` from `source` (shows its own error box).
-    bool SaveArchive(const std::string& target, const std::string& source);
+    // Writes the open archive's pair under FTableFileName() (shows its own error box).
+    bool SaveArchive();
     // Stages one file: true on success; `added` false when the add policy declined it.
     bool StageFile(const std::string& path, bool& added);
+    // Whether a file replaces the existing member of its name: the add policy's
+    // answer, or the user's through the replace question.
+    bool ShouldReplace(const std::string& uncutName);
     // The member name a file path gives (raw CP932 bytes, cut to 63 bytes); `uncut`
     // receives the name before the cut. Empty when the name cannot be formed.
     static std::string MemberNameFor(const std::string& path, std::string* uncut = nullptr);
@@ -191,6 +216,9 @@ public:
     bool busy() const { return busy_; }
     // The program should end (a batch save-and-close closed the window).
     bool closeRequested() const { return closeRequested_; }
+    // Changes were thrown away at the save prompt in this run (a command line that
+    // ends so has not done its work: its exit status says so).
+    bool changesDiscarded() const { return changesDiscarded_; }
 
 signals:
     // The first activation's work (the command line) is done.
@@ -214,10 +242,13 @@ private:
 
     friend class BusyScope;
     DialogSeam& seam_;
+    // The staging folder is set once the settings are read (FormCreate).
+    archive::ArchiveSession session_{std::string()};
     QStringList arguments_;
     bool activated_ = false;
     bool busy_ = false;
     bool closeRequested_ = false;
+    bool changesDiscarded_ = false;
 };
 
 // Marks the window busy for its life (nested scopes allowed).

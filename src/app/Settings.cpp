@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/MainForm.h"
+#include "archive/staging.h"
 #include "app/ProgramFolder.h"
 #include "archive/codec.h"
 #include "platform/ini_file.h"
@@ -80,9 +81,8 @@ void TMainForm::FormCreate() {
     FShowAskDialog = true;
     FModified = false;
     FListUpdating = false;
-    FTableFileName.clear();
-    FSourceFileName.clear();
-    FTable.reset();
+    session_.discard();
+    session_.setStagingFolder(archive::stagingFolderFor(FExeFolder));
     FMinOffset = 0;
     ListBox1->clear();
     StatusPanel0->clear();

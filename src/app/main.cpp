@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     bool unsavedAtEnd = false;
+    bool discarded = false;
     int status = 0;
     {
         TMainForm form(seam, arguments);
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
             // program ends. Unsaved changes are reported and their staged files removed.
             QObject::connect(&form, &TMainForm::activationFinished, &form, [&form, &unsavedAtEnd] {
                 if (form.FTable && form.FModified) {
-                    const std::string name = form.FTableFileName.empty() ? std::string("無題") : platform::fileNamePart(form.FTableFileName);
+                    const std::string name = form.FTableFileName().empty() ? std::string("無題") : platform::fileNamePart(form.FTableFileName());
                     std::fprintf(stderr, "ファイルの保存 - MoraPack: %s は保存されていません。\n", name.c_str());
                     unsavedAtEnd = true;
                     form.FModified = false;
@@ -57,9 +58,11 @@ int main(int argc, char** argv) {
         }
         form.show();
         status = app.exec();
+        discarded = form.changesDiscarded();
     }
     // Scripts tell failure from success: an error box in a command-line run, or
-    // changes left unsaved without a display, give status 1.
-    if ((!arguments.isEmpty() && seam.errorCount() > 0) || unsavedAtEnd) status = 1;
+    // changes of a command-line run left unsaved (thrown away at the save prompt, or
+    // without a display), give status 1, whatever was saved before.
+    if ((!arguments.isEmpty() && (seam.errorCount() > 0 || discarded)) || unsavedAtEnd) status = 1;
     return status;
 }

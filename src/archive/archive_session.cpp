@@ -171,6 +171,7 @@ void ArchiveSession::discard() {
     sourcePackIdentity_ = {};
     spanLimit_ = 0;
     removedPackedMembers_ = false;
+    ownSaveWaiting_ = false;
     allocator_.reset();
     forgetIndex();
     sortPending_ = false;
@@ -334,6 +335,11 @@ MaybeFailure ArchiveSession::checkSourceUnchanged() const {
 MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress) {
     if (!table_ || tablePath_.empty()) return saveFailure(ErrorCode::TableCreate);
     settle();
+    // Our own last save left its table waiting beside the pack it wrote: it goes in
+    // place first, and the pair is then ours as this session knows it.
+    if (ownSaveWaiting_ && recoverInterruptedSave(sourcePath_) == Recovery::Completed)
+        sourceTableIdentity_ = platform::identityOf(sourcePath_);
+    ownSaveWaiting_ = false;
     const std::uint32_t span = leadingSpan();
     SaveOptions options;
     options.recompress = recompress;
@@ -351,8 +357,10 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
     if (failure) {
         // The pack of the source is ours now, though its table waits for the next load:
         // a later save here must not take it for another program's.
-        if (failure->code == ErrorCode::TableReplacedLater && sameSource)
+        if (failure->code == ErrorCode::TableReplacedLater && sameSource) {
             sourcePackIdentity_ = platform::identityOf(sourcePack_);
+            ownSaveWaiting_ = true;
+        }
         return failure;
     }
     sourcePath_ = target;

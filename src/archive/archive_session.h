@@ -47,6 +47,9 @@ public:
     ArchiveSession(const ArchiveSession&) = delete;
     ArchiveSession& operator=(const ArchiveSession&) = delete;
 
+    // The staging folder, once the program knows where it lives.
+    void setStagingFolder(std::string folder) { stagingFolder_ = std::move(folder); }
+
     // ---- The open archive ----------------------------------------------------------
     bool isOpen() const { return table_ != nullptr; }
     // The table, sorted. Only while an archive is open.
@@ -153,6 +156,7 @@ private:
     platform::FileIdentity sourcePackIdentity_;
     std::uint32_t spanLimit_ = 0;       // the leading span at load or at the last save
     bool removedPackedMembers_ = false;  // members whose bytes lie in the pack were deleted
+    bool ownSaveWaiting_ = false;        // our last save's table waits in NAME.$t$
 
     // The work of an add operation: where probing for staged-file names got to, and
     // names -> records while the table waits for its sort.

@@ -27,6 +27,8 @@ std::string memberNameFromFileName(const std::string& fileName) {
 std::string cutMemberName(const std::string& name) { return name.substr(0, kMaxNameBytes); }
 
 MaybeFailure memberNameForPath(const std::string& path, std::string& name, std::string* uncut) {
+    name.clear();
+    if (uncut) uncut->clear();
     const std::optional<std::string> fileName = platform::utf8ToCp932(platform::fileNamePart(path));
     if (!fileName) return withCause(Failure{ErrorCode::NameNotShiftJis, Operation::AddFile}, path, 0);
     const std::string whole = memberNameFromFileName(*fileName);

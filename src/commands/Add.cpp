@@ -44,24 +44,15 @@ void addError(TMainForm& form, archive::ErrorCode code) {
 
 // ---- AddOperation -----------------------------------------------------------------
 
-AddOperation::AddOperation(TMainForm& form)
-    : form_(form), allocator_(archive::stagingFolderFor(form.FExeFolder)) {
+AddOperation::AddOperation(TMainForm& form) : form_(form) {
     form_.FAnswerForAll = false;
     form_.FReplaceAnswer = form_.FReplaceOnAdd;
-    // An operation inside another one (not reached through the commands, which refuse
-    // to run while the window is busy) must not see the outer one's pending state.
     outer_ = current(form_);
-    if (outer_) outer_->settleTable();
     form_.FAddOperation = this;
 }
 
 AddOperation::~AddOperation() {
-    try {
-        settleTable();
-    } catch (const std::bad_alloc&) {
-        // The sort could not get its working memory; the next sort (any later add,
-        // delete or save) orders the table.
-    }
+    form_.session().finishAdding();
     form_.FAddOperation = outer_;
 }
 
@@ -110,197 +101,64 @@ std::vector<std::string> AddOperation::addedNames() const {
 }
 
 void AddOperation::finish() {
-    settleTable();
     if (handled_ > 0) form_.FinishAdd(addedNames());
-}
-
-void AddOperation::settleTable() {
-    if (sortPending_ && form_.FTable) {
-        form_.FTable->sortAndReindex();
-        indexBuilt_ = false;
-        index_.clear();
-    }
-    sortPending_ = false;
-}
-
-void AddOperation::buildIndex() {
-    index_.clear();
-    indexBuilt_ = false;
-    const archive::TableImage& table = *form_.FTable;
-    const int count = int(table.entryCount());
-    index_.reserve(std::size_t(count) + 64);
-    // find-by-name gives the first record of a name; emplace keeps the first.
-    for (int i = 0; i < count; ++i) index_.emplace(table.name(i), i);
-    indexedTable_ = &table;
-    indexBuilt_ = true;
-}
-
-int AddOperation::findMember(const std::string& name) {
-    if (!form_.FTable) return -1;
-    if (!indexBuilt_ || indexedTable_ != form_.FTable.get()) {
-        try {
-            buildIndex();
-        } catch (const std::bad_alloc&) {
-            index_.clear();
-            indexBuilt_ = false;
-            return form_.FTable->findByName(name);
-        }
-    }
-    const auto found = index_.find(name);
-    return found == index_.end() ? -1 : found->second;
-}
-
-void AddOperation::memberAppended(const std::string& name, int index) {
-    if (!indexBuilt_) return;
-    try {
-        index_.emplace(name, index);
-    } catch (const std::bad_alloc&) {
-        // An index without the new name would let it be added twice: start afresh.
-        index_.clear();
-        indexBuilt_ = false;
-    }
 }
 
 // ---- The member-name rule and StageFile ------------------------------------------
 
 std::string TMainForm::MemberNameFor(const std::string& path, std::string* uncut) {
-    const std::optional<std::string> fileName = platform::utf8ToCp932(platform::fileNamePart(path));
-    const std::string whole = fileName ? archive::memberNameFromFileName(*fileName) : std::string();
-    if (uncut) *uncut = whole;
-    return archive::cutMemberName(whole);
+    std::string name;
+    if (archive::memberNameForPath(path, name, uncut)) return std::string();
+    return name;
+}
+
+// The replace question for a member that exists, answered by the add policy or by
+// the user (TAddAskForm), whose answer can change the policy.
+bool TMainForm::ShouldReplace(const std::string& uncutName) {
+    if (!FConfirmOnAdd || FAnswerForAll || !seam().interactive()) return FReplaceAnswer;
+    FAskName = uncutName;
+    int result = TAddAskForm::Skip1Result;
+    {
+        AddOperation* operation = AddOperation::current(*this);
+        const CommandProgress::Pause waiting(operation ? operation->progress() : nullptr);
+        std::unique_ptr<TAddAskForm> question(new TAddAskForm(*this));
+        result = question->exec();
+    }
+    switch (result) {
+    case TAddAskForm::Go1Result:
+        return true;
+    case TAddAskForm::Go2Result:
+        FConfirmOnAdd = FShowAskDialog;
+        if (!FConfirmOnAdd) FReplaceOnAdd = true;
+        FAnswerForAll = true;
+        FReplaceAnswer = true;
+        return true;
+    case TAddAskForm::Skip2Result:
+        FConfirmOnAdd = FShowAskDialog;
+        if (!FConfirmOnAdd) FReplaceOnAdd = false;
+        FAnswerForAll = true;
+        FReplaceAnswer = false;
+        return false;
+    default:  // Skip1, or the window closed
+        return false;
+    }
 }
 
 bool TMainForm::StageFile(const std::string& path, bool& added) {
     added = false;
+    archive::StageOutcome outcome = archive::StageOutcome::Declined;
+    const archive::MaybeFailure failure =
+        session_.stageFile(path, [this](const std::string& uncut) { return ShouldReplace(uncut); }, outcome);
+    if (failure) {
+        showFailure(*failure);
+        // A file that could not be copied: the staged file it was going into is gone.
+        if (failure->operation == archive::Operation::SaveFile) addError(*this, archive::ErrorCode::StagedCreate);
+        return false;
+    }
+    if (outcome == archive::StageOutcome::Declined) return true;
+
     AddOperation* operation = AddOperation::current(*this);
-
-    // The name first: a file that cannot become a listed member is refused before
-    // anything is asked or created.
-    if (!platform::utf8ToCp932(platform::fileNamePart(path))) {
-        addError(*this, archive::ErrorCode::NameNotShiftJis);
-        return false;
-    }
-    std::string uncut;
-    const std::string name = MemberNameFor(path, &uncut);
-    if (name.empty()) {
-        addError(*this, archive::ErrorCode::EmptyMemberName);
-        return false;
-    }
-    // The size from the directory entry, taken once: exactly this many bytes are
-    // staged even when the file grows meanwhile. Lengths in the table are 32 bits.
-    const std::uint64_t size = platform::fileSize(path);
-    if (size >= archive::kMaxMemberSize) {
-        addError(*this, archive::ErrorCode::FileTooLarge);
-        return false;
-    }
-
-    int index = operation ? operation->findMember(name) : FTable->findByName(name);
-    if (index >= 0) {
-        bool replace = FReplaceAnswer;
-        if (FConfirmOnAdd && !FAnswerForAll && seam().interactive()) {
-            FAskName = uncut;
-            int result = TAddAskForm::Skip1Result;
-            {
-                const CommandProgress::Pause waiting(operation ? operation->progress() : nullptr);
-                std::unique_ptr<TAddAskForm> question(new TAddAskForm(*this));
-                result = question->exec();
-            }
-            switch (result) {
-            case TAddAskForm::Go1Result:
-                replace = true;
-                break;
-            case TAddAskForm::Go2Result:
-                FConfirmOnAdd = FShowAskDialog;
-                if (!FConfirmOnAdd) FReplaceOnAdd = true;
-                FAnswerForAll = true;
-                FReplaceAnswer = true;
-                replace = true;
-                break;
-            case TAddAskForm::Skip2Result:
-                FConfirmOnAdd = FShowAskDialog;
-                if (!FConfirmOnAdd) FReplaceOnAdd = false;
-                FAnswerForAll = true;
-                FReplaceAnswer = false;
-                replace = false;
-                break;
-            default:  // Skip1, or the window closed
-                replace = false;
-                break;
-            }
-        }
-        if (!replace) return true;
-    }
-
-    // One allocator per operation remembers how far the probing got; a lone staging
-    // probes from 0.
-    std::unique_ptr<archive::StagedFileAllocator> ownAllocator;
-    if (!operation)
-        ownAllocator = std::make_unique<archive::StagedFileAllocator>(archive::stagingFolderFor(FExeFolder));
-    archive::StagedFileAllocator& allocator = operation ? operation->allocator() : *ownAllocator;
-
-    archive::StagedFile staged;
-    if (allocator.create(staged)) {
-        addError(*this, archive::ErrorCode::StagedCreate);
-        return false;
-    }
-    auto discardStaged = [&] {
-        staged.file.close();
-        platform::removeFile(staged.path);
-        allocator.released(staged.path);
-    };
-
-    archive::MaybeFailure copyFailure = archive::copySpan(path, 0, staged.file, nullptr, size);
-    if (!copyFailure && !staged.file.close())
-        copyFailure = archive::Failure{archive::ErrorCode::ImageWrite, archive::Operation::SaveFile};
-    if (copyFailure) {
-        discardStaged();
-        showFailure(*copyFailure);
-        addError(*this, archive::ErrorCode::StagedCreate);
-        return false;
-    }
-
-    // Everything that needs memory comes before the table is touched, so a failure
-    // leaves the member (and its earlier staged file) as it was.
-    const bool replacing = index >= 0;
-    const int slot = replacing ? index : int(FTable->entryCount());
-    std::string stagedPath;
-    std::string earlierStaged;
-    try {
-        stagedPath = staged.path;
-        earlierStaged = FTable->stagedPath(slot);
-        FTable->setStagedPath(slot, earlierStaged);  // makes room for the slot's path
-    } catch (const std::bad_alloc&) {
-        discardStaged();
-        addError(*this, archive::ErrorCode::OutOfMemory);
-        return false;
-    }
-
-    if (replacing) {
-        // The member keeps its name and its place; its earlier staged file goes.
-        if (!earlierStaged.empty()) {
-            platform::removeFile(earlierStaged);
-            allocator.released(earlierStaged);
-        }
-    } else {
-        if (!FTable->grow()) {
-            discardStaged();
-            addError(*this, archive::ErrorCode::OutOfMemory);
-            return false;
-        }
-        index = FTable->append(name);
-        if (operation) operation->memberAppended(name, index);
-    }
-    FTable->setStoredLength(index, std::uint32_t(size));
-    FTable->setPackOffset(index, 0);
-    FTable->setStagedPath(index, std::move(stagedPath));
-
-    if (operation)
-        operation->sortLater();
-    else
-        FTable->sortAndReindex();
-
-    if (!operation || operation->eventsDue())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!operation || operation->eventsDue()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     added = true;
     return true;
 }
@@ -308,7 +166,7 @@ bool TMainForm::StageFile(const std::string& path, bool& added) {
 // ---- Finishing an add operation and the Add command ------------------------------
 
 void TMainForm::FinishAdd(const std::vector<std::string>& addedNames) {
-    if (AddOperation* operation = AddOperation::current(*this)) operation->settleTable();
+    session_.finishAdding();
     BatchedRefresh(addedNames);
     UpdateCommandState(CommandEvent::MembersAdded);
 }

@@ -1,42 +1,25 @@
 #pragma once
 // One add operation: the files of one Add command or one drop, staged one after the
-// other by TMainForm::StageFile and finished together.
-//
-// Staging file by file as the archive format suggests (probe the staging names from 0,
-// scan the table for the name, sort the whole table) costs time in proportion to the
-// table for every file, which makes a folder of thousands of files on a large archive
-// crawl. For the length of an operation this object keeps what StageFile would
-// otherwise recompute: where the probing for staging names got to, an index of the
-// members' names, and whether the table still needs its sort. The table is sorted
-// once, when the operation ends. Nothing else reads the table in the meantime (the
-// window is busy and takes no input), and names in the table are unique, so the
-// outcome is the same as sorting after every file.
-//
-// StageFile also works without an operation (each file then probes, looks up and
-// sorts on its own), so callers that stage single files need nothing of this.
+// other by TMainForm::StageFile and finished together: the progress dialog, the names
+// to select afterwards, and how often the window repaints. The archive session keeps
+// the staging itself fast (an index of the names, one sort at the end).
 
 #include <QElapsedTimer>
 #include <QString>
 
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-#include "archive/staging.h"
 
 class CommandProgress;
 class TMainForm;
-namespace archive {
-class TableImage;
-}
 
 class AddOperation {
 public:
     // Starts an add operation: no answer for all given yet, and the answer to a clash
     // is the add policy's (FAnswerForAll = false, FReplaceAnswer = FReplaceOnAdd).
     explicit AddOperation(TMainForm& form);
-    // Leaves the table sorted even when the operation ends early.
+    // Ends the session's run of stagings even when the operation ends early.
     ~AddOperation();
     AddOperation(const AddOperation&) = delete;
     AddOperation& operator=(const AddOperation&) = delete;
@@ -46,8 +29,6 @@ public:
     // fails, or when Cancel of its progress dialog is pressed (files before it stay
     // members). False when it stopped.
     bool addFiles(const std::vector<std::string>& paths);
-    // Files staged or declined by the add policy.
-    int handled() const { return handled_; }
     // Member names of the files added or replaced, sorted without regard to letter
     // case, each once (of names equal but for case, the first one added).
     std::vector<std::string> addedNames() const;
@@ -58,16 +39,6 @@ public:
     // ---- Used by StageFile ----------------------------------------------------------
     // The operation running on the window, or null.
     static AddOperation* current(const TMainForm& form);
-    // find-by-name on the window's table through the name index.
-    int findMember(const std::string& name);
-    // A record for `name` was appended at `index`.
-    void memberAppended(const std::string& name, int index);
-    // The table changed; its sort waits for the end of the operation.
-    void sortLater() { sortPending_ = true; }
-    // Sorts the table now if a sort is waiting (the name index is then rebuilt on its
-    // next use, since sorting moves the records).
-    void settleTable();
-    archive::StagedFileAllocator& allocator() { return allocator_; }
     // The progress dialog of the walk (null when none): the replace question pauses
     // its clock.
     CommandProgress* progress() { return progress_; }
@@ -77,15 +48,8 @@ public:
     bool eventsDue();
 
 private:
-    void buildIndex();
-
     TMainForm& form_;
     AddOperation* outer_ = nullptr;
-    archive::StagedFileAllocator allocator_;
-    const archive::TableImage* indexedTable_ = nullptr;
-    std::unordered_map<std::string, int> index_;
-    bool indexBuilt_ = false;
-    bool sortPending_ = false;
     int handled_ = 0;
     CommandProgress* progress_ = nullptr;
     QElapsedTimer sinceEvents_;

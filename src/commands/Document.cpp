@@ -3,6 +3,7 @@
 // new archive, table loading and the archive save).
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
@@ -15,8 +16,6 @@
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
-#include "archive/archive_save.h"
-#include "archive/table_file.h"
 #include "commands/CommandProgress.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -53,11 +52,8 @@ std::string tablePathForChoice(std::string path) {
 }  // namespace
 
 bool TMainForm::NewEmptyTable() {
-    try {
-        FTable = std::make_unique<archive::TableImage>(archive::TableImage::newEmpty());
-    } catch (const std::bad_alloc&) {
-        FTable.reset();
-        showFailure(archive::Failure{archive::ErrorCode::OutOfMemory, archive::Operation::CreateFile});
+    if (archive::MaybeFailure failure = session_.startNew()) {
+        showFailure(*failure);
         return false;
     }
     RefreshList();
@@ -65,44 +61,43 @@ bool TMainForm::NewEmptyTable() {
 }
 
 bool TMainForm::LoadTable(const std::string& path) {
-    archive::LoadResult loaded = archive::loadTableFile(path);
-    if (loaded.failure) {
-        showFailure(*loaded.failure);
-        return false;
-    }
-    try {
-        FTable = std::make_unique<archive::TableImage>(std::move(loaded.table));
-    } catch (const std::bad_alloc&) {
-        showFailure(archive::Failure{archive::ErrorCode::OutOfMemory, archive::Operation::OpenFile});
+    if (archive::MaybeFailure failure = session_.open(path)) {
+        showFailure(*failure);
         return false;
     }
     RefreshList();
     return true;
 }
 
-bool TMainForm::SaveArchive(const std::string& target, const std::string& source) {
+bool TMainForm::SaveArchive() {
     if (!FTable) return false;
     // The save lets the window repaint after each member; no other command may start
     // meanwhile, since the table is being renumbered under it.
     BusyScope busy(*this);
-    archive::SaveOptions options;
-    options.recompress = FRecompress;
-    options.minOffset = FMinOffset;
     // Cancel stops the save between two members; the archive and the pair on disk are
     // then as they were, and nothing needs to be said. Nobody can press it without a
     // display, so no dialog is made there.
     std::optional<CommandProgress> progress;
     if (seam().interactive())
         progress.emplace(this, QString::fromStdString(archive::titleFor(archive::Operation::SaveFile)),
-                         int(FTable->entryCount()), kSaveProgressDelayMs);
+                         int(session_.memberCount()), kSaveProgressDelayMs);
     int copied = 0;
-    options.afterEachMember = [&progress, &copied] {
+    archive::ArchiveSession::SaveProgress events;
+    events.afterEachMember = [&progress, &copied] {
         ++copied;
         if (progress) return progress->step(copied);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     };
-    archive::MaybeFailure failure = archive::saveArchive(*FTable, target, source, options);
+    // Deleting thousands of staged files takes a while: the window keeps repainting.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    events.afterEachStagedRemoved = [&sinceEvents] {
+        if (sinceEvents.elapsed() < 10) return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        sinceEvents.restart();
+    };
+    archive::MaybeFailure failure = session_.save(FRecompress, events);
     progress.reset();
     if (failure) {
         if (failure->code != archive::ErrorCode::Cancelled) showFailure(*failure);
@@ -113,13 +108,14 @@ bool TMainForm::SaveArchive(const std::string& target, const std::string& source
 
 void TMainForm::Close1Click() {
     if (FModified) {
-        const bool untitled = FTableFileName.empty();
-        const QString name = untitled ? QString::fromUtf8(kUntitledName) : utf8(platform::fileNamePart(FTableFileName));
+        const bool untitled = FTableFileName().empty();
+        const QString name = untitled ? QString::fromUtf8(kUntitledName) : utf8(platform::fileNamePart(FTableFileName()));
         const QString text = "\"" + name + "\" have been modified\r\nSave changes ?";
         const QString title = QString::fromUtf8(untitled ? kUntitledSavePromptTitle : kSavePromptTitle);
         const DialogSeam::Answer answer =
             seam().messageBox(this, text, title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoCancel);
         if (answer == DialogSeam::Answer::Cancel) return;
+        if (answer == DialogSeam::Answer::No) changesDiscarded_ = true;
         if (answer == DialogSeam::Answer::Yes) {
             Save1Click();
             // A cancelled Save as dialog or a failed save keeps the archive and its
@@ -128,21 +124,11 @@ void TMainForm::Close1Click() {
         }
     }
 
-    if (FTable) {
-        // Only the staged copies belong to the archive in memory; the pair on disk is
-        // never touched here.
-        const int count = int(FTable->entryCount());
-        for (int i = 0; i < count; ++i) {
-            const std::string& staged = FTable->stagedPath(i);
-            if (!staged.empty()) platform::removeFile(staged);
-        }
-        FTable.reset();
-    }
+    // The staged copies go with the archive; the pair on disk is never touched here.
+    session_.discard();
     FModified = false;
     UpdateCommandState(CommandEvent::NoArchive);
     FMinOffset = 0;
-    FTableFileName.clear();
-    FSourceFileName.clear();
     ListBox1->clear();
     ListBox1->setEnabled(false);
     StatusPanel0->setText(QString());
@@ -155,8 +141,6 @@ void TMainForm::New1Click() {
     if (FTable) return;
     if (!NewEmptyTable()) return;
     UpdateCommandState(CommandEvent::NewArchive);
-    FTableFileName.clear();
-    FSourceFileName.clear();
     FModified = false;
     SetMainCaption(QString::fromUtf8(kUntitledCaption));
 }
@@ -166,7 +150,7 @@ void TMainForm::Open1Click() {
     dialog.title = "Orvik Select file";
     dialog.filter = "tbl file (*.tbl);;All Files (*.*)  (*)";
     dialog.defaultSuffix = "tbl";
-    dialog.initialPath = tableDialogStart(FTableFileName, FGameDataFolder);
+    dialog.initialPath = tableDialogStart(FTableFileName(), FGameDataFolder);
     const QStringList chosen = seam().openFiles(this, dialog);
     if (chosen.isEmpty()) return;
 
@@ -186,21 +170,18 @@ void TMainForm::Open1Click() {
         if (!LoadTable(path)) return;
     }
     UpdateCommandState(CommandEvent::ArchiveOpened);
-    FTableFileName = path;
-    FSourceFileName = path;
     SetMainCaption(titledCaption(path));
 }
 
 void TMainForm::Save1Click() {
     if (!FTable) return;
-    if (FTableFileName.empty()) {
+    if (FTableFileName().empty()) {
         // Save as asks for the name and comes back here with it.
         SaveAs1Click();
         return;
     }
     TWaitCursor wait;
-    if (!SaveArchive(FTableFileName, FSourceFileName)) return;
-    FSourceFileName = FTableFileName;
+    if (!SaveArchive()) return;
     UpdateCommandState(CommandEvent::ArchiveSaved);
 }
 
@@ -210,18 +191,18 @@ void TMainForm::SaveAs1Click() {
     dialog.title = "Orvik Save file  ";
     dialog.filter = "tbl file (*.tbl)";
     dialog.defaultSuffix = "tbl";
-    dialog.initialPath = tableDialogStart(FTableFileName, FGameDataFolder);
+    dialog.initialPath = tableDialogStart(FTableFileName(), FGameDataFolder);
     dialog.confirmOverwrite = true;
     const QString chosen = seam().saveFile(this, dialog);
     if (chosen.isEmpty()) return;
 
     // A ".pp" name would make the table and the pack one path, and the table would be
     // written over the pack just built; it names the pair instead, as in Open.
-    FTableFileName = tablePathForChoice(chosen.toStdString());
+    session_.setTablePath(tablePathForChoice(chosen.toStdString()));
     Save1Click();
     // The caption shows the new name even after a failed save: the next Save tries it
     // again.
-    SetMainCaption(titledCaption(FTableFileName));
+    SetMainCaption(titledCaption(FTableFileName()));
 }
 
 void TMainForm::Exit1Click() { close(); }

@@ -64,8 +64,6 @@ void TMainForm::DropFiles(const QStringList& dropped) {
             if (FTable) return;  // the user kept the current archive
             if (!LoadTable(table)) return;
             UpdateCommandState(CommandEvent::ArchiveOpened);
-            FTableFileName = table;
-            FSourceFileName = table;
             SetMainCaption(QString::fromStdString(platform::fileNamePart(table)) + QString::fromUtf8(kCaptionSuffix));
             return;
         }

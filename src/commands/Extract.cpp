@@ -4,10 +4,8 @@
 
 #include <QListWidget>
 
-#include <deque>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,7 +61,7 @@ void TMainForm::Extract1Click() {
     if (names.empty()) return;
 
     std::string start = lastExtractFolder();
-    if (start.empty()) start = FTableFileName.empty() ? FMaterialFolder : platform::folderPart(FTableFileName);
+    if (start.empty()) start = FTableFileName().empty() ? FMaterialFolder : platform::folderPart(FTableFileName());
     const QString chosen = seam().chooseFolder(this, QStringLiteral("Extract to folder"), QString::fromStdString(start));
     if (chosen.isEmpty()) return;
     std::string folder = chosen.toStdString();
@@ -74,27 +72,14 @@ void TMainForm::Extract1Click() {
 
     // Each line stands for the first record of its name in table order; lines of a
     // name that the table repeats take its following records.
-    std::unordered_map<std::string, std::deque<int>> recordsByName;
-    for (const std::string& name : names) recordsByName.emplace(name, std::deque<int>());
-    const int count = int(FTable->entryCount());
-    for (int index = 0; index < count; ++index) {
-        const auto found = recordsByName.find(FTable->name(index));
-        if (found != recordsByName.end()) found->second.push_back(index);
-    }
-    std::vector<int> records;
-    for (const std::string& name : names) {
-        std::deque<int>& queue = recordsByName[name];
-        if (queue.empty()) continue;
-        records.push_back(queue.front());
-        queue.pop_front();
-    }
+    const std::vector<int> records = session_.recordsFor(names);
 
     BusyScope busy(*this);
     const QString title = extractTitle();
     std::vector<Failed> failed;
     {
         CommandProgress progress(this, title, int(records.size()), kProgressDelayMs);
-        archive::MemberExtractor extractor(*FTable, FSourceFileName);
+        archive::MemberExtractor extractor = session_.extractor();
         enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
         std::set<std::string> written;
         for (std::size_t i = 0; i < records.size(); ++i) {

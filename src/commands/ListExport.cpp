@@ -1,7 +1,6 @@
 // The list export: a text file for the WendoEdit list tool, one line per member in
 // table order with the place the member takes in a pack written by Save.
 
-#include <cstdint>
 #include <string>
 
 #include "app/DialogSeam.h"
@@ -11,28 +10,6 @@
 #include "platform/paths.h"
 
 namespace {
-
-// "name,offset,length,tablefile" + CR LF per member. The offsets are those of a saved
-// pack: the leading span of `firstOffset` bytes, then the members back to back in
-// table order. Numbers are written as signed 32-bit values, as the list tool reads them.
-std::string listLines(const archive::TableImage& table, std::uint32_t firstOffset, const std::string& tableField) {
-    std::string lines;
-    std::uint32_t running = firstOffset;
-    const int count = int(table.entryCount());
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t length = table.storedLength(i);
-        lines += table.name(i);
-        lines += ',';
-        lines += std::to_string(std::int32_t(running));
-        lines += ',';
-        lines += std::to_string(std::int32_t(length));
-        lines += ',';
-        lines += tableField;
-        lines += "\r\n";
-        running += length;
-    }
-    return lines;
-}
 
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
     platform::LockedFile file = platform::LockedFile::createOrTruncate(path);
@@ -45,7 +22,7 @@ bool writeWholeFile(const std::string& path, const std::string& bytes) {
 
 void TMainForm::List1Click() {
     if (!FTable) return;
-    const std::string tableName = platform::fileNamePart(FTableFileName);
+    const std::string tableName = platform::fileNamePart(FTableFileName());
 
     DialogSeam::FileDialog dialog;
     dialog.title = QString::fromUtf8("WendoEdit用List Save file  ");
@@ -63,6 +40,6 @@ void TMainForm::List1Click() {
     // The list is CP932 text like the names in it; a file name that CP932 cannot hold
     // is written as it is named on disk.
     const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
-    if (!writeWholeFile(path, listLines(*FTable, FMinOffset, tableField)))
+    if (!writeWholeFile(path, session_.listLines(tableField)))
         errorBox(QString::fromUtf8("リストファイルに書き込めません。"), QString::fromUtf8("ファイルの保存 - MoraPack"));
 }

@@ -7,12 +7,10 @@
 #include <QSignalBlocker>
 
 #include <memory>
-#include <unordered_map>
 
 #include "app/MainForm.h"
 #include "app/NameList.h"
 #include "app/Selection.h"
-#include "commands/Delete.h"
 #include "commands/RenameForm.h"
 
 namespace {
@@ -86,30 +84,15 @@ void TMainForm::Rename1Click() {
     if (result != QDialog::Accepted) return;
 
     // Each new name goes to the first record, in table order, that bears the old name
-    // byte for byte and has not been renamed in this walk: a member that took the old
-    // name of a later one is not renamed a second time, so swaps and chains come out
-    // right. The records not renamed yet still bear the names they had, so one queue
-    // of records per old name, filled in one pass over the table, gives them in order.
-    std::unordered_map<std::string, RecordQueue> recordsByName;
-    for (std::size_t i = 0; i < FRenameOld->size(); ++i)
-        if (!(*FRenameNew)[i].empty()) recordsByName.emplace((*FRenameOld)[i], RecordQueue());
-    const int count = int(FTable->entryCount());
-    for (int index = 0; index < count; ++index) {
-        const auto found = recordsByName.find(FTable->name(index));
-        if (found != recordsByName.end()) found->second.records.push_back(index);
-    }
+    // byte for byte and has not been renamed in this walk. A line left unchanged is
+    // selected afterwards under its old name.
+    std::vector<archive::ArchiveSession::Rename> renames;
     for (std::size_t i = 0; i < FRenameOld->size(); ++i) {
         std::string& newName = (*FRenameNew)[i];
-        const std::string& oldName = (*FRenameOld)[i];
-        if (newName.empty()) {
-            newName = oldName;
-            continue;
-        }
-        RecordQueue& queue = recordsByName[oldName];
-        if (queue.empty()) continue;
-        FTable->setName(queue.take(), newName);
+        renames.push_back({(*FRenameOld)[i], newName});
+        if (newName.empty()) newName = (*FRenameOld)[i];
     }
-    FTable->sortAndReindex();
+    session_.renameMembers(renames);
     RefreshList();
     selectFirstLines(*ListBox1, *FRenameNew);
     showSelectionCount();

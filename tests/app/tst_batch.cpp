@@ -169,7 +169,7 @@ void BatchTest::windowKeepsTheOpenArchiveWithTouchedNamesSelected() {
     QVERIFY(f.FTable);
     QVERIFY(f.FModified);
     QCOMPARE(f.windowTitle(), QStringLiteral("a.tbl - MoraPack v.1.04"));
-    QCOMPARE(f.FTableFileName, (base + "a.tbl").toStdString());
+    QCOMPARE(f.FTableFileName(), (base + "a.tbl").toStdString());
     QStringList selected;
     for (QListWidgetItem* item : f.ListBox1->selectedItems()) selected << item->text();
     selected.sort();

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "app/MainForm.h"
+#include "archive/failure.h"
 #include "platform/fault_injection.h"
 #include "support/WindowFixture.h"
 #include "tst_crash_support.h"
@@ -54,6 +55,10 @@ struct Expected {
     Contents archive = kNew;  // a.tbl afterwards, as loaded
 };
 
+// Once the new pack is in place, the new table waits in a.$t$ and loading puts it
+// there; the box says so.
+const QString kTableReplace = QString::fromStdString(archive::textFor(archive::ErrorCode::TableReplacedLater));
+
 // The error box of a save whose operation `kind` on `file` fails ("" when the save
 // can do without it: the locks taken on the pair being replaced, since only a holder
 // elsewhere stops the save; the in-kernel copy, since the buffered copy takes over;
@@ -67,11 +72,9 @@ QString saveFailureText(const QString& kind, const QString& file) {
     if (file == "a.$t$" && kind == "open") return "テーブルファイルが作成出来ません。";
     if (file == "a.$t$" && (kind == "write" || kind == "fsync")) return "テーブルファイルに書き込めません。";
     if (file == "a.$p$" && kind == "rename") return "イメージファイルを置き換えられません。";
-    if (file == "a.$t$" && kind == "rename") return "テーブルファイルを置き換えられません。";
+    if (file == "a.$t$" && kind == "rename") return kTableReplace;
     return {};
 }
-// Once the new pack is in place, the new table waits in a.$t$ and loading puts it there.
-const QString kTableReplace = QStringLiteral("テーブルファイルを置き換えられません。");
 
 // `seen` counts the earlier operations of the same kind on the same file.
 Expected expectationFor(const crashtest::Operation& op, int seen) {
@@ -172,7 +175,7 @@ void FaultsTest::everyFailureOfAddAndSaveIsReported() {
                                 QStringLiteral("実体ファイルが読み込めません。"), QStringLiteral("イメージファイルに書き込めません。"),
                                 QStringLiteral("テーブルファイルが作成出来ません。"), QStringLiteral("テーブルファイルに書き込めません。"),
                                 QStringLiteral("イメージファイルを置き換えられません。"),
-                                QStringLiteral("テーブルファイルを置き換えられません。")})
+                                kTableReplace})
         QVERIFY2(boxesSeen.count(kSave + text), qPrintable(text));
     QVERIFY(boxesSeen.count(kStagedCreate));
     QVERIFY(failures >= 20);
@@ -207,7 +210,7 @@ OpenArchive openArchiveOf(const TMainForm& form) {
 // the pack of the source at its offset.
 Contents membersOf(const TMainForm& form) {
     const archive::TableImage& table = *form.FTable;
-    const std::string pack = testsupport::readFile(archive::packPathFor(form.FSourceFileName));
+    const std::string pack = testsupport::readFile(archive::packPathFor(form.FSourceFileName()));
     std::vector<std::pair<std::string, std::string>> members;
     for (int i = 0; i < int(table.entryCount()); ++i) {
         const std::string& staged = table.stagedPath(i);
@@ -226,8 +229,6 @@ std::unique_ptr<testsupport::WindowFixture> windowWithAddedFile() {
     TMainForm& form = *fixture->form;
     const std::string table = fixture->path("a.tbl");
     if (!form.LoadTable(table)) return nullptr;
-    form.FTableFileName = table;
-    form.FSourceFileName = table;
     form.FConfirmOnAdd = false;
     form.FReplaceAnswer = true;
     bool added = false;

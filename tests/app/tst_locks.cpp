@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "archive/failure.h"
 #include "platform/locked_file.h"
 #include "tst_crash_support.h"
 
@@ -57,16 +58,20 @@ private slots:
     void secondCopyCannotTouchASaveInProgress();
 };
 
+// The refusal to save a command line's archive over a table that failed to load.
+const QString kNotLoaded = QString::fromStdString(archive::textFor(archive::ErrorCode::TableNotLoaded));
+
 void LocksTest::fileHeldElsewhereStopsTheRun_data() {
     QTest::addColumn<QString>("held");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("target");
     // The table cannot be loaded, so x.bmp goes into a new archive; writing that over
-    // a.tbl would replace the pair the other holder is using: refused.
+    // a.tbl would replace the pair the user could not open: refused, and the new
+    // archive stays untitled, so that no later Save writes it there either.
     QTest::newRow("table held")
         << "a.tbl" << QStringList{"a.tbl", "x.bmp", "a.tbl"}
-        << QStringList{kTableBusy, kSave + "テーブルファイルを置き換えられません。", kSave + "a.tbl は保存されていません。"}
+        << QStringList{kTableBusy, kSave + kNotLoaded, kSave + "無題 は保存されていません。"}
         << "a.tbl";
     // The pack is both the source of the members and the file the save would replace.
     QTest::newRow("pack held, save")
@@ -155,7 +160,9 @@ void LocksTest::secondCopyCannotTouchASaveInProgress() {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(!run.boxes.isEmpty(), qPrintable(second.join(' ')));
         if (second.first() == "a.tbl") QCOMPARE(run.boxes.first(), kTableBusy);
-        QVERIFY2(run.boxes.contains(kSave + "テーブルファイルを置き換えられません。") || second.last() == "c.tbl",
+        // Refused as a table that could not be loaded, or one that another copy holds.
+        QVERIFY2(run.boxes.contains(kSave + "テーブルファイルを置き換えられません。") ||
+                     run.boxes.contains(kSave + kNotLoaded) || second.last() == "c.tbl",
                  qPrintable(run.boxes.join(" | ")));
         const auto after = crashtest::snapshot(work.path());
         for (const auto& [name, bytes] : during) {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/MainForm.h"
+#include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 
 using testsupport::WindowFixture;
@@ -55,14 +56,19 @@ void setAll(TMainForm& f, bool on) {
     f.FModified = on;
 }
 
-void showMembers(TMainForm& f, const std::vector<std::string>& names) {
-    f.FTable = std::make_unique<archive::TableImage>(archive::TableImage::newEmpty());
-    for (const auto& n : names) {
-        f.FTable->grow();
-        f.FTable->append(n);
+// Opens a table of `names` (at the given pack offsets, 0 when none are given) in the
+// window.
+void showMembers(TMainForm& f, const std::vector<std::string>& names, const std::vector<std::uint32_t>& offsets = {}) {
+    archive::TableImage table = archive::TableImage::newEmpty();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        table.grow();
+        const int index = table.append(names[i]);
+        if (i < offsets.size()) table.setPackOffset(index, offsets[i]);
     }
-    f.FTable->sortAndReindex();
-    f.RefreshList();
+    table.sortAndReindex();
+    const std::string path = qEnvironmentVariable("MORAPACK_HOME").toStdString() + "/shown.tbl";
+    testsupport::writeTable(path, table);
+    if (!f.LoadTable(path)) qFatal("the table cannot be opened");
 }
 
 QStringList lines(const TMainForm& f) {
@@ -234,10 +240,7 @@ void MainWindowTest::listIsSortedWithoutCaseAndEndsWithTheMarker() {
 void MainWindowTest::refreshClearsTheSelectionAndComputesTheSmallestOffset() {
     WindowFixture w;
     TMainForm& f = *w.form;
-    showMembers(f, {"a", "b", "c"});
-    f.FTable->setPackOffset(f.FTable->findByName("a"), 0x80000000u);
-    f.FTable->setPackOffset(f.FTable->findByName("b"), 0x7FFFFFFFu);
-    f.FTable->setPackOffset(f.FTable->findByName("c"), 0x90000000u);
+    showMembers(f, {"a", "b", "c"}, {0x80000000u, 0x7FFFFFFFu, 0x90000000u});
     f.ListBox1->item(1)->setSelected(true);
     f.RefreshList();
     QVERIFY(f.ListBox1->selectedItems().isEmpty());

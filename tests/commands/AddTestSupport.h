@@ -84,7 +84,7 @@ inline MemberState memberState(const TMainForm& form, const std::string& name) {
         state.stagedName = platform::fileNamePart(staged);
     } else {
         const std::string pack = testsupport::readFile(
-            form.FSourceFileName.substr(0, form.FSourceFileName.rfind('.')) + ".pp");
+            form.FSourceFileName().substr(0, form.FSourceFileName().rfind('.')) + ".pp");
         state.bytes = pack.substr(form.FTable->packOffset(i), state.length);
     }
     return state;

@@ -35,21 +35,8 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
     return path;
 }
 
-// Stages a member as the add command does: its bytes in a staged file of its own, a
-// record with pack offset 0 pointing at it.
 std::string stage(WindowFixture& window, const std::string& name, const std::string& bytes) {
-    TMainForm& form = *window.form;
-    platform::makeFolders(form.FExeFolder + "Temp/");
-    const std::string staged = form.FExeFolder + "Temp/Te" + std::to_string(10000 + form.FTable->entryCount()) + ".$$$";
-    testsupport::writeFile(staged, bytes);
-    if (!form.FTable->grow()) qFatal("table growth failed");
-    const int i = form.FTable->append(name);
-    form.FTable->setStoredLength(i, std::uint32_t(bytes.size()));
-    form.FTable->setStagedPath(i, staged);
-    form.FTable->sortAndReindex();
-    form.RefreshList();
-    form.UpdateCommandState(CommandEvent::MembersAdded);
-    return staged;
+    return testsupport::stageMember(*window.form, name, bytes);
 }
 
 QStringList listLines(const TMainForm& form) {
@@ -245,8 +232,7 @@ private slots:
         clickRow(form, 1);
         clickRow(form, 4, Qt::ControlModifier);
         // The selected lines' members are gone from the table behind the list's back.
-        form.FTable->setName(form.FTable->findByName("b.tga"), "x.tga");
-        form.FTable->setName(form.FTable->findByName("e.fam"), "y.fam");
+        form.session().renameMembers({{"b.tga", "x.tga"}, {"e.fam", "y.fam"}});
         const CommandState before = commandState(form);
         const std::uint32_t used = form.FTable->used();
 

@@ -35,19 +35,8 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string packOf(const std::string& tablePath) { return tablePath.substr(0, tablePath.rfind('.')) + ".pp"; }
 
-// Stages one member as the add command does: the bytes in a staged file of their own,
-// a record with pack offset 0 pointing at it, the table sorted, the list rebuilt.
-std::string stage(TMainForm& form, const std::string& stagedPath, const std::string& name, const std::string& bytes) {
-    testsupport::writeFile(stagedPath, bytes);
-    if (!form.FTable->grow()) qFatal("table growth failed");
-    const int i = form.FTable->append(name);
-    form.FTable->setPackOffset(i, 0);
-    form.FTable->setStoredLength(i, std::uint32_t(bytes.size()));
-    form.FTable->setStagedPath(i, stagedPath);
-    form.FTable->sortAndReindex();
-    form.RefreshList();
-    form.UpdateCommandState(CommandEvent::MembersAdded);
-    return stagedPath;
+std::string stage(TMainForm& form, const std::string& name, const std::string& bytes) {
+    return testsupport::stageMember(form, name, bytes);
 }
 
 QStringList listLines(const TMainForm& form) {
@@ -93,7 +82,7 @@ private:
             QTest::mouseClick(f.form->New1, Qt::LeftButton);
         }
         if (!f.form->FTable) qFatal("no archive to modify");
-        return stage(*f.form, f.path("Te00000.$$$"), "c.bmp", "staged bytes");
+        return stage(*f.form, "c.bmp", "staged bytes");
     }
 
 private slots:
@@ -106,7 +95,7 @@ private slots:
         QCOMPARE(f.form->StatusPanel0->text(), QString("0 files selected        "));
         QCOMPARE(f.form->StatusPanel1->text(), QString("0 total files     "));
         QCOMPARE(f.form->windowTitle(), kUntitled);
-        QVERIFY(f.form->FTableFileName.empty());
+        QVERIFY(f.form->FTableFileName().empty());
         QVERIFY(!f.form->FModified);
         QVERIFY(f.form->Add1->isEnabled());
         QVERIFY(f.form->Close1->isEnabled());
@@ -132,8 +121,8 @@ private slots:
         QVERIFY(!open.multiSelect);
         QVERIFY(f.seam.boxes.empty());
 
-        QCOMPARE(f.form->FTableFileName, x);
-        QCOMPARE(f.form->FSourceFileName, x);
+        QCOMPARE(f.form->FTableFileName(), x);
+        QCOMPARE(f.form->FSourceFileName(), x);
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
         QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "---EOF---"}));
         QCOMPARE(f.form->FMinOffset, 16u);
@@ -142,7 +131,7 @@ private slots:
         QVERIFY(f.form->SaveAs1->isEnabled());
         QVERIFY(f.form->List1->isEnabled());
 
-        const std::string staged = stage(*f.form, f.path("Te00000.$$$"), "c.bmp", "new member");
+        const std::string staged = stage(*f.form, "c.bmp", "new member");
         QVERIFY(f.form->Save1->isEnabled());
         QTest::mouseClick(f.form->Save1, Qt::LeftButton);
         QCOMPARE(int(f.seam.fileDialogs.size()), 1);  // a titled archive saves without asking
@@ -165,8 +154,8 @@ private slots:
         QVERIFY(!f.form->ListBox1->isEnabled());
         QCOMPARE(f.form->StatusPanel0->text(), QString());
         QCOMPARE(f.form->StatusPanel1->text(), QString());
-        QVERIFY(f.form->FTableFileName.empty());
-        QVERIFY(f.form->FSourceFileName.empty());
+        QVERIFY(f.form->FTableFileName().empty());
+        QVERIFY(f.form->FSourceFileName().empty());
         QVERIFY(!f.form->Close1->isEnabled());
         QVERIFY(!f.form->SaveAs1->isEnabled());
 
@@ -185,8 +174,8 @@ private slots:
         QCOMPARE(saveAs.initialPath, q(x));
         QVERIFY(saveAs.confirmOverwrite);
         QVERIFY(f.seam.boxes.empty());
-        QCOMPARE(f.form->FTableFileName, y);
-        QCOMPARE(f.form->FSourceFileName, y);
+        QCOMPARE(f.form->FTableFileName(), y);
+        QCOMPARE(f.form->FSourceFileName(), y);
         QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
         QCOMPARE(testsupport::readArchive(y), three);
         QVERIFY(pairBytes(x) == before);
@@ -195,7 +184,7 @@ private slots:
         f.seam.openAnswers.push_back({});
         QTest::mouseClick(f.form->Open1, Qt::LeftButton);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
-        QCOMPARE(f.form->FTableFileName, y);  // cancelled: nothing changed
+        QCOMPARE(f.form->FTableFileName(), y);  // cancelled: nothing changed
     }
 
     void savePrompt_data() {
@@ -281,7 +270,7 @@ private slots:
         f.seam.answers.push_back(DialogSeam::Answer::Cancel);
         openThroughDialog(f, f.path("other.tbl"));
         QCOMPARE(int(f.seam.boxes.size()), 2);
-        QCOMPARE(f.form->FTableFileName, f.path("x.tbl"));
+        QCOMPARE(f.form->FTableFileName(), f.path("x.tbl"));
         QVERIFY(f.form->FModified);
 
         // The dialog comes first: cancelling it asks nothing.
@@ -294,7 +283,7 @@ private slots:
         f.form->New2->trigger();
         QCOMPARE(f.form->windowTitle(), kUntitled);
         QCOMPARE(int(f.form->FTable->entryCount()), 0);
-        QVERIFY(f.form->FTableFileName.empty());
+        QVERIFY(f.form->FTableFileName().empty());
     }
 
     void closingTheWindow_data() {
@@ -366,8 +355,8 @@ private slots:
         openThroughDialog(f, f.path(chosen));
         QVERIFY(f.seam.boxes.empty());
         QVERIFY(f.form->FTable);
-        QCOMPARE(f.form->FTableFileName, table);
-        QCOMPARE(f.form->FSourceFileName, table);
+        QCOMPARE(f.form->FTableFileName(), table);
+        QCOMPARE(f.form->FSourceFileName(), table);
         QCOMPARE(f.form->windowTitle(), tableOnDisk + " - MoraPack v.1.04");
         QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "---EOF---"}));
     }
@@ -394,7 +383,7 @@ private slots:
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
         QVERIFY(!f.form->FTable);
         QCOMPARE(f.form->windowTitle(), kNoArchive);
-        QVERIFY(f.form->FTableFileName.empty());
+        QVERIFY(f.form->FTableFileName().empty());
     }
 
     void openAnEmptyTable() {
@@ -426,8 +415,8 @@ private slots:
         const std::string x = folder + "x.tbl";
         testsupport::writeArchive(x, kTwoMembers, std::string(16, 'L'));
         openThroughDialog(f, x);
-        const std::string stagedKept = stage(*f.form, f.path("Te00000.$$$"), "c.bmp", "kept");
-        const std::string stagedGone = stage(*f.form, f.path("Te00001.$$$"), "d.bmp", "gone");
+        const std::string stagedKept = stage(*f.form, "c.bmp", "kept");
+        const std::string stagedGone = stage(*f.form, "d.bmp", "gone");
         const PairBytes before = pairBytes(x);
 
         struct FolderMode {
@@ -455,7 +444,7 @@ private slots:
         QVERIFY(f.form->FTable);
         QVERIFY(f.form->FModified);
         QVERIFY(f.form->Save1->isEnabled());
-        QCOMPARE(f.form->FSourceFileName, x);
+        QCOMPARE(f.form->FSourceFileName(), x);
         QVERIFY(platform::fileExists(stagedKept));
         QVERIFY(pairBytes(x) == before);
         QVERIFY(!platform::fileExists(folder + "x.$p$"));
@@ -486,7 +475,7 @@ private slots:
         QFETCH(QString, chosen);
         WindowFixture f;
         QTest::mouseClick(f.form->New1, Qt::LeftButton);
-        stage(*f.form, f.path("Te00000.$$$"), "m.bmp", "member bytes");
+        stage(*f.form, "m.bmp", "member bytes");
         f.form->FGameDataFolder = f.path("DATA/");
         f.seam.saveAnswers.push_back(q(f.path(chosen)));
         QTest::mouseClick(f.form->Save1, Qt::LeftButton);  // untitled: Save asks for the name
@@ -496,7 +485,7 @@ private slots:
         QVERIFY(f.seam.boxes.empty());
         const QString base = chosen.left(chosen.size() - 3);
         const std::string table = f.path(base + ".tbl");
-        QCOMPARE(f.form->FTableFileName, table);
+        QCOMPARE(f.form->FTableFileName(), table);
         QCOMPARE(f.form->windowTitle(), base + ".tbl - MoraPack v.1.04");
         QCOMPARE(testsupport::readFile(f.path(base + ".pp")), std::string("member bytes"));
         const archive::LoadResult loaded = archive::loadTableFile(table);
@@ -517,8 +506,8 @@ private slots:
         QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("実体ファイルが開けません。"));
         QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
         QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
-        QCOMPARE(f.form->FTableFileName, y);
-        QCOMPARE(f.form->FSourceFileName, x);
+        QCOMPARE(f.form->FTableFileName(), y);
+        QCOMPARE(f.form->FSourceFileName(), x);
         QVERIFY(f.form->FModified);
         QVERIFY(!platform::fileExists(y));
         QVERIFY(!platform::fileExists(f.path("y.pp")));
@@ -527,7 +516,7 @@ private slots:
         f.seam.saveAnswers.push_back(QString());
         QTest::mouseClick(f.form->SaveAs1, Qt::LeftButton);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
-        QCOMPARE(f.form->FTableFileName, y);
+        QCOMPARE(f.form->FTableFileName(), y);
         QCOMPARE(int(f.seam.boxes.size()), 1);
     }
 };

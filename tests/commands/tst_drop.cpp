@@ -89,7 +89,7 @@ void TestDrop::filesOnAnEmptyWindowMakeANewArchive() {
 
     QVERIFY(form.FTable);
     QCOMPARE(form.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
-    QVERIFY(form.FTableFileName.empty());
+    QVERIFY(form.FTableFileName().empty());
     QCOMPARE(tableNames(form), (std::vector<std::string>{"b.wav", "tex.bmp"}));
     QCOMPARE(memberState(form, "tex.bmp").bytes, std::string("tex"));
     QCOMPARE(selectedLines(form), (QStringList{"b.wav", "tex.bmp"}));
@@ -126,8 +126,8 @@ void TestDrop::oneTableOrPackOpensThePair() {
 
     drop(form, {window.path("pair/" + dropped)});
 
-    QCOMPARE(form.FTableFileName, table);
-    QCOMPARE(form.FSourceFileName, table);
+    QCOMPARE(form.FTableFileName(), table);
+    QCOMPARE(form.FSourceFileName(), table);
     QCOMPARE(form.windowTitle(), tableName + kTitledSuffix);
     QCOMPARE(listLines(form), (QStringList{"m1.bmp", "m2.x", "---EOF---"}));
     QCOMPARE(commandState(form), kOpenedWithMembers);
@@ -147,7 +147,7 @@ void TestDrop::packWithoutTableDoesNothing() {
     // Asking to save would throw in the scripted seam: nothing may be asked.
     drop(form, {sourceFile(window, "lone.pp", "pack bytes")});
 
-    QCOMPARE(form.FTableFileName, table);
+    QCOMPARE(form.FTableFileName(), table);
     QCOMPARE(commandState(form), before);
     QCOMPARE(tableNames(form), (std::vector<std::string>{"added.bmp", "other.bmp"}));
     QVERIFY(window.seam.boxes.empty());
@@ -168,7 +168,7 @@ void TestDrop::tableDropAsksToSaveAndCancelKeeps() {
     QCOMPARE(window.seam.boxes.size(), std::size_t(1));
     QCOMPARE(window.seam.boxes[0].icon, DialogSeam::Icon::Warning);
     QCOMPARE(window.seam.boxes[0].buttons, DialogSeam::Buttons::YesNoCancel);
-    QCOMPARE(form.FTableFileName, table);
+    QCOMPARE(form.FTableFileName(), table);
     QVERIFY(form.FModified);
     QCOMPARE(tableNames(form), (std::vector<std::string>{"added.bmp", "other.bmp"}));
     QCOMPARE(form.windowTitle(), QStringLiteral("other.tbl") + kTitledSuffix);
@@ -253,7 +253,7 @@ void TestDrop::tableAmongOtherFilesIsPassedOver() {
 
     drop(form, {a, sourceFile(window, "b.bmp", "b")});
 
-    QCOMPARE(form.FTableFileName, table);
+    QCOMPARE(form.FTableFileName(), table);
     QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp", "old.bmp"}));
     QCOMPARE(selectedLines(form), QStringList{"b.bmp"});
     QVERIFY(window.seam.boxes.empty());
@@ -266,7 +266,7 @@ void TestDrop::folderNamedLikeATableIsListed() {
 
     drop(form, {window.path("src/pack.tbl")});
 
-    QVERIFY(form.FTableFileName.empty());
+    QVERIFY(form.FTableFileName().empty());
     QCOMPARE(tableNames(form), std::vector<std::string>{"c.bmp"});
     QVERIFY(window.seam.boxes.empty());
 }

@@ -27,17 +27,8 @@ void openThroughDialog(WindowFixture& f, const std::string& table) {
     QTest::mouseClick(f.form->Open1, Qt::LeftButton);
 }
 
-// Stages one member as the add command does (pack offset 0, bytes in a staged file).
-void stage(TMainForm& form, const std::string& stagedPath, const std::string& name, const std::string& bytes) {
-    testsupport::writeFile(stagedPath, bytes);
-    if (!form.FTable->grow()) qFatal("table growth failed");
-    const int i = form.FTable->append(name);
-    form.FTable->setPackOffset(i, 0);
-    form.FTable->setStoredLength(i, std::uint32_t(bytes.size()));
-    form.FTable->setStagedPath(i, stagedPath);
-    form.FTable->sortAndReindex();
-    form.RefreshList();
-    form.UpdateCommandState(CommandEvent::MembersAdded);
+void stage(TMainForm& form, const std::string& name, const std::string& bytes) {
+    testsupport::stageMember(form, name, bytes);
 }
 
 }  // namespace
@@ -100,8 +91,8 @@ private slots:
         WindowFixture f;
         f.form->FListFolder = f.path("lists/");
         QTest::mouseClick(f.form->New1, Qt::LeftButton);
-        stage(*f.form, f.path("Te00000.$$$"), "b.bmp", std::string(5, 'b'));
-        stage(*f.form, f.path("Te00001.$$$"), "a.bmp", std::string(7, 'a'));
+        stage(*f.form, "b.bmp", std::string(5, 'b'));
+        stage(*f.form, "a.bmp", std::string(7, 'a'));
         const std::string out = f.path("untitled.tbl");
         f.seam.saveAnswers.push_back(q(out));
         QTest::mouseClick(f.form->List1, Qt::LeftButton);
@@ -128,16 +119,21 @@ private slots:
     // wraps as a 32-bit value.
     void numbersAreSigned32Bit() {
         WindowFixture f;
-        testsupport::writeArchive(f.path("big.tbl"), {{"a", "x"}, {"b", "y"}, {"c", "z"}});
+        archive::TableImage table = archive::TableImage::newEmpty();
+        const struct {
+            const char* name;
+            std::uint32_t offset;
+            std::uint32_t length;
+        } records[] = {{"a", 0x7FFFFFF0u, 0x20u}, {"b", 0x80000010u, 0x90000000u}, {"c", 0xFFFFFFFFu, 1u}};
+        for (const auto& record : records) {
+            table.grow();
+            const int i = table.append(record.name);
+            table.setPackOffset(i, record.offset);
+            table.setStoredLength(i, record.length);
+        }
+        table.sortAndReindex();
+        testsupport::writeTable(f.path("big.tbl"), table);
         openThroughDialog(f, f.path("big.tbl"));
-        archive::TableImage& table = *f.form->FTable;
-        table.setPackOffset(0, 0x7FFFFFF0u);
-        table.setStoredLength(0, 0x20u);
-        table.setPackOffset(1, 0x80000010u);
-        table.setStoredLength(1, 0x90000000u);
-        table.setPackOffset(2, 0xFFFFFFFFu);
-        table.setStoredLength(2, 1u);
-        f.form->RefreshList();
         QCOMPARE(f.form->FMinOffset, 0x7FFFFFF0u);
         const std::string out = f.path("numbers.tbl");
         f.seam.saveAnswers.push_back(q(out));

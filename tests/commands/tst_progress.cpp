@@ -193,7 +193,7 @@ void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
     QCOMPARE(records(form), recordsBefore);
     QCOMPARE(files(form.FExeFolder + "Temp"), stagedBefore);
     QCOMPARE(files(window.folder().toStdString()), folderBefore);  // no pair, no $p$ or $t$
-    QCOMPARE(form.FSourceFileName, table);
+    QCOMPARE(form.FSourceFileName(), table);
     QVERIFY(!progressOf(form) || !progressOf(form)->isVisible());
     QVERIFY(!form.busy());
 

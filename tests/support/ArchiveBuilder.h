@@ -30,6 +30,15 @@ inline std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes `table` as it is (records, offsets and all) into a table file, LZSS-encoded
+// with the current settings.
+inline void writeTable(const std::string& tablePath, const archive::TableImage& table) {
+    const std::size_t n = table.used() + archive::kSlackBytes;
+    std::vector<std::uint8_t> out(archive::lzssEncodeBound(n));
+    const std::size_t size = archive::encodeLzss(table.block().data(), n, out.data());
+    writeFile(tablePath, std::string(reinterpret_cast<const char*>(out.data()), size));
+}
+
 // Writes NAME.tbl and NAME.pp: the members back to back in name order after
 // `leadingSpan` bytes, the table sorted and LZSS-encoded with the current settings.
 inline void writeArchive(const std::string& tablePath, const std::vector<Member>& members,
@@ -51,10 +60,7 @@ inline void writeArchive(const std::string& tablePath, const std::vector<Member>
             }
         }
     }
-    const std::size_t n = table.used() + archive::kSlackBytes;
-    std::vector<std::uint8_t> out(archive::lzssEncodeBound(n));
-    const std::size_t size = archive::encodeLzss(table.block().data(), n, out.data());
-    writeFile(tablePath, std::string(reinterpret_cast<const char*>(out.data()), size));
+    writeTable(tablePath, table);
     std::string packPath = tablePath.substr(0, tablePath.rfind('.')) + ".pp";
     writeFile(packPath, pack);
 }

@@ -3,6 +3,8 @@
 // folder, no Wine prefix, the scripted dialog seam, shown on the offscreen platform.
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,5 +46,25 @@ public:
     ScriptedSeam seam;
     std::unique_ptr<TMainForm> form;
 };
+
+// Adds a member to the window's open archive as the add command does, from a file of
+// that name holding `bytes` (replacing a member of the name), and rebuilds the list.
+// Returns the member's staged file.
+inline std::string stageMember(TMainForm& form, const std::string& name, const std::string& bytes) {
+    const std::string folder = form.FExeFolder + "sources/";
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string source = folder + name;
+    QFile file(QString::fromStdString(source));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        qFatal("the source file cannot be written");
+    file.close();
+    archive::StageOutcome outcome = archive::StageOutcome::Declined;
+    if (form.session().stageFile(source, [](const std::string&) { return true; }, outcome))
+        qFatal("the file cannot be staged");
+    form.session().finishAdding();
+    form.RefreshList();
+    form.UpdateCommandState(CommandEvent::MembersAdded);
+    return form.FTable->stagedPath(form.FTable->findByName(name));
+}
 
 }  // namespace testsupport
