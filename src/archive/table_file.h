@@ -19,8 +19,10 @@ struct LoadResult {
 // Reads and decodes the table file at `path`. Failures (title "ファイルを開く"):
 // TableOpen (missing, locked, no access), OutOfMemory, TableRead (a read fails, or the
 // file is malformed: shorter than 4 bytes, a plain length below 2048 or beyond what
-// the stream could produce, a stream that would write past plain length + 256 bytes,
-// bucket counts that claim more records than the decoded bytes hold).
+// the stream could produce, a stream that ends before its plain length (a file cut
+// short) or would write past plain length + 256 bytes, bucket counts that claim more
+// records than the decoded bytes hold). Each failure names the file (and errno, where
+// the system gave one).
 //
 // Before it loads, it finishes or undoes a save of this pair that stopped half-way
 // (recoverInterruptedSave), so every loader (Open, a dropped archive, the command
@@ -48,8 +50,9 @@ enum class Recovery {
 //                                        pair is whole: the temporary files are removed
 //   NAME.$t$ alone                       the new pack is in place (or the save did not
 //                                        rebuild the pack): NAME.$t$ is renamed over
-//                                        NAME.tbl when it is a whole table (it loads and
-//                                        decodes to its full plain length), and removed
+//                                        NAME.tbl when it is a whole table (it loads,
+//                                        so its stream describes its full plain
+//                                        length), and removed
 //                                        when it was cut short (while NAME.tbl loads:
 //                                        with codec settings that fit neither file,
 //                                        both stay as they are)

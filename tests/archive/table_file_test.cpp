@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "archive/codec.h"
 #include "archive_fixture.h"
@@ -180,6 +181,67 @@ TEST_F(TableFileTest, FilesAtTheLimitsLoad) {
         EXPECT_EQ(loaded.table.entryCount(), c.entries);
         EXPECT_EQ(loaded.table.used(), 2048 + 80 * c.entries);
     }
+}
+
+// A table cut near its end (a copy or a write that stopped) once loaded with the lost
+// records' names zero, and the next save dropped those members. Every cut is refused,
+// whatever the encoder, the mask codes and however the body ends (with a body code the
+// decoder leaves a final partial word masked); the whole tables load.
+TEST_F(TableFileTest, TablesCutShortAreRefused) {
+    const archive::MaskCodes masks = archive::codecSettings().masks;
+    std::set<std::size_t> lzssTails;  // body length % 4 of the masked LZSS tables
+    std::set<std::size_t> literalTails;
+    for (const bool masked : {true, false}) {
+        archive::codecSettings().masks = masked ? masks : archive::MaskCodes{};
+        for (int count = 0; count <= 9; ++count) {
+            std::vector<Member> members;
+            for (int i = 0; i < count; ++i)
+                members.push_back({"m" + std::to_string(i) + std::string(std::size_t(i * 3), 'x') + ".bmp",
+                                   fixture::patternBytes(std::size_t(i) + 1, unsigned(i))});
+            const fixture::BuiltArchive built = fixture::buildArchive(members);
+            for (const bool lzss : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << count << " members, " << (lzss ? "LZSS" : "literal")
+                                                  << (masked ? ", masked" : ", no masks"));
+                const std::string whole = fixture::encodeTable(built.table, lzss);
+                if (masked) (lzss ? lzssTails : literalTails).insert((whole.size() - 4) % 4);
+
+                const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(whole));
+                ASSERT_FALSE(loaded.failure);
+                EXPECT_EQ(fixture::entriesOf(loaded.table), fixture::entriesOf(built.table));
+
+                std::vector<std::size_t> cuts;
+                for (std::size_t cut = 1; cut <= 40; ++cut) cuts.push_back(cut);
+                cuts.push_back((whole.size() - 4) / 2);
+                cuts.push_back(whole.size() - 5);  // a lone byte of the stream left
+                cuts.push_back(whole.size() - 4);  // the length word alone
+                for (const std::size_t cut : cuts) {
+                    SCOPED_TRACE(::testing::Message() << "cut by " << cut);
+                    const archive::LoadResult short_ = archive::loadTableFromBytes(bytesOf(whole.substr(0, whole.size() - cut)));
+                    if (!lzss && cut == 1) {
+                        // The literal encoder ends a table (always a multiple of 8 bytes)
+                        // with a flag byte that has no item after it: without it, every
+                        // plain byte is still there, and the table is whole.
+                        ASSERT_FALSE(short_.failure);
+                        EXPECT_EQ(fixture::entriesOf(short_.table), fixture::entriesOf(built.table));
+                        continue;
+                    }
+                    EXPECT_EQ(short_.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+                }
+
+                // From a file, the failure names it.
+                const std::string path = dir_.file("cut.tbl");
+                fixture::writeFile(path, whole.substr(0, whole.size() - 2));
+                const archive::LoadResult fromFile = archive::loadTableFile(path);
+                EXPECT_EQ(fromFile.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+                if (fromFile.failure) {
+                    EXPECT_EQ(fromFile.failure->path, path);
+                }
+            }
+        }
+    }
+    // Every way a masked body can end was among them.
+    EXPECT_EQ(lzssTails, (std::set<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(literalTails, (std::set<std::size_t>{1, 3}));  // 9 * (plain / 8) + 1 bytes, plain = 2048 + 80 n + 256
 }
 
 TEST_F(TableFileTest, FilesThatCannotBeOpened) {
