@@ -183,6 +183,46 @@ TEST_F(TableFileTest, FilesAtTheLimitsLoad) {
     }
 }
 
+// The bound on the plain length a stream can describe, at its exact edge: the densest
+// streams there are (16 groups of a flag byte and 8 matches of 18 bytes, then a shorter
+// group of matches, with or without one literal for an odd byte left), each with a
+// length word of exactly what it describes, load; one byte more is refused. Mask codes
+// 0, so the stream is written as it is read.
+TEST_F(TableFileTest, DensestStreamsLoadAtTheBoundAndNotOneByteBeyond) {
+    archive::codecSettings().masks = archive::MaskCodes{};
+    const std::uint8_t kLiteral = 0x5A;
+    for (unsigned matches = 0; matches <= 7; ++matches) {
+        for (const bool literal : {true, false}) {
+            if (matches == 0 && !literal) continue;  // a lone flag byte describes nothing
+            SCOPED_TRACE(::testing::Message() << "last group: " << matches << " matches" << (literal ? " and a literal" : ""));
+            std::string file(4, '\0');
+            for (int group = 0; group < 16; ++group) {
+                file += '\0';  // 8 matches
+                for (int item = 0; item < 8; ++item) file += std::string("\x00\x0F", 2);  // position 0, 18 bytes
+            }
+            // Flag bits: 0 for each match, then 1 for the literal (and for the unused
+            // bits after it, as the encoder leaves them).
+            file += char(std::uint8_t(0xFFu << matches));
+            for (unsigned item = 0; item < matches; ++item) file += std::string("\x00\x0F", 2);
+            if (literal) file += char(kLiteral);
+
+            const std::uint32_t described = 16 * 144 + matches * 18 + (literal ? 1 : 0);
+            EXPECT_EQ(archive::maxPlainLength(file.size() - 4), described);
+
+            setPlainLength(file, described);
+            const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(file));
+            ASSERT_FALSE(loaded.failure);
+            EXPECT_EQ(loaded.table.entryCount(), 0u);
+            ASSERT_EQ(loaded.table.block().size(), described + archive::kSlackBytes);
+            // Every item was decoded: the last plain byte is the literal's (or a match's zero).
+            EXPECT_EQ(loaded.table.block()[described - 1], literal ? kLiteral : 0);
+
+            setPlainLength(file, described + 1);
+            EXPECT_EQ(archive::loadTableFromBytes(bytesOf(file)).failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+        }
+    }
+}
+
 // A table cut near its end (a copy or a write that stopped) once loaded with the lost
 // records' names zero, and the next save dropped those members. Every cut is refused,
 // whatever the encoder, the mask codes and however the body ends (with a body code the
