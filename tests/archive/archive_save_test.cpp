@@ -372,6 +372,67 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
     }
 }
 
+// A link planted where the save writes its temporary files, dangling or to a file
+// elsewhere, is never written through: the file outside stays as it was (or is never
+// created), and the pair ends as regular files in the folder with the new content.
+TEST_F(ArchiveSaveTest, TemporaryFilesNeverFollowALink) {
+    fixture::TempDir outside;
+    for (const std::string planted : {"a.$p$", "a.$t$"}) {
+        for (const bool dangling : {true, false}) {
+            SCOPED_TRACE(planted + (dangling ? ", dangling link" : ", link to a file elsewhere"));
+            fs::remove_all(dir_.path());
+            fs::create_directory(dir_.path());
+            fs::remove_all(outside.path());
+            fs::create_directory(outside.path());
+            stagedCount_ = 0;
+            TableImage table = openPair("a.tbl", {"LEAD", {}, 1});
+            stage(table, "added", "added bytes");  // the pack is rebuilt: both files are written
+            const std::string target = outside.file("target");
+            if (!dangling) fixture::writeFile(target, "someone else's file");
+            const auto outsideBefore = snapshot(outside.path());
+            fs::create_symlink(target, path(planted));
+
+            ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
+
+            EXPECT_EQ(snapshot(outside.path()), outsideBefore);
+            for (const char* name : {"a.pp", "a.tbl"})
+                EXPECT_EQ(fs::symlink_status(path(name)).type(), fs::file_type::regular) << name;
+            expectPackDescribes(table, fixture::readFile(path("a.pp")), 0);
+            const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+            ASSERT_FALSE(saved.failure);
+            EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+            EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"Temp", "a.pp", "a.tbl"}));
+        }
+    }
+}
+
+// The temporary file of a save that another copy of the program is running (it holds
+// the file locked) is neither removed nor written: the save fails before it writes.
+TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
+    for (const std::string held : {"b.$p$", "b.$t$"}) {
+        SCOPED_TRACE(held);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 1});
+        // A save as under a new name: no table there to lock yet.
+        fixture::writeFile(path(held), "the other save's bytes");
+        holder_ = platform::LockedFile::openForReading(path(held));
+        ASSERT_TRUE(holder_.isOpen());
+        const auto filesBefore = snapshot(dir_.path());
+        const auto entriesBefore = fixture::entriesOf(table);
+
+        const archive::MaybeFailure failure = archive::saveArchive(table, path("b.tbl"), path("a.tbl"), options(table));
+        EXPECT_EQ(failure, saveFailure(held == "b.$p$" ? ErrorCode::ImageCreate : ErrorCode::TableCreate));
+        if (failure) {
+            EXPECT_EQ(failure->path, path(held));
+        }
+        EXPECT_EQ(snapshot(dir_.path()), filesBefore);
+        EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
+        holder_.close();
+    }
+}
+
 TEST_F(ArchiveSaveTest, PackOf4GiBIsRefusedBeforeAnythingIsCreated) {
     struct Case {
         std::uint32_t minOffset;
