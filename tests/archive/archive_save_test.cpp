@@ -9,9 +9,11 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "archive/table_file.h"
 #include "archive_fixture.h"
+#include "platform/fault_injection.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -430,6 +432,80 @@ TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
         EXPECT_EQ(snapshot(dir_.path()), filesBefore);
         EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
         holder_.close();
+    }
+}
+
+// What makes a save survive a power loss at any moment is the order of its file
+// operations: each new file synced before it is renamed into place, and the folder
+// synced after the pack's rename (so that the new pack's name is on disk before the
+// table that describes it is) and after the table's. Traced through the fault seam.
+TEST_F(ArchiveSaveTest, EachFileIsSyncedBeforeItsRenameAndTheFolderAfterEach) {
+    struct Case {
+        const char* what;
+        std::string target;
+        bool stageOne;  // a staged member: the pack is rebuilt
+        bool rebuild;
+    };
+    const Case cases[] = {
+        {"save with pack rebuild", "a.tbl", true, true},
+        {"save as under a new name", "b.tbl", false, true},
+        {"save of the table alone", "a.tbl", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 0});
+        if (c.stageOne) stage(table, "added", "added bytes");
+        ASSERT_EQ(archive::packRebuildNeeded(table, path(c.target), path("a.tbl"), table.minPackOffset()), c.rebuild);
+
+        ::testing::internal::CaptureStderr();
+        platform::faults::configure("trace");
+        const archive::MaybeFailure failure = archive::saveArchive(table, path(c.target), path("a.tbl"), options(table));
+        platform::faults::configure(nullptr);
+        const std::string trace = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(failure);
+
+        // "MORAPACK_FAULT KIND N WHAT": an fsync shows the file (or folder) behind its
+        // descriptor, a rename "FROM -> TO" as given.
+        std::vector<std::pair<std::string, std::string>> operations;  // kind, what
+        std::istringstream lines(trace);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string prefix, kind, number, what;
+            fields >> prefix >> kind >> number;
+            std::getline(fields >> std::ws, what);
+            if (prefix == "MORAPACK_FAULT") operations.emplace_back(kind, what);
+        }
+        const std::string folder = fs::canonical(dir_.path()).string();
+        const std::string stem = c.target.substr(0, 1);
+        // Index of the first operation of `kind` on `what` at or after `from`; npos when none.
+        auto find = [&](const std::string& kind, const std::string& what, std::size_t from = 0) {
+            for (std::size_t i = from; i < operations.size(); ++i)
+                if (operations[i].first == kind && operations[i].second == what) return i;
+            return std::string::npos;
+        };
+        constexpr std::size_t none = std::string::npos;
+
+        const std::size_t tableSync = find("fsync", folder + "/" + stem + ".$t$");
+        const std::size_t tableRename = find("rename", path(stem + ".$t$") + " -> " + path(c.target));
+        ASSERT_NE(tableSync, none) << trace;
+        ASSERT_NE(tableRename, none) << trace;
+        EXPECT_LT(tableSync, tableRename);
+        EXPECT_NE(find("fsync", folder, tableRename), none) << "no folder sync after the table's rename";
+        if (c.rebuild) {
+            const std::size_t packSync = find("fsync", folder + "/" + stem + ".$p$");
+            const std::size_t packRename = find("rename", path(stem + ".$p$") + " -> " + path(stem + ".pp"));
+            ASSERT_NE(packSync, none) << trace;
+            ASSERT_NE(packRename, none) << trace;
+            EXPECT_LT(packSync, packRename);
+            EXPECT_LT(packRename, tableRename);
+            const std::size_t folderSync = find("fsync", folder, packRename);
+            EXPECT_LT(folderSync, tableRename) << "no folder sync between the two renames";
+        } else {
+            EXPECT_EQ(find("rename", path("a.$p$") + " -> " + path("a.pp")), none);
+        }
     }
 }
 
