@@ -171,7 +171,11 @@ LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes) {
     return decodeTable(std::move(fileBytes));
 }
 
-Recovery recoverInterruptedSave(const std::string& tablePath) {
+namespace {
+
+// recoverInterruptedSave; `renameError` receives the errno of a failed rename that
+// leaves the save Pending.
+Recovery recover(const std::string& tablePath, int& renameError) {
     // The temporary files themselves are never the table of a pair.
     const std::string extension = platform::asciiLower(platform::extensionOf(tablePath));
     if (extension == ".$t$" || extension == ".$p$") return Recovery::Nothing;
@@ -229,9 +233,19 @@ Recovery recoverInterruptedSave(const std::string& tablePath) {
     // Not over a table that another copy is reading at this moment.
     const platform::LockedFile oldTable = platform::LockedFile::openForReading(tablePath);
     if (heldElsewhere(oldTable)) return Recovery::Busy;
-    if (!platform::renameFile(tempTable, tablePath)) return Recovery::Nothing;
+    if (!platform::renameFile(tempTable, tablePath)) {
+        renameError = errno;
+        return Recovery::Pending;
+    }
     platform::syncParentFolder(tablePath);
     return Recovery::Completed;
+}
+
+}  // namespace
+
+Recovery recoverInterruptedSave(const std::string& tablePath) {
+    int renameError = 0;
+    return recover(tablePath, renameError);
 }
 
 namespace {
@@ -262,7 +276,12 @@ LoadResult readTableFile(const std::string& path) {
 }  // namespace
 
 LoadResult loadTableFile(const std::string& path) {
-    recoverInterruptedSave(path);
+    int renameError = 0;
+    if (recover(path, renameError) == Recovery::Pending) {
+        LoadResult result;
+        result.failure = withCause(openFailure(ErrorCode::SaveUnfinished), path, renameError);
+        return result;
+    }
     LoadResult result = readTableFile(path);
     // A malformed file has no system error; the path still says which file it is.
     if (result.failure && result.failure->path.empty()) result.failure->path = path;

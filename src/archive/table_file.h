@@ -26,7 +26,9 @@ struct LoadResult {
 //
 // Before it loads, it finishes or undoes a save of this pair that stopped half-way
 // (recoverInterruptedSave), so every loader (Open, a dropped archive, the command
-// line) sees a whole pair.
+// line) sees a whole pair. When the stopped save cannot be finished (its whole new
+// table cannot be renamed over the old one), the old table is not loaded against a
+// pack it may not describe: SaveUnfinished, naming the table and the rename's errno.
 LoadResult loadTableFile(const std::string& path);
 // The same checks and decoding on the file's bytes (the buffer is unmasked in place).
 LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes);
@@ -37,10 +39,13 @@ LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes);
 std::uint64_t maxPlainLength(std::uint64_t streamBytes);
 
 enum class Recovery {
-    Nothing,    // no temporary file of a save beside the table (or one that cannot be moved)
+    Nothing,    // no temporary file of a save beside the table (or none that can be
+                // removed, or judged with the current codec settings)
     Completed,  // NAME.$t$ was put in place of the table: the save is finished
     Discarded,  // the save's temporary files were removed: the old pair stands
     Busy,       // another copy of the program holds them: a save in progress, left alone
+    Pending,    // a whole NAME.$t$ waits to complete the save, but cannot be renamed over
+                // the table: the old table may not describe the pack, so it must not load
 };
 
 // A save writes NAME.$p$ (when it rebuilds the pack) and NAME.$t$ completely, syncs
