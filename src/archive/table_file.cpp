@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -161,6 +162,12 @@ MaybeFailure checkWholeTable(platform::LockedFile& file) {
     }
 }
 
+// A regular file at the path itself, not a link to one.
+bool isRegularFile(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::regular;
+}
+
 bool heldElsewhere(const platform::LockedFile& file) {
     return !file.isOpen() && (file.openError() == EWOULDBLOCK || file.openError() == EAGAIN);
 }
@@ -182,8 +189,11 @@ Recovery recover(const std::string& tablePath, int& renameError) {
 
     const std::string tempTable = tempTablePathFor(tablePath);
     const std::string tempPack = tempPackPathFor(tablePath);
-    const bool haveTable = platform::fileExists(tempTable);
-    const bool havePack = platform::fileExists(tempPack);
+    // A save creates its temporary files as regular files of their own, never links: a
+    // link at either name (planted, or made by some other program) tells nothing about
+    // a save and is not followed; the next save removes it.
+    const bool haveTable = isRegularFile(tempTable);
+    const bool havePack = isRegularFile(tempPack);
     if (!haveTable && !havePack) return Recovery::Nothing;
 
     // A save holds its temporary files locked until it ends: files that another copy

@@ -65,6 +65,9 @@ enum class Recovery {
 // stopped between its renames leaves the new pack and NAME.$t$): a whole NAME.$t$
 // becomes NAME.tbl. Temporary files that another running copy holds locked belong to
 // a save in progress and are left alone, as is a table that another copy is reading.
+// A link at either temporary name is never a save's file (a save creates them as new
+// regular files): it is not followed, and is left for the next save to remove.
+// Pending: a whole NAME.$t$ alone that cannot be renamed over NAME.tbl.
 // Uses the current codec settings, as loading does.
 Recovery recoverInterruptedSave(const std::string& tablePath);
 

@@ -174,6 +174,23 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
              fixture::writeFile(t.path("a.$t$"), tableBytes(built));
          },
          Recovery::Discarded, std::nullopt, {}},
+        // A save never makes its temporary files links: a link at either name is not
+        // followed, and tells nothing about a save.
+        {"a link as the new pack beside a table waiting between the renames",
+         [&](CrashRecoveryTest& t) {
+             const auto built = newFiles(t);
+             fixture::writeFile(t.path("a.pp"), built.pack);
+             fixture::writeFile(t.path("a.$t$"), tableBytes(built));
+             fixture::writeFile(t.path("elsewhere"), "someone else's file");
+             fs::create_symlink(t.path("elsewhere"), t.path("a.$p$"));
+         },
+         Recovery::Completed, contentsOf(kNew), {"a.$p$"}},
+        {"a link as the new table to a whole table elsewhere",
+         [&](CrashRecoveryTest& t) {
+             fixture::writeFile(t.path("other.tbl"), tableBytes(newFiles(t)));
+             fs::create_symlink(t.path("other.tbl"), t.path("a.$t$"));
+         },
+         Recovery::Nothing, contentsOf(kOld), {"a.$t$"}},
         // A temporary file in another letter case is the save of another table (A.tbl
         // beside a.tbl on Linux), never one of a.tbl's.
         {"temporary files in another letter case belong to another table",
