@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -27,6 +28,27 @@ Failure fileFailure(ErrorCode code, const std::string& path, int systemError) {
 
 int countOf(const TableImage& table) { return int(table.entryCount()); }
 
+// Creates a temporary file of the save (NAME.$p$, NAME.$t$) as a new file of its own.
+// The entry at the path is removed first, the entry itself: a link planted there,
+// dangling or to a file elsewhere, goes, and what it points to is never opened for
+// writing. (A leftover of a save that stopped was dealt with by recoverInterruptedSave
+// before; a file that another copy of the program holds locked is the file of its save
+// in progress and stays.) O_EXCL never follows a link, so whatever appears at the path
+// in between makes the creation fail instead of being written through. On failure the
+// result is closed, with the reason in openError().
+platform::LockedFile createTemporary(const std::string& path) {
+    std::error_code ignored;
+    platform::LockedFile leftover;  // held while it is removed
+    if (std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::regular) {
+        leftover = platform::LockedFile::openForReading(path);
+        if (!leftover.isOpen() && (leftover.openError() == EWOULDBLOCK || leftover.openError() == EAGAIN))
+            return leftover;
+    }
+    platform::removeFile(path);
+    leftover.close();
+    return platform::LockedFile::createExclusive(path);
+}
+
 void restoreOffsets(TableImage& table, const std::vector<std::uint32_t>& offsets) {
     for (std::size_t i = 0; i < offsets.size(); ++i) table.setPackOffset(int(i), offsets[i]);
 }
@@ -48,7 +70,7 @@ MaybeFailure writePack(const TableImage& table, const std::string& sourcePackPat
         sourcePack = &ownSourcePack;
     }
 
-    pack = platform::LockedFile::createOrTruncate(tempPack);
+    pack = createTemporary(tempPack);
     if (!pack) return fileFailure(ErrorCode::ImageCreate, tempPack, pack.openError());
 
     MaybeFailure failure;
@@ -80,7 +102,7 @@ MaybeFailure writeTable(const TableImage& table, const std::string& tempTable, b
     const std::size_t size = recompress ? encodeLzss(table.block().data(), plain, encoded.get())
                                         : encodeLiteral(table.block().data(), plain, encoded.get());
 
-    file = platform::LockedFile::createOrTruncate(tempTable);
+    file = createTemporary(tempTable);
     if (!file) return fileFailure(ErrorCode::TableCreate, tempTable, file.openError());
     if (!file.writeAll(encoded.get(), size) || !file.sync()) {
         const int error = file.lastError();

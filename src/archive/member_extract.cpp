@@ -1,13 +1,17 @@
 #include "archive/member_extract.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "archive/span_copy.h"
 #include "archive/table_file.h"
 #include "platform/cp932.h"
+#include "platform/file_copy.h"
 #include "platform/paths.h"
 
 namespace archive {
@@ -32,6 +36,27 @@ platform::LockedFile createPartFile(const std::string& destination, std::string&
         if (file || file.openError() != EEXIST) return file;
     }
     return platform::LockedFile();
+}
+
+// Puts the complete file `partPath` in place as `destination` without replacing an
+// entry of that name: 0, or the errno (EEXIST when the name is taken). Where the file
+// system cannot rename without replacing, the file is linked to its new name (link(2)
+// never replaces either) and its temporary name removed.
+int placeWithoutReplacing(const std::string& partPath, const std::string& destination) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, partPath.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+#endif
+    if (::link(partPath.c_str(), destination.c_str()) != 0) return errno;
+    platform::removeFile(partPath);
+    return 0;
+}
+
+// The two paths name one file: the same path (spelled alike once "." and ".." are
+// resolved), or the same file through another name or a link.
+bool sameEntry(const std::string& a, const std::string& b) {
+    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
+           platform::sameFile(a, b);
 }
 
 }  // namespace
@@ -63,6 +88,7 @@ bool MemberExtractor::openPack() {
         packTried_ = true;
         if (!sourceTable_.empty()) {
             pack_ = platform::LockedFile::openForReading(packPathFor(sourceTable_));
+            packError_ = pack_.openError();
             const long long size = pack_ ? pack_.size() : -1;
             if (size < 0) pack_.close();
             else packSize_ = std::uint64_t(size);
@@ -77,24 +103,50 @@ bool MemberExtractor::insidePack(int index) {
     return std::uint64_t(table_.packOffset(index)) + table_.storedLength(index) <= packSize_;
 }
 
-MaybeFailure MemberExtractor::extract(int index, const std::string& destination) {
+MaybeFailure MemberExtractor::extract(int index, const std::string& destination, bool replaceExisting) {
+    // The open archive's own files are never written: replacing its pack would lose
+    // every member, and its table the whole archive. The pack's exact name counts too
+    // when the pack was found in another letter case: a file of that name would be
+    // taken for the pack from then on.
+    if (!sourceTable_.empty() &&
+        (sameEntry(destination, sourceTable_) || sameEntry(destination, packPathFor(sourceTable_)) ||
+         sameEntry(destination, platform::changeExtension(sourceTable_, ".pp"))))
+        return withCause(extractFailure(ErrorCode::ExtractOverArchive), destination, 0);
+
     const std::string& staged = table_.stagedPath(index);
     if (staged.empty()) {
-        if (!openPack()) return extractFailure(ErrorCode::ContentOpen);
-        if (!insidePack(index)) return extractFailure(ErrorCode::MemberOutsidePack);
+        const std::string packPath = sourceTable_.empty() ? std::string() : packPathFor(sourceTable_);
+        if (!openPack()) return withCause(extractFailure(ErrorCode::ContentOpen), packPath, packError_);
+        if (!insidePack(index)) return withCause(extractFailure(ErrorCode::MemberOutsidePack), packPath, 0);
     }
 
     std::string partPath;
     platform::LockedFile part = createPartFile(destination, partPath);
-    if (!part) return extractFailure(ErrorCode::ExtractCreate);
+    if (!part) return withCause(extractFailure(ErrorCode::ExtractCreate), destination, part.openError());
 
     MaybeFailure failure = copySpan(staged, staged.empty() ? table_.packOffset(index) : 0, part,
                                     staged.empty() ? &pack_ : nullptr, table_.storedLength(index));
-    // The copier speaks of a save's files; here its destination is the extracted file.
-    if (failure) failure = extractFailure(failure->code == ErrorCode::ImageWrite ? ErrorCode::ExtractWrite : failure->code);
-    if (!part.close() && !failure) failure = extractFailure(ErrorCode::ExtractWrite);
-    // rename() replaces a link itself, never the file it points to.
-    if (!failure && !platform::renameFile(partPath, destination)) failure = extractFailure(ErrorCode::ExtractWrite);
+    if (failure) {
+        // The copier speaks of a save's files; here its destination is the extracted
+        // file, named as the caller asked for it rather than by its temporary name.
+        failure->operation = Operation::ExtractFile;
+        if (failure->code == ErrorCode::ImageWrite) {
+            failure->code = ErrorCode::ExtractWrite;
+            failure->path = destination;
+        }
+    }
+    const bool closed = part.close();
+    if (!failure && !closed) failure = withCause(extractFailure(ErrorCode::ExtractWrite), destination, part.lastError());
+    if (!failure) {
+        if (replaceExisting) {
+            // rename() replaces a link itself, never the file it points to.
+            if (!platform::renameFile(partPath, destination))
+                failure = withCause(extractFailure(ErrorCode::ExtractWrite), destination, errno);
+        } else if (const int error = placeWithoutReplacing(partPath, destination)) {
+            failure = withCause(extractFailure(error == EEXIST ? ErrorCode::ExtractCreate : ErrorCode::ExtractWrite),
+                                destination, error);
+        }
+    }
     if (failure) platform::removeFile(partPath);
     return failure;
 }

@@ -34,13 +34,21 @@ public:
     // staged file is checked by the copy). False also when the pack cannot be opened.
     bool insidePack(int index);
 
-    // Writes member `index` to `destination`, replacing whatever entry of that name is
-    // there (a file, or a link, which is replaced and never followed). The bytes go to
-    // a new file beside it first, which is renamed over the destination only when
-    // complete, so a failure leaves the destination as it was. Failures (title of
-    // extracting a file): MemberOutsidePack, ContentOpen / ContentRead (the pack or
-    // the staged file), ExtractCreate, ExtractWrite, OutOfMemory.
-    MaybeFailure extract(int index, const std::string& destination);
+    // Writes member `index` to `destination`. The bytes go to a new file beside it
+    // first, which is put in place only when complete, so a failure leaves the
+    // destination as it was.
+    // - `replaceExisting`: whatever entry of that name is there (a file, or a link,
+    //   which is replaced and never followed) is replaced.
+    // - Otherwise an existing entry is never replaced, also one that appeared after
+    //   the caller looked: the complete file is linked into place without replacing,
+    //   and a name that is taken fails with ExtractCreate (errno EEXIST).
+    // A destination that is the source table or its pack (the same path, or the same
+    // file under another name) is refused with ExtractOverArchive before anything is
+    // written, whatever `replaceExisting` says. Other failures (title of extracting a
+    // file): MemberOutsidePack, ContentOpen / ContentRead (the pack or the staged
+    // file), ExtractCreate, ExtractWrite, OutOfMemory. Each names its file and, where
+    // the system gave one, its errno.
+    MaybeFailure extract(int index, const std::string& destination, bool replaceExisting = true);
 
 private:
     bool openPack();
@@ -50,6 +58,7 @@ private:
     platform::LockedFile pack_;
     std::uint64_t packSize_ = 0;
     bool packTried_ = false;
+    int packError_ = 0;  // errno of a pack that could not be opened
 };
 
 }  // namespace archive

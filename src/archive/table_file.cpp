@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -59,21 +60,53 @@ std::uint64_t claimedEntries(const std::vector<std::uint8_t>& plain) {
 
 namespace {
 
-// Table loading from a file's bytes; `produced` receives the number of bytes the
-// stream decoded to.
-LoadResult decodeTable(std::vector<std::uint8_t> fileBytes, std::size_t& produced) {
+// The plain bytes that the stream of an encoded block describes: its items counted
+// (a literal 1 byte, a match its length) up to the end of the block, as the decoder
+// reads them. The decoder leaves the last 1 to 3 bytes of a body that is not whole
+// words masked, but the encoders mask them with the low-order bytes of the body code
+// (each body byte k with byte k % 4 of the code), so here every byte is read as the
+// encoder wrote it: a table the encoders wrote describes exactly its plain length,
+// and one cut short, by however few bytes, describes less.
+std::uint64_t describedLength(const std::vector<std::uint8_t>& fileBytes) {
+    const std::uint32_t code = codecSettings().masks.BodyCode;
+    const std::size_t n = fileBytes.size();
+    auto at = [&](std::size_t i) { return unsigned(fileBytes[i] ^ std::uint8_t(code >> (8 * ((i - 4) & 3)))); };
+    std::uint64_t described = 0;
+    std::size_t i = 4;
+    while (i < n) {
+        const unsigned flags = at(i++);
+        for (unsigned bit = 0; bit < 8; ++bit) {
+            if (flags & (1u << bit)) {
+                if (i >= n) return described;
+                i += 1;
+                described += 1;
+            } else {
+                if (i + 1 >= n) return described;
+                described += (at(i + 1) & 0x0F) + 3;
+                i += 2;
+            }
+        }
+    }
+    return described;
+}
+
+// Table loading from a file's bytes.
+LoadResult decodeTable(std::vector<std::uint8_t> fileBytes) {
     try {
         if (fileBytes.size() < 4) return failed(ErrorCode::TableRead);
         const std::uint32_t plain = plainLength(fileBytes.data());
         if (plain < kBucketAreaSize) return failed(ErrorCode::TableRead);
         if (plain > maxPlainLength(fileBytes.size() - 4)) return failed(ErrorCode::TableRead);
+        // A stream that ends before its plain length would load with the missing bytes
+        // zero: records without names, which the next save would drop. It is a file
+        // cut short (a copy or a write that stopped), refused like any unreadable one.
+        if (describedLength(fileBytes) < plain) return failed(ErrorCode::TableRead);
 
         // Plain length + 256 zero bytes: what a stream leaves unwritten stays zero, and
         // the save may read 256 bytes past the last record.
         std::vector<std::uint8_t> block(std::size_t(plain) + kSlackBytes, 0);
         const DecodeResult decoded = decodeBlock(fileBytes.data(), fileBytes.size(), block.data(), block.size());
         if (decoded.overflow) return failed(ErrorCode::TableRead);
-        produced = decoded.produced;
         std::vector<std::uint8_t>().swap(fileBytes);
 
         // The records must lie within the plain bytes; the 256 bytes after them then
@@ -116,31 +149,23 @@ MaybeFailure readWhole(platform::LockedFile& file, std::vector<std::uint8_t>& by
     return std::nullopt;
 }
 
-// How many plain bytes a whole table file may decode short of its plain length. The
-// decoder leaves the last 1 to 3 bytes of a body that is not whole words masked (the
-// encoders mask them), so with a body code the items they hold come out wrong: at
-// most a match that reaches into them and the items inside them, 36 plain bytes at
-// the very most, all in the 256 bytes that follow the records.
-constexpr std::size_t kMaskedTailLoss = 36;
-
-// The file a save wrote as NAME.$t$ is a whole table: it loads, and it decodes to its
-// full plain length (so it was not cut short by a crash while it was written).
-// OutOfMemory when that cannot be told.
+// The file a save wrote as NAME.$t$ is a whole table: it loads, which includes that its
+// stream describes its full plain length (so it was not cut short by a crash while it
+// was written). OutOfMemory when that cannot be told.
 MaybeFailure checkWholeTable(platform::LockedFile& file) {
     try {
         std::vector<std::uint8_t> bytes;
         if (MaybeFailure failure = readWhole(file, bytes)) return failure;
-        const std::size_t size = bytes.size();
-        const std::uint32_t plain = size >= 4 ? plainLength(bytes.data()) : 0;
-        std::size_t produced = 0;
-        const LoadResult loaded = decodeTable(std::move(bytes), produced);
-        if (loaded.failure) return loaded.failure;
-        const bool maskedTail = codecSettings().masks.BodyCode != 0 && (size - 4) % 4 != 0;
-        if (produced + (maskedTail ? kMaskedTailLoss : 0) < plain) return openFailure(ErrorCode::TableRead);
-        return std::nullopt;
+        return decodeTable(std::move(bytes)).failure;
     } catch (const std::bad_alloc&) {
         return openFailure(ErrorCode::OutOfMemory);
     }
+}
+
+// A regular file at the path itself, not a link to one.
+bool isRegularFile(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::regular;
 }
 
 bool heldElsewhere(const platform::LockedFile& file) {
@@ -150,19 +175,25 @@ bool heldElsewhere(const platform::LockedFile& file) {
 }  // namespace
 
 LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes) {
-    std::size_t produced = 0;
-    return decodeTable(std::move(fileBytes), produced);
+    return decodeTable(std::move(fileBytes));
 }
 
-Recovery recoverInterruptedSave(const std::string& tablePath) {
+namespace {
+
+// recoverInterruptedSave; `renameError` receives the errno of a failed rename that
+// leaves the save Pending.
+Recovery recover(const std::string& tablePath, int& renameError) {
     // The temporary files themselves are never the table of a pair.
     const std::string extension = platform::asciiLower(platform::extensionOf(tablePath));
     if (extension == ".$t$" || extension == ".$p$") return Recovery::Nothing;
 
     const std::string tempTable = tempTablePathFor(tablePath);
     const std::string tempPack = tempPackPathFor(tablePath);
-    const bool haveTable = platform::fileExists(tempTable);
-    const bool havePack = platform::fileExists(tempPack);
+    // A save creates its temporary files as regular files of their own, never links: a
+    // link at either name (planted, or made by some other program) tells nothing about
+    // a save and is not followed; the next save removes it.
+    const bool haveTable = isRegularFile(tempTable);
+    const bool havePack = isRegularFile(tempPack);
     if (!haveTable && !havePack) return Recovery::Nothing;
 
     // A save holds its temporary files locked until it ends: files that another copy
@@ -212,20 +243,35 @@ Recovery recoverInterruptedSave(const std::string& tablePath) {
     // Not over a table that another copy is reading at this moment.
     const platform::LockedFile oldTable = platform::LockedFile::openForReading(tablePath);
     if (heldElsewhere(oldTable)) return Recovery::Busy;
-    if (!platform::renameFile(tempTable, tablePath)) return Recovery::Nothing;
+    if (!platform::renameFile(tempTable, tablePath)) {
+        renameError = errno;
+        return Recovery::Pending;
+    }
     platform::syncParentFolder(tablePath);
     return Recovery::Completed;
 }
 
-LoadResult loadTableFile(const std::string& path) {
-    recoverInterruptedSave(path);
+}  // namespace
+
+Recovery recoverInterruptedSave(const std::string& tablePath) {
+    int renameError = 0;
+    return recover(tablePath, renameError);
+}
+
+namespace {
+
+LoadResult readTableFile(const std::string& path) {
     try {
         platform::LockedFile file = platform::LockedFile::openForReading(path);
-        if (!file) return failed(ErrorCode::TableOpen);
+        if (!file) {
+            LoadResult result;
+            result.failure = withCause(openFailure(ErrorCode::TableOpen), path, file.openError());
+            return result;
+        }
         std::vector<std::uint8_t> bytes;
         if (MaybeFailure failure = readWhole(file, bytes)) {
             LoadResult result;
-            result.failure = failure;
+            result.failure = withCause(*failure, path, file.lastError());
             return result;
         }
         file.close();
@@ -235,6 +281,21 @@ LoadResult loadTableFile(const std::string& path) {
     } catch (const std::length_error&) {
         return failed(ErrorCode::OutOfMemory);
     }
+}
+
+}  // namespace
+
+LoadResult loadTableFile(const std::string& path) {
+    int renameError = 0;
+    if (recover(path, renameError) == Recovery::Pending) {
+        LoadResult result;
+        result.failure = withCause(openFailure(ErrorCode::SaveUnfinished), path, renameError);
+        return result;
+    }
+    LoadResult result = readTableFile(path);
+    // A malformed file has no system error; the path still says which file it is.
+    if (result.failure && result.failure->path.empty()) result.failure->path = path;
+    return result;
 }
 
 std::string packPathFor(const std::string& tablePath) {

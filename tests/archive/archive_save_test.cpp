@@ -9,9 +9,11 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "archive/table_file.h"
 #include "archive_fixture.h"
+#include "platform/fault_injection.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -369,6 +371,141 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         EXPECT_EQ(stagedPaths(table), stagedBefore);
         EXPECT_EQ(snapshot(dir_.path()), filesBefore);
         holder_.close();
+    }
+}
+
+// A link planted where the save writes its temporary files, dangling or to a file
+// elsewhere, is never written through: the file outside stays as it was (or is never
+// created), and the pair ends as regular files in the folder with the new content.
+TEST_F(ArchiveSaveTest, TemporaryFilesNeverFollowALink) {
+    fixture::TempDir outside;
+    for (const std::string planted : {"a.$p$", "a.$t$"}) {
+        for (const bool dangling : {true, false}) {
+            SCOPED_TRACE(planted + (dangling ? ", dangling link" : ", link to a file elsewhere"));
+            fs::remove_all(dir_.path());
+            fs::create_directory(dir_.path());
+            fs::remove_all(outside.path());
+            fs::create_directory(outside.path());
+            stagedCount_ = 0;
+            TableImage table = openPair("a.tbl", {"LEAD", {}, 1});
+            stage(table, "added", "added bytes");  // the pack is rebuilt: both files are written
+            const std::string target = outside.file("target");
+            if (!dangling) fixture::writeFile(target, "someone else's file");
+            const auto outsideBefore = snapshot(outside.path());
+            fs::create_symlink(target, path(planted));
+
+            ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
+
+            EXPECT_EQ(snapshot(outside.path()), outsideBefore);
+            for (const char* name : {"a.pp", "a.tbl"})
+                EXPECT_EQ(fs::symlink_status(path(name)).type(), fs::file_type::regular) << name;
+            expectPackDescribes(table, fixture::readFile(path("a.pp")), 0);
+            const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+            ASSERT_FALSE(saved.failure);
+            EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+            EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"Temp", "a.pp", "a.tbl"}));
+        }
+    }
+}
+
+// The temporary file of a save that another copy of the program is running (it holds
+// the file locked) is neither removed nor written: the save fails before it writes.
+TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
+    for (const std::string held : {"b.$p$", "b.$t$"}) {
+        SCOPED_TRACE(held);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 1});
+        // A save as under a new name: no table there to lock yet.
+        fixture::writeFile(path(held), "the other save's bytes");
+        holder_ = platform::LockedFile::openForReading(path(held));
+        ASSERT_TRUE(holder_.isOpen());
+        const auto filesBefore = snapshot(dir_.path());
+        const auto entriesBefore = fixture::entriesOf(table);
+
+        const archive::MaybeFailure failure = archive::saveArchive(table, path("b.tbl"), path("a.tbl"), options(table));
+        EXPECT_EQ(failure, saveFailure(held == "b.$p$" ? ErrorCode::ImageCreate : ErrorCode::TableCreate));
+        if (failure) {
+            EXPECT_EQ(failure->path, path(held));
+        }
+        EXPECT_EQ(snapshot(dir_.path()), filesBefore);
+        EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
+        holder_.close();
+    }
+}
+
+// What makes a save survive a power loss at any moment is the order of its file
+// operations: each new file synced before it is renamed into place, and the folder
+// synced after the pack's rename (so that the new pack's name is on disk before the
+// table that describes it is) and after the table's. Traced through the fault seam.
+TEST_F(ArchiveSaveTest, EachFileIsSyncedBeforeItsRenameAndTheFolderAfterEach) {
+    struct Case {
+        const char* what;
+        std::string target;
+        bool stageOne;  // a staged member: the pack is rebuilt
+        bool rebuild;
+    };
+    const Case cases[] = {
+        {"save with pack rebuild", "a.tbl", true, true},
+        {"save as under a new name", "b.tbl", false, true},
+        {"save of the table alone", "a.tbl", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 0});
+        if (c.stageOne) stage(table, "added", "added bytes");
+        ASSERT_EQ(archive::packRebuildNeeded(table, path(c.target), path("a.tbl"), table.minPackOffset()), c.rebuild);
+
+        ::testing::internal::CaptureStderr();
+        platform::faults::configure("trace");
+        const archive::MaybeFailure failure = archive::saveArchive(table, path(c.target), path("a.tbl"), options(table));
+        platform::faults::configure(nullptr);
+        const std::string trace = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(failure);
+
+        // "MORAPACK_FAULT KIND N WHAT": an fsync shows the file (or folder) behind its
+        // descriptor, a rename "FROM -> TO" as given.
+        std::vector<std::pair<std::string, std::string>> operations;  // kind, what
+        std::istringstream lines(trace);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string prefix, kind, number, what;
+            fields >> prefix >> kind >> number;
+            std::getline(fields >> std::ws, what);
+            if (prefix == "MORAPACK_FAULT") operations.emplace_back(kind, what);
+        }
+        const std::string folder = fs::canonical(dir_.path()).string();
+        const std::string stem = c.target.substr(0, 1);
+        // Index of the first operation of `kind` on `what` at or after `from`; npos when none.
+        auto find = [&](const std::string& kind, const std::string& what, std::size_t from = 0) {
+            for (std::size_t i = from; i < operations.size(); ++i)
+                if (operations[i].first == kind && operations[i].second == what) return i;
+            return std::string::npos;
+        };
+        constexpr std::size_t none = std::string::npos;
+
+        const std::size_t tableSync = find("fsync", folder + "/" + stem + ".$t$");
+        const std::size_t tableRename = find("rename", path(stem + ".$t$") + " -> " + path(c.target));
+        ASSERT_NE(tableSync, none) << trace;
+        ASSERT_NE(tableRename, none) << trace;
+        EXPECT_LT(tableSync, tableRename);
+        EXPECT_NE(find("fsync", folder, tableRename), none) << "no folder sync after the table's rename";
+        if (c.rebuild) {
+            const std::size_t packSync = find("fsync", folder + "/" + stem + ".$p$");
+            const std::size_t packRename = find("rename", path(stem + ".$p$") + " -> " + path(stem + ".pp"));
+            ASSERT_NE(packSync, none) << trace;
+            ASSERT_NE(packRename, none) << trace;
+            EXPECT_LT(packSync, packRename);
+            EXPECT_LT(packRename, tableRename);
+            const std::size_t folderSync = find("fsync", folder, packRename);
+            EXPECT_LT(folderSync, tableRename) << "no folder sync between the two renames";
+        } else {
+            EXPECT_EQ(find("rename", path("a.$p$") + " -> " + path("a.pp")), none);
+        }
     }
 }
 

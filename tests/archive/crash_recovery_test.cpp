@@ -174,6 +174,23 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
              fixture::writeFile(t.path("a.$t$"), tableBytes(built));
          },
          Recovery::Discarded, std::nullopt, {}},
+        // A save never makes its temporary files links: a link at either name is not
+        // followed, and tells nothing about a save.
+        {"a link as the new pack beside a table waiting between the renames",
+         [&](CrashRecoveryTest& t) {
+             const auto built = newFiles(t);
+             fixture::writeFile(t.path("a.pp"), built.pack);
+             fixture::writeFile(t.path("a.$t$"), tableBytes(built));
+             fixture::writeFile(t.path("elsewhere"), "someone else's file");
+             fs::create_symlink(t.path("elsewhere"), t.path("a.$p$"));
+         },
+         Recovery::Completed, contentsOf(kNew), {"a.$p$"}},
+        {"a link as the new table to a whole table elsewhere",
+         [&](CrashRecoveryTest& t) {
+             fixture::writeFile(t.path("other.tbl"), tableBytes(newFiles(t)));
+             fs::create_symlink(t.path("other.tbl"), t.path("a.$t$"));
+         },
+         Recovery::Nothing, contentsOf(kOld), {"a.$t$"}},
         // A temporary file in another letter case is the save of another table (A.tbl
         // beside a.tbl on Linux), never one of a.tbl's.
         {"temporary files in another letter case belong to another table",
@@ -244,6 +261,53 @@ TEST_F(CrashRecoveryTest, EveryWholeTableIsPutInPlace) {
         }
     }
     EXPECT_GT(partialWords, 0);
+}
+
+// A save stopped between its renames whose whole new table cannot be put in place:
+// the old table may not describe the new pack, so loading refuses it and says why,
+// leaving everything as it is; once the rename can happen, loading completes the save.
+TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
+    struct Case {
+        const char* what;
+        std::function<void(CrashRecoveryTest&)> block;
+        std::function<void(CrashRecoveryTest&)> unblock;
+        int systemError;
+    };
+    const Case cases[] = {
+        {"the table replaced by a folder with something in it",
+         [](CrashRecoveryTest& t) {
+             fs::remove(t.path("a.tbl"));
+             fs::create_directories(t.path("a.tbl/inside"));
+         },
+         [](CrashRecoveryTest& t) { fs::remove_all(t.path("a.tbl")); }, EISDIR},
+        {"the rename refused",
+         [](CrashRecoveryTest&) { platform::faults::configure("fail:rename:1:EACCES,fail:rename:2:EACCES"); },
+         [](CrashRecoveryTest&) { platform::faults::configure(nullptr); }, EACCES},
+    };
+    const fixture::BuiltArchive fresh = fixture::buildArchive(kOther, {"", {}, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        writePair("a.tbl", kOld);
+        fixture::writeFile(path("a.pp"), fresh.pack);
+        const std::string newTable = fixture::encodeTable(fresh.table, true);
+        fixture::writeFile(path("a.$t$"), newTable);
+        c.block(*this);
+
+        const archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"));
+        ASSERT_TRUE(loaded.failure);
+        EXPECT_EQ(*loaded.failure, (archive::Failure{archive::ErrorCode::SaveUnfinished, archive::Operation::OpenFile}));
+        EXPECT_EQ(loaded.failure->path, path("a.tbl"));
+        EXPECT_EQ(loaded.failure->systemError, c.systemError);
+        EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Pending);
+        EXPECT_EQ(fixture::readFile(path("a.$t$")), newTable);
+        EXPECT_EQ(fixture::readFile(path("a.pp")), fresh.pack);
+
+        c.unblock(*this);
+        EXPECT_TRUE(readPair(path("a.tbl")) == contentsOf(kOther));
+        EXPECT_TRUE(tempFiles(dir_).empty());
+    }
 }
 
 // Temporary files that another running copy holds belong to a save in progress;

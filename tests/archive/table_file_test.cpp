@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "archive/codec.h"
 #include "archive_fixture.h"
@@ -180,6 +181,107 @@ TEST_F(TableFileTest, FilesAtTheLimitsLoad) {
         EXPECT_EQ(loaded.table.entryCount(), c.entries);
         EXPECT_EQ(loaded.table.used(), 2048 + 80 * c.entries);
     }
+}
+
+// The bound on the plain length a stream can describe, at its exact edge: the densest
+// streams there are (16 groups of a flag byte and 8 matches of 18 bytes, then a shorter
+// group of matches, with or without one literal for an odd byte left), each with a
+// length word of exactly what it describes, load; one byte more is refused. Mask codes
+// 0, so the stream is written as it is read.
+TEST_F(TableFileTest, DensestStreamsLoadAtTheBoundAndNotOneByteBeyond) {
+    archive::codecSettings().masks = archive::MaskCodes{};
+    const std::uint8_t kLiteral = 0x5A;
+    for (unsigned matches = 0; matches <= 7; ++matches) {
+        for (const bool literal : {true, false}) {
+            if (matches == 0 && !literal) continue;  // a lone flag byte describes nothing
+            SCOPED_TRACE(::testing::Message() << "last group: " << matches << " matches" << (literal ? " and a literal" : ""));
+            std::string file(4, '\0');
+            for (int group = 0; group < 16; ++group) {
+                file += '\0';  // 8 matches
+                for (int item = 0; item < 8; ++item) file += std::string("\x00\x0F", 2);  // position 0, 18 bytes
+            }
+            // Flag bits: 0 for each match, then 1 for the literal (and for the unused
+            // bits after it, as the encoder leaves them).
+            file += char(std::uint8_t(0xFFu << matches));
+            for (unsigned item = 0; item < matches; ++item) file += std::string("\x00\x0F", 2);
+            if (literal) file += char(kLiteral);
+
+            const std::uint32_t described = 16 * 144 + matches * 18 + (literal ? 1 : 0);
+            EXPECT_EQ(archive::maxPlainLength(file.size() - 4), described);
+
+            setPlainLength(file, described);
+            const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(file));
+            ASSERT_FALSE(loaded.failure);
+            EXPECT_EQ(loaded.table.entryCount(), 0u);
+            ASSERT_EQ(loaded.table.block().size(), described + archive::kSlackBytes);
+            // Every item was decoded: the last plain byte is the literal's (or a match's zero).
+            EXPECT_EQ(loaded.table.block()[described - 1], literal ? kLiteral : 0);
+
+            setPlainLength(file, described + 1);
+            EXPECT_EQ(archive::loadTableFromBytes(bytesOf(file)).failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+        }
+    }
+}
+
+// A table cut near its end (a copy or a write that stopped) once loaded with the lost
+// records' names zero, and the next save dropped those members. Every cut is refused,
+// whatever the encoder, the mask codes and however the body ends (with a body code the
+// decoder leaves a final partial word masked); the whole tables load.
+TEST_F(TableFileTest, TablesCutShortAreRefused) {
+    const archive::MaskCodes masks = archive::codecSettings().masks;
+    std::set<std::size_t> lzssTails;  // body length % 4 of the masked LZSS tables
+    std::set<std::size_t> literalTails;
+    for (const bool masked : {true, false}) {
+        archive::codecSettings().masks = masked ? masks : archive::MaskCodes{};
+        for (int count = 0; count <= 9; ++count) {
+            std::vector<Member> members;
+            for (int i = 0; i < count; ++i)
+                members.push_back({"m" + std::to_string(i) + std::string(std::size_t(i * 3), 'x') + ".bmp",
+                                   fixture::patternBytes(std::size_t(i) + 1, unsigned(i))});
+            const fixture::BuiltArchive built = fixture::buildArchive(members);
+            for (const bool lzss : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << count << " members, " << (lzss ? "LZSS" : "literal")
+                                                  << (masked ? ", masked" : ", no masks"));
+                const std::string whole = fixture::encodeTable(built.table, lzss);
+                if (masked) (lzss ? lzssTails : literalTails).insert((whole.size() - 4) % 4);
+
+                const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(whole));
+                ASSERT_FALSE(loaded.failure);
+                EXPECT_EQ(fixture::entriesOf(loaded.table), fixture::entriesOf(built.table));
+
+                std::vector<std::size_t> cuts;
+                for (std::size_t cut = 1; cut <= 40; ++cut) cuts.push_back(cut);
+                cuts.push_back((whole.size() - 4) / 2);
+                cuts.push_back(whole.size() - 5);  // a lone byte of the stream left
+                cuts.push_back(whole.size() - 4);  // the length word alone
+                for (const std::size_t cut : cuts) {
+                    SCOPED_TRACE(::testing::Message() << "cut by " << cut);
+                    const archive::LoadResult short_ = archive::loadTableFromBytes(bytesOf(whole.substr(0, whole.size() - cut)));
+                    if (!lzss && cut == 1) {
+                        // The literal encoder ends a table (always a multiple of 8 bytes)
+                        // with a flag byte that has no item after it: without it, every
+                        // plain byte is still there, and the table is whole.
+                        ASSERT_FALSE(short_.failure);
+                        EXPECT_EQ(fixture::entriesOf(short_.table), fixture::entriesOf(built.table));
+                        continue;
+                    }
+                    EXPECT_EQ(short_.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+                }
+
+                // From a file, the failure names it.
+                const std::string path = dir_.file("cut.tbl");
+                fixture::writeFile(path, whole.substr(0, whole.size() - 2));
+                const archive::LoadResult fromFile = archive::loadTableFile(path);
+                EXPECT_EQ(fromFile.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+                if (fromFile.failure) {
+                    EXPECT_EQ(fromFile.failure->path, path);
+                }
+            }
+        }
+    }
+    // Every way a masked body can end was among them.
+    EXPECT_EQ(lzssTails, (std::set<std::size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(literalTails, (std::set<std::size_t>{1, 3}));  // 9 * (plain / 8) + 1 bytes, plain = 2048 + 80 n + 256
 }
 
 TEST_F(TableFileTest, FilesThatCannotBeOpened) {

@@ -1,0 +1,261 @@
+// Taking members out of an archive: the bytes from the pack or from a staged file, an
+// existing destination replaced only when the caller allows it (also one that appears
+// while the member is written), and never a file of the open archive's own pair.
+
+#include "archive/member_extract.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "archive/table_file.h"
+#include "archive_fixture.h"
+#include "platform/fault_injection.h"
+
+namespace {
+
+using archive::ErrorCode;
+using archive::Failure;
+using archive::Operation;
+using fixture::Member;
+
+namespace fs = std::filesystem;
+
+Failure extractFailure(ErrorCode code) { return Failure{code, Operation::ExtractFile}; }
+
+const std::vector<Member> kMembers = {
+    {"alpha.bmp", fixture::patternBytes(3000, 1)},
+    {"beta.x", fixture::patternBytes(70000, 2)},
+    {"empty", ""},
+};
+
+// Every entry of a folder, links shown as links: equal snapshots mean nothing was
+// created, removed, replaced or written.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        if (entry.is_symlink()) {
+            tree[path] = "link to " + fs::read_symlink(path).string();
+        } else if (entry.is_directory()) {
+            tree[path] = "<folder>";
+        } else {
+            tree[path] = fixture::readFile(path) + " @" + std::to_string(fixture::stampOf(path).inode);
+        }
+    }
+    return tree;
+}
+
+// The pair a.tbl / a.pp (members behind a leading span), loaded, and one member
+// staged over "beta.x" as adding a file leaves it.
+class MemberExtractTest : public ::testing::Test {
+public:
+    MemberExtractTest() {
+        fixture::writePair(path("a.tbl"), fixture::buildArchive(kMembers, {"LEAD", {}, 2}));
+        archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"));
+        EXPECT_FALSE(loaded.failure);
+        table_ = std::move(loaded.table);
+        fs::create_directories(path("out"));
+        fixture::writeFile(path("staged.$$$"), kStaged);
+        const int beta = table_.findByName("beta.x");
+        table_.setPackOffset(beta, 0);
+        table_.setStoredLength(beta, std::uint32_t(kStaged.size()));
+        table_.setStagedPath(beta, path("staged.$$$"));
+    }
+    ~MemberExtractTest() override { platform::faults::configure(nullptr); }
+
+    std::string path(const std::string& name) const { return dir_.file(name); }
+    int index(const std::string& name) const { return table_.findByName(name); }
+
+protected:
+
+    const std::string kStaged = "staged replacement bytes";
+    fixture::ScopedMasks masks_;
+    fixture::TempDir dir_;
+    archive::TableImage table_ = archive::TableImage::newEmpty();
+};
+
+TEST_F(MemberExtractTest, MembersComeFromThePackOrTheirStagedFile) {
+    archive::MemberExtractor extractor(table_, path("a.tbl"));
+    const std::pair<std::string, std::string> expected[] = {
+        {"alpha.bmp", kMembers[0].bytes}, {"beta.x", kStaged}, {"empty", ""}};
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "may replace" : "must not replace");
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        for (const auto& [name, bytes] : expected) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(extractor.extract(index(name), path("out/" + name), replace));
+            EXPECT_TRUE(fixture::readFile(path("out/" + name)) == bytes);
+        }
+        // Nothing else: no temporary file left beside them.
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path("out"))) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"alpha.bmp", "beta.x", "empty"}));
+    }
+}
+
+// What is at the destination beforehand: replaced when the caller allows it (a link
+// itself, never what it points to); otherwise left exactly as it is.
+TEST_F(MemberExtractTest, AnExistingDestinationIsReplacedOnlyWhenAllowed) {
+    struct Case {
+        const char* what;
+        std::function<void(MemberExtractTest&)> place;  // puts something at out/alpha.bmp
+    };
+    const Case cases[] = {
+        {"a file", [](MemberExtractTest& t) { fixture::writeFile(t.path("out/alpha.bmp"), "earlier file"); }},
+        {"a link to a file elsewhere",
+         [](MemberExtractTest& t) {
+             fixture::writeFile(t.path("elsewhere"), "someone else's file");
+             fs::create_symlink(t.path("elsewhere"), t.path("out/alpha.bmp"));
+         }},
+        {"a dangling link", [](MemberExtractTest& t) { fs::create_symlink(t.path("nowhere"), t.path("out/alpha.bmp")); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool replace : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (replace ? ", may replace" : ", must not replace"));
+            fs::remove_all(path("out"));
+            fs::remove(path("elsewhere"));
+            fs::create_directories(path("out"));
+            c.place(*this);
+            const auto before = snapshot(path("out"));
+            const auto outsideBefore = snapshot(dir_.path());
+
+            archive::MemberExtractor extractor(table_, path("a.tbl"));
+            const archive::MaybeFailure failure = extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), replace);
+
+            EXPECT_EQ(snapshot(dir_.path()), outsideBefore);  // "elsewhere" and "nowhere" untouched
+            if (replace) {
+                EXPECT_FALSE(failure);
+                EXPECT_EQ(fs::symlink_status(path("out/alpha.bmp")).type(), fs::file_type::regular);
+                EXPECT_TRUE(fixture::readFile(path("out/alpha.bmp")) == kMembers[0].bytes);
+                EXPECT_EQ(snapshot(path("out")).size(), 1u);
+            } else {
+                ASSERT_TRUE(failure);
+                EXPECT_EQ(*failure, extractFailure(ErrorCode::ExtractCreate));
+                EXPECT_EQ(failure->path, path("out/alpha.bmp"));
+                EXPECT_EQ(failure->systemError, EEXIST);
+                EXPECT_EQ(snapshot(path("out")), before);
+            }
+        }
+    }
+}
+
+// The caller looked and found no file, then one appeared while the member was being
+// written: without leave to replace, it stays, and the extraction fails.
+TEST_F(MemberExtractTest, AFileThatAppearsWhileWritingIsNotReplaced) {
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "may replace" : "must not replace");
+        fs::remove_all(path("out"));
+        fs::create_directories(path("out"));
+        const std::string pauseFile = path("paused");
+        const std::string rules = "pause:open:1:" + pauseFile;
+        platform::faults::configure(rules.c_str());  // the first open is the new file's
+
+        archive::MemberExtractor extractor(table_, "");  // only the staged member is read
+        archive::MaybeFailure failure;
+        std::thread extracting([&] { failure = extractor.extract(index("beta.x"), path("out/beta.x"), replace); });
+        for (int waited = 0; waited < 2000 && !fs::exists(pauseFile); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(fs::exists(pauseFile));
+        fixture::writeFile(path("out/beta.x"), "written by someone else meanwhile");
+        fs::remove(pauseFile);
+        extracting.join();
+        platform::faults::configure(nullptr);
+
+        if (replace) {
+            EXPECT_FALSE(failure);
+            EXPECT_EQ(fixture::readFile(path("out/beta.x")), kStaged);
+        } else {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(*failure, extractFailure(ErrorCode::ExtractCreate));
+            EXPECT_EQ(failure->systemError, EEXIST);
+            EXPECT_EQ(fixture::readFile(path("out/beta.x")), "written by someone else meanwhile");
+        }
+        EXPECT_EQ(snapshot(path("out")).size(), 1u);  // no temporary file left
+    }
+}
+
+// The open archive's own table and pack, under any name that reaches them, are never
+// written over, whatever the caller allows; nothing is written at all.
+TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(MemberExtractTest&)> prepare;
+        std::string destination;  // in the folder
+    };
+    const Case cases[] = {
+        {"the table", [](MemberExtractTest&) {}, "a.tbl"},
+        {"the pack", [](MemberExtractTest&) {}, "a.pp"},
+        {"the pack, spelled through its folder", [](MemberExtractTest&) {}, "out/../a.pp"},
+        {"the table under another name (a hard link)",
+         [](MemberExtractTest& t) { fs::create_hard_link(t.path("a.tbl"), t.path("other.tbl")); }, "other.tbl"},
+        {"the pack through a link", [](MemberExtractTest& t) { fs::create_symlink(t.path("a.pp"), t.path("link.pp")); },
+         "link.pp"},
+        {"the pack found in another letter case",
+         [](MemberExtractTest& t) { fs::rename(t.path("a.pp"), t.path("A.PP")); }, "A.PP"},
+        {"the exact name of a pack found in another letter case",
+         [](MemberExtractTest& t) { fs::rename(t.path("a.pp"), t.path("A.PP")); }, "a.pp"},
+        {"the pack's name while the pack is missing", [](MemberExtractTest& t) { fs::remove(t.path("a.pp")); }, "a.pp"},
+    };
+    for (const Case& c : cases) {
+        for (const bool replace : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (replace ? ", may replace" : ", must not replace"));
+            fs::remove_all(dir_.path());
+            fs::create_directory(dir_.path());
+            fixture::writePair(path("a.tbl"), fixture::buildArchive(kMembers, {"LEAD", {}, 2}));
+            fs::create_directories(path("out"));
+            fixture::writeFile(path("staged.$$$"), kStaged);
+            c.prepare(*this);
+            const auto before = snapshot(dir_.path());
+
+            archive::MemberExtractor extractor(table_, path("a.tbl"));
+            for (const std::string name : {"alpha.bmp", "beta.x"}) {  // from the pack, from a staged file
+                const archive::MaybeFailure failure = extractor.extract(index(name), path(c.destination), replace);
+                ASSERT_TRUE(failure) << name;
+                EXPECT_EQ(*failure, extractFailure(ErrorCode::ExtractOverArchive)) << name;
+                EXPECT_EQ(failure->path, path(c.destination));
+            }
+            EXPECT_EQ(snapshot(dir_.path()), before);
+        }
+    }
+    // A file beside the pair that is not one of its own is written as usual.
+    fixture::writePair(path("a.tbl"), fixture::buildArchive(kMembers, {"LEAD", {}, 2}));
+    archive::MemberExtractor extractor(table_, path("a.tbl"));
+    EXPECT_FALSE(extractor.extract(index("alpha.bmp"), path("a.tbl.bak")));
+    EXPECT_TRUE(fixture::readFile(path("a.tbl.bak")) == kMembers[0].bytes);
+}
+
+// Failures before anything is written name the file they concern and why.
+TEST_F(MemberExtractTest, FailuresNameTheirFile) {
+    archive::MemberExtractor extractor(table_, path("a.tbl"));
+    const archive::MaybeFailure noFolder = extractor.extract(index("beta.x"), path("no such folder/beta.x"), false);
+    ASSERT_TRUE(noFolder);
+    EXPECT_EQ(*noFolder, extractFailure(ErrorCode::ExtractCreate));
+    EXPECT_EQ(noFolder->path, path("no such folder/beta.x"));
+    EXPECT_EQ(noFolder->systemError, ENOENT);
+
+    fs::remove(path("staged.$$$"));
+    const archive::MaybeFailure missingStaged = extractor.extract(index("beta.x"), path("out/beta.x"), false);
+    ASSERT_TRUE(missingStaged);
+    EXPECT_EQ(*missingStaged, extractFailure(ErrorCode::ContentOpen));
+    EXPECT_EQ(missingStaged->path, path("staged.$$$"));
+    EXPECT_EQ(missingStaged->systemError, ENOENT);
+
+    fs::remove(path("a.pp"));
+    const archive::MaybeFailure missingPack = extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), false);
+    ASSERT_TRUE(missingPack);
+    EXPECT_EQ(*missingPack, extractFailure(ErrorCode::ContentOpen));
+    EXPECT_EQ(missingPack->path, path("a.pp"));
+    EXPECT_EQ(missingPack->systemError, ENOENT);
+    EXPECT_EQ(snapshot(path("out")).size(), 0u);
+}
+
+}  // namespace
