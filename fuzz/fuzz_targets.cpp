@@ -61,6 +61,16 @@ std::optional<std::vector<std::uint8_t>> expectedTable(const std::uint8_t* data,
     const std::uint32_t plain = le32(data) ^ settings.masks.LengthCode;
     if (plain < archive::kBucketAreaSize) return std::nullopt;
     if (plain > archive::maxPlainLength(size - 4)) return std::nullopt;
+    {
+        // A stream that describes fewer bytes than its length word (a file cut short) is
+        // refused. What it describes: the stream decoded with its last partial word
+        // unmasked too, as the encoders masked it.
+        std::vector<std::uint8_t> whole(data, data + size);
+        const std::size_t tail = 4 + (size - 4) / 4 * 4;
+        for (std::size_t k = tail; k < size; ++k) whole[k] ^= std::uint8_t(settings.masks.BodyCode >> (8 * (k - tail)));
+        archive::RingBuffer scratch{};
+        if (oracle::decode(whole.data(), size, settings, scratch).size() < plain) return std::nullopt;
+    }
 
     archive::RingBuffer ring{};
     std::vector<std::uint8_t> plainBytes = oracle::decode(data, size, settings, ring);
