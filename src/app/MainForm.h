@@ -14,6 +14,7 @@
 #include "archive/archive_session.h"
 #include "archive/failure.h"
 #include "archive/table.h"
+#include "platform/folder_lock.h"
 
 class AddOperation;
 class DialogSeam;
@@ -242,6 +243,8 @@ private:
 
     friend class BusyScope;
     DialogSeam& seam_;
+    // Held for the window's life: other copies then leave its staged files alone.
+    platform::FolderLock programFolderClaim_;
     // The staging folder is set once the settings are read (FormCreate).
     archive::ArchiveSession session_{std::string()};
     QStringList arguments_;

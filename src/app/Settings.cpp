@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/MainForm.h"
+#include "archive/program_folder_claim.h"
 #include "archive/staging.h"
 #include "app/ProgramFolder.h"
 #include "archive/codec.h"
@@ -45,6 +46,8 @@ QRect screenRect() {
 void TMainForm::FormCreate() {
     FIniFileName = settingsFilePath();
     FExeFolder = programFolder();
+    // This run's claim on the folder; what killed runs left there goes first.
+    programFolderClaim_ = archive::claimProgramFolder(FExeFolder);
 
     const platform::IniFile ini(FIniFileName);
     archive::CodecSettings& codec = archive::codecSettings();

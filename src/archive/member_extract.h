@@ -48,7 +48,7 @@ public:
     // file): MemberOutsidePack, ContentOpen / ContentRead (the pack or the staged
     // file), ExtractCreate, ExtractWrite, OutOfMemory. Each names its file and, where
     // the system gave one, its errno.
-    MaybeFailure extract(int index, const std::string& destination, bool replaceExisting = true);
+    MaybeFailure extract(int index, const std::string& destination, bool replaceExisting);
 
 private:
     bool openPack();

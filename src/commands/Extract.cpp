@@ -89,8 +89,10 @@ void TMainForm::Extract1Click() {
 
             const std::string fileName = archive::extractedFileName(name);
             const std::string destination = folder + fileName;
+            // A file that appears after this look is never replaced unasked.
+            bool replace = false;
             if (written.count(fileName) || platform::entryExists(destination)) {
-                bool replace = forAll == ForAll::Replace;
+                replace = forAll == ForAll::Replace;
                 if (forAll == ForAll::Ask) {
                     const CommandProgress::Pause waiting(&progress);
                     const QString question =
@@ -105,7 +107,8 @@ void TMainForm::Extract1Click() {
                 }
                 if (!replace) continue;
             }
-            if (archive::MaybeFailure failure = extractor.extract(index, destination)) failed.push_back({name, *failure});
+            if (archive::MaybeFailure failure = extractor.extract(index, destination, replace))
+                failed.push_back({name, *failure});
             else written.insert(fileName);
         }
     }  // the progress dialog closes before the report

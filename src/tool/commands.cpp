@@ -143,7 +143,7 @@ int runExtract(const Context& context) {
             status = kFailed;
             continue;
         }
-        if (archive::MaybeFailure failure = extractor.extract(index, destination)) {
+        if (archive::MaybeFailure failure = extractor.extract(index, destination, context.options.overwrite)) {
             reportFailure(shown, *failure);
             status = kFailed;
             continue;

@@ -10,6 +10,7 @@
 
 #include "archive/codec.h"
 #include "archive/failure.h"
+#include "archive/program_folder_claim.h"
 #include "tool/commands.h"
 #include "tool/members.h"
 #include "tool/options.h"
@@ -36,6 +37,8 @@ int run(const std::vector<std::string>& arguments) {
     context.programFolder = tool::programFolder();
     context.settings = tool::readSettings(context.programFolder + "morapack.ini", parsed.options.codes);
     archive::codecSettings() = context.settings.codec;
+    // Held for the run: other copies then leave its staged files alone.
+    const platform::FolderLock claim = archive::claimProgramFolder(context.programFolder);
 
     const std::string& command = context.options.command;
     if (command == "list") return tool::runList(context);

@@ -229,7 +229,7 @@ TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
     // A file beside the pair that is not one of its own is written as usual.
     fixture::writePair(path("a.tbl"), fixture::buildArchive(kMembers, {"LEAD", {}, 2}));
     archive::MemberExtractor extractor(table_, path("a.tbl"));
-    EXPECT_FALSE(extractor.extract(index("alpha.bmp"), path("a.tbl.bak")));
+    EXPECT_FALSE(extractor.extract(index("alpha.bmp"), path("a.tbl.bak"), true));
     EXPECT_TRUE(fixture::readFile(path("a.tbl.bak")) == kMembers[0].bytes);
 }
 
