@@ -29,11 +29,12 @@ namespace fs = std::filesystem;
 
 const std::string kLead = "LEAD-0123456789!";  // 16 bytes in front of the members
 
-// a.bmp, b.bmp, c.bmp in table order.
+// a.bmp, b.bmp, c.bmp in table order; readable bytes, so that a failure shows where
+// they went.
 const std::vector<Member> kMembers = {
-    {"a.bmp", fixture::patternBytes(300, 1)},
-    {"b.bmp", fixture::patternBytes(77, 2)},
-    {"c.bmp", fixture::patternBytes(1000, 3)},
+    {"a.bmp", "[a: the first member]"},
+    {"b.bmp", "[b: second]"},
+    {"c.bmp", "[c: the third and last member]"},
 };
 
 std::string bytesOf(const std::string& name) {
@@ -232,7 +233,7 @@ TEST_F(ArchiveSessionTest, AFileChangedInTheReplaceQuestionIsStagedWithItsNewCon
     // The question comes before the file's size is taken: whatever the file holds
     // once it is answered is what the member holds, not a span cut to the old size.
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"grows", fixture::patternBytes(5000, 7)},
+        {"grows", "[b: written while the question was open, longer than before]"},
         {"shrinks", "tiny"},
         {"becomes empty", ""},
     };
@@ -242,7 +243,7 @@ TEST_F(ArchiveSessionTest, AFileChangedInTheReplaceQuestionIsStagedWithItsNewCon
         fs::create_directories(dir_.path());
         writePair("a.tbl", kMembers);
         const std::string source = path("b.bmp");
-        fixture::writeFile(source, fixture::patternBytes(200, 8));
+        fixture::writeFile(source, "[b: the file as it was]");
 
         ArchiveSession session(staging());
         ASSERT_FALSE(session.open(path("a.tbl")));
