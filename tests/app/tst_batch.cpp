@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "archive/failure.h"
+#include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
+#include "tst_crash_support.h"
 
 using testsupport::Member;
 using testsupport::WindowFixture;
@@ -71,6 +74,11 @@ private slots:
     void windowKeepsTheOpenArchiveWithTouchedNamesSelected();
     void windowShowsUntitledArchiveAndTakesUpperCaseTableNames();
     void outputNameAloneLeavesTheWindowEmpty();
+    void tableThatFailedToLoadIsNeverSavedOver_data();
+    void tableThatFailedToLoadIsNeverSavedOver();
+    void stagedFilesNeverOutliveTheRun_data();
+    void stagedFilesNeverOutliveTheRun();
+    void windowAndToolWriteTheSamePairs();
 };
 
 void BatchTest::programWorksTheCommandLineThrough_data() {
@@ -108,6 +116,13 @@ void BatchTest::programWorksTheCommandLineThrough_data() {
         << QStringList{"b.tbl=k.bmp:keep,x.bmp:new-x", "d.tbl=c.bmp:ccc,y.bmp:yyy"} << 0;
     QTest::newRow("deleting the last member saves nothing")
         << QStringList{"c.tbl", "/d", "c.bmp", "c.tbl"} << QStringList{"c.tbl=c.bmp:ccc"} << 0;
+    // The exit status tells whether everything the command line did was saved: a
+    // save followed by a new archive that is left unsaved is a failure of the run.
+    QTest::newRow("saved, then a new archive left unsaved")
+        << QStringList{"a.tbl", "b.tbl", "y.bmp"}
+        << QStringList{"b.tbl=k.bmp:keep,x.bmp:old-x", "a.tbl=k.bmp:keep,x.bmp:old-x"} << 1;
+    QTest::newRow("saved as another name, nothing after")
+        << QStringList{"a.tbl", "b.tbl"} << QStringList{"b.tbl=k.bmp:keep,x.bmp:old-x", "a.tbl=k.bmp:keep,x.bmp:old-x"} << 0;
 }
 
 void BatchTest::programWorksTheCommandLineThrough() {
@@ -218,6 +233,127 @@ void BatchTest::outputNameAloneLeavesTheWindowEmpty() {
     QCOMPARE(w.form->ListBox1->count(), 0);
     QVERIFY(!w.form->ListBox1->isEnabled());
     QVERIFY(!w.form->Close1->isEnabled());
+}
+
+// The settings' mask codes are not the ones a.tbl was written with, so a.tbl does not
+// load; x.bmp then goes into a new archive. Saving that over a.tbl would replace the
+// user's archive with one that holds only x.bmp: the save is refused, whatever spelling
+// of the table the later argument uses, and the pair stays byte for byte as it was.
+void BatchTest::tableThatFailedToLoadIsNeverSavedOver_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("same name") << QStringList{"a.tbl", "x.bmp", "a.tbl"};
+    QTest::newRow("through the pack's name") << QStringList{"a.pp", "x.bmp", "a.tbl"};
+    QTest::newRow("another spelling of the path") << QStringList{"a.tbl", "x.bmp", "./a.tbl"};
+    QTest::newRow("another letter case") << QStringList{"a.tbl", "x.bmp", "A.TBL"};
+}
+
+void BatchTest::tableThatFailedToLoadIsNeverSavedOver() {
+    QFETCH(QStringList, arguments);
+    QTemporaryDir folder;
+    makeWorkFolder(folder.path());
+    QDir().mkpath(folder.path() + "/home");
+    testsupport::writeFile((folder.path() + "/home/morapack.ini").toStdString(),
+                           platform::utf8ToCp932("[マスク]\r\nコード１=305419896\r\nコード２=2596069104\r\n").value());
+    const auto before = crashtest::snapshot(folder.path());
+
+    const crashtest::Run run = crashtest::runProgram(folder.path(), arguments);
+    QCOMPARE(run.exitCode, 1);
+    const QString save = QStringLiteral("ファイルの保存 - MoraPack: ");
+    QCOMPARE(run.boxes,
+             (QStringList{QStringLiteral("ファイルを開く - MoraPack: テーブルファイルが読み込めません。"),
+                          save + QString::fromStdString(archive::textFor(archive::ErrorCode::TableNotLoaded)),
+                          save + QStringLiteral("無題 は保存されていません。")}));
+    const auto after = crashtest::snapshot(folder.path());
+    for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})
+        QVERIFY2(after.count(name) && after.at(name) == before.at(name), qPrintable(name));
+    QCOMPARE(crashtest::saveTempFiles(folder.path()), QStringList());
+    QCOMPARE(crashtest::stagedFiles(folder.path()), QStringList());
+}
+
+// Staged files belong to the run that made them: whatever way the run ends, its own
+// are gone, and a staged file of another program in the shared staging folder stays.
+void BatchTest::stagedFilesNeverOutliveTheRun_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("changes left unsaved") << QStringList{"a.tbl", "y.bmp"} << 1;
+    QTest::newRow("a member replaced twice, unsaved") << QStringList{"a.tbl", "x.bmp", "dir/01!tex.bmp", "x.bmp"} << 1;
+    QTest::newRow("added, then deleted again") << QStringList{"a.tbl", "y.bmp", "/d", "y.bmp"} << 1;
+    QTest::newRow("saved, then a new archive unsaved") << QStringList{"a.tbl", "x.bmp", "b.tbl", "y.bmp"} << 1;
+    QTest::newRow("an untitled archive, unsaved") << QStringList{"y.bmp", "x.bmp"} << 1;
+    QTest::newRow("saved") << QStringList{"a.tbl", "y.bmp", "a.tbl"} << 0;
+}
+
+void BatchTest::stagedFilesNeverOutliveTheRun() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QTemporaryDir folder;
+    makeWorkFolder(folder.path());
+    QDir().mkpath(folder.path() + "/home/Temp");
+    const std::string foreign = (folder.path() + "/home/Temp/Te00000.$$$").toStdString();
+    testsupport::writeFile(foreign, "another program's member");
+
+    const crashtest::Run run = crashtest::runProgram(folder.path(), arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(crashtest::stagedFiles(folder.path()), QStringList{"Te00000.$$$"});
+    QCOMPARE(testsupport::readFile(foreign), std::string("another program's member"));
+}
+
+// One script of edits, once through the window's command line and once through
+// morapack-tool, each on its own copy of the archive: both front-ends edit through the
+// same core, so after every step the pairs are the same to the byte. The pack starts
+// with a leading span, which the deletion of the first member must keep (and must not
+// widen by the deleted bytes); an added member, staged at offset 0, drops it.
+void BatchTest::windowAndToolWriteTheSamePairs() {
+    QTemporaryDir folder;
+    const QString window = folder.path() + "/window";
+    const QString tool = folder.path() + "/tool";
+    for (const QString& copy : {window, tool}) {
+        QDir().mkpath(copy);
+        const std::string base = copy.toStdString() + "/";
+        testsupport::writeArchive(base + "a.tbl", {{"first.bmp", "FIRST"}, {"k.bmp", "keep"}, {"x.bmp", "old-x"}},
+                                  "LEAD0123456789AB");
+        testsupport::writeFile(base + "new.bmp", "new file");
+        testsupport::writeFile(base + "x.bmp", "replacement x");
+    }
+    struct Step {
+        const char* label;
+        QStringList windowArguments;  // empty: the tool's arguments on both copies
+        QStringList toolArguments;
+        QString members;              // a.tbl afterwards
+        std::string pack;             // a.pp afterwards
+    };
+    const std::vector<Step> steps = {
+        {"delete the first member", {"a.tbl", "/d", "first.bmp", "a.tbl"}, {"delete", "a.tbl", "first.bmp"},
+         "k.bmp:keep,x.bmp:old-x", "LEAD0123456789ABkeepold-x"},
+        {"add a new file", {"a.tbl", "new.bmp", "a.tbl"}, {"add", "a.tbl", "new.bmp"},
+         "k.bmp:keep,new.bmp:new file,x.bmp:old-x", "keepnew fileold-x"},
+        {"replace a member", {"a.tbl", "x.bmp", "a.tbl"}, {"add", "a.tbl", "x.bmp"},
+         "k.bmp:keep,new.bmp:new file,x.bmp:replacement x", "keepnew filereplacement x"},
+        {"rename a member", {}, {"rename", "a.tbl", "k.bmp", "kk.bmp"},
+         "kk.bmp:keep,new.bmp:new file,x.bmp:replacement x", "keepnew filereplacement x"},
+    };
+    for (const Step& step : steps) {
+        const QString label = QString::fromUtf8(step.label);
+        if (step.windowArguments.isEmpty()) {
+            const crashtest::Run byTool = crashtest::runTool(window, step.toolArguments);
+            QVERIFY2(byTool.exitCode == 0, qPrintable(label + ": " + byTool.errors));
+        } else {
+            const crashtest::Run byWindow = crashtest::runProgram(window, step.windowArguments);
+            QVERIFY2(byWindow.exitCode == 0, qPrintable(label + ": " + byWindow.errors));
+        }
+        const crashtest::Run byTool = crashtest::runTool(tool, step.toolArguments);
+        QVERIFY2(byTool.exitCode == 0, qPrintable(label + ": " + byTool.errors));
+
+        QVERIFY2(describe((window + "/a.tbl").toStdString()) == step.members,
+                 qPrintable(label + ": " + describe((window + "/a.tbl").toStdString())));
+        QVERIFY2(testsupport::readFile((window + "/a.pp").toStdString()) == step.pack, qPrintable(label));
+        for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")}) {
+            const std::string fromWindow = testsupport::readFile((window + "/" + name).toStdString());
+            const std::string fromTool = testsupport::readFile((tool + "/" + name).toStdString());
+            QVERIFY2(fromWindow == fromTool, qPrintable(label + ": " + name + " differs"));
+        }
+        QCOMPARE(QDir(window).entryList(QDir::Files), QDir(tool).entryList(QDir::Files));
+    }
 }
 
 QTEST_MAIN(BatchTest)

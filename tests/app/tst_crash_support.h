@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QThread>
 
 #include <map>
 #include <optional>
@@ -78,6 +80,39 @@ inline Run runProgram(const QString& folder, const QStringList& arguments, const
     QProcess process;
     startProgram(process, folder, arguments, fault, home);
     return finishProgram(process);
+}
+
+// Runs build/morapack-tool ARGUMENTS in `folder`, its program folder `home` (default
+// `folder`/home): the other program of tests where two front-ends meet one archive.
+inline Run runTool(const QString& folder, const QStringList& arguments, const QString& home = {}) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MORAPACK_HOME", home.isEmpty() ? folder + "/home" : home);
+    env.remove("MORAPACK_FAULT");
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("MORAPACK_BUILD_DIR") + "/morapack-tool", arguments);
+    Run run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// Waits until a program held by a "pause" rule has made its marker file.
+inline bool waitForFile(const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(path)) {
+        if (timer.elapsed() > 30000) return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 // One operation of a traced run ("MORAPACK_FAULT write 7 /path").

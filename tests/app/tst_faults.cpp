@@ -120,6 +120,8 @@ private slots:
     void everyFailureOfAddAndSaveIsReported();
     void openArchiveSurvivesEveryFailedSave();
     void openArchiveSurvivesEveryFailedStaging();
+    void fileChangedWhileStagedIsRefused_data();
+    void fileChangedWhileStagedIsRefused();
 };
 
 void FaultsTest::everyFailureOfAddAndSaveIsReported() {
@@ -424,6 +426,74 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
             QVERIFY2(membersOf(form) == source.after, qPrintable(what));
         }
     }
+}
+
+// A file that another program writes to while it is being copied into its staged file
+// is refused, never staged cut short or mixed: the program is held in the middle of
+// the copy (after the in-kernel copy, or after the first piece of the buffered copy,
+// which the failed in-kernel copy leaves to do everything), the file grows or shrinks
+// meanwhile, and the add fails with nothing staged and nothing saved.
+void FaultsTest::fileChangedWhileStagedIsRefused_data() {
+    QTest::addColumn<QString>("rules");  // "%1": where the program is held
+    QTest::addColumn<QString>("heldAfter");  // the kind of operation on big.bin it is held after
+    QTest::addColumn<qint64>("newSize");
+    constexpr qint64 kSize = 3 << 20;
+    QTest::newRow("in-kernel copy, file grows") << "pause:copy:1:%1" << "" << kSize + 10;
+    QTest::newRow("in-kernel copy, file shrinks") << "pause:copy:1:%1" << "" << kSize / 2;
+    QTest::newRow("buffered copy, file grows") << "fail:copy:1:EXDEV,pause:read:%2:%1" << "read" << kSize + 10;
+    QTest::newRow("buffered copy, file shrinks") << "fail:copy:1:EXDEV,pause:read:%2:%1" << "read" << kSize / 2;
+}
+
+void FaultsTest::fileChangedWhileStagedIsRefused() {
+    QFETCH(QString, rules);
+    QFETCH(QString, heldAfter);
+    QFETCH(qint64, newSize);
+    const QStringList arguments{"a.tbl", "big.bin"};
+    std::string big(3 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = char((i * 2654435761u) >> 13);
+    const auto makeFolder = [&big](const QString& folder) {
+        makeWorkFolder(folder);
+        testsupport::writeFile((folder + "/big.bin").toStdString(), big);
+    };
+
+    // The number of the first read of big.bin, in a traced run without the pause.
+    int number = 0;
+    if (!heldAfter.isEmpty()) {
+        QTemporaryDir tracing;
+        makeFolder(tracing.path());
+        const crashtest::Run traced = runProgram(tracing.path(), arguments, "trace,fail:copy:1:EXDEV");
+        for (const crashtest::Operation& op : crashtest::operationsOf(traced))
+            if (number == 0 && op.kind == heldAfter && op.file == "big.bin") number = op.number;
+        QVERIFY(number > 0);
+    }
+
+    QTemporaryDir work;
+    makeFolder(work.path());
+    const auto before = crashtest::snapshot(work.path());
+    const QString marker = work.path() + "/paused";
+    QProcess program;
+    crashtest::startProgram(program, work.path(), arguments, heldAfter.isEmpty() ? rules.arg(marker) : rules.arg(marker).arg(number));
+    QVERIFY(crashtest::waitForFile(marker));
+    {
+        QFile file(work.path() + "/big.bin");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (newSize > file.size()) {
+            file.seek(file.size());
+            file.write(QByteArray(int(newSize - file.size()), 'G'));
+        } else {
+            QVERIFY(file.resize(newSize));
+        }
+    }
+    QFile::remove(marker);
+    const crashtest::Run run = crashtest::finishProgram(program);
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.boxes, (QStringList{kSave + "実体ファイルが読み込めません。", kStagedCreate}));
+    const auto after = crashtest::snapshot(work.path());
+    for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})
+        QVERIFY2(after.count(name) && after.at(name) == before.at(name), qPrintable(name));
+    QVERIFY(crashtest::saveTempFiles(work.path()).isEmpty());
+    QVERIFY(crashtest::stagedFiles(work.path()).isEmpty());
 }
 
 QTEST_MAIN(FaultsTest)

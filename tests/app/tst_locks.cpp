@@ -3,11 +3,9 @@
 // another: the second copy gets its error box and loses nothing, and writes nothing
 // over the first one's files.
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include "archive/failure.h"
 #include "platform/locked_file.h"
@@ -18,6 +16,7 @@ using crashtest::contentsOf;
 using crashtest::describe;
 using crashtest::readPair;
 using crashtest::runProgram;
+using crashtest::waitForFile;
 
 namespace {
 
@@ -36,16 +35,6 @@ const QString kOpen = QStringLiteral("ファイルを開く - MoraPack: ");
 const QString kSave = QStringLiteral("ファイルの保存 - MoraPack: ");
 const QString kTableBusy = kOpen + QStringLiteral("テーブルファイルが開けません。");
 
-bool waitForFile(const QString& path) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFile::exists(path)) {
-        if (timer.elapsed() > 30000) return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 }  // namespace
 
 class LocksTest : public QObject {
@@ -56,6 +45,7 @@ private slots:
     void fileHeldElsewhereStopsTheRun();
     void secondCopyCannotTouchASaveInProgress_data();
     void secondCopyCannotTouchASaveInProgress();
+    void saveAfterAnotherProgramsSaveIsRefused();
 };
 
 // The refusal to save a command line's archive over a table that failed to load.
@@ -179,6 +169,51 @@ void LocksTest::secondCopyCannotTouchASaveInProgress() {
     QVERIFY2(saved.exitCode == 0, qPrintable(saved.errors));
     QVERIFY(readPair(work.path() + "/a.tbl") == kNew);
     QVERIFY(crashtest::saveTempFiles(work.path()).isEmpty());
+}
+
+// The window loads a.tbl and, before it saves, morapack-tool adds a file to the same
+// archive, rebuilding its pack. The window's table now describes a pack that is gone:
+// its save (after deleting a member) is refused before anything is written, and the
+// pair stays exactly as the tool wrote it.
+void LocksTest::saveAfterAnotherProgramsSaveIsRefused() {
+    const QStringList arguments{"a.tbl", "y.bmp", "/d", "k.bmp", "a.tbl"};
+    // The window is held while it stages y.bmp, after the table was loaded and closed:
+    // at the open of y.bmp in a traced run.
+    int number = 0;
+    {
+        QTemporaryDir tracing;
+        makeWorkFolder(tracing.path());
+        const crashtest::Run traced = runProgram(tracing.path(), arguments, "trace");
+        QCOMPARE(traced.exitCode, 0);
+        for (const crashtest::Operation& op : crashtest::operationsOf(traced))
+            if (number == 0 && op.kind == "open" && op.file == "y.bmp") number = op.number;
+        QVERIFY(number > 0);
+    }
+
+    QTemporaryDir work;
+    makeWorkFolder(work.path());
+    testsupport::writeFile((work.path() + "/new.bmp").toStdString(), "from the tool");
+    const QString marker = work.path() + "/paused";
+    QProcess window;
+    crashtest::startProgram(window, work.path(), arguments, QString("pause:open:%1:%2").arg(number).arg(marker));
+    QVERIFY(waitForFile(marker));
+
+    const crashtest::Run tool = crashtest::runTool(work.path(), {"add", "a.tbl", "new.bmp"});
+    QVERIFY2(tool.exitCode == 0, qPrintable(tool.errors));
+    const auto written = crashtest::snapshot(work.path());
+    QVERIFY(readPair(work.path() + "/a.tbl") ==
+            contentsOf({{"k.bmp", "keep"}, {"new.bmp", "from the tool"}, {"x.bmp", "old-x"}, {"z.bmp", "zzz"}}));
+
+    QFile::remove(marker);
+    const crashtest::Run run = crashtest::finishProgram(window);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.boxes, (QStringList{kSave + QString::fromStdString(archive::textFor(archive::ErrorCode::SourceChanged)),
+                                     kSave + "a.tbl は保存されていません。"}));
+    const auto after = crashtest::snapshot(work.path());
+    for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})
+        QVERIFY2(after.count(name) && after.at(name) == written.at(name), qPrintable(name));
+    QVERIFY(crashtest::saveTempFiles(work.path()).isEmpty());
+    QVERIFY(crashtest::stagedFiles(work.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(LocksTest)

@@ -315,6 +315,35 @@ TEST_F(ToolTest, AFailedAddLeavesTheArchiveAndTheStagingFolderAsTheyWere) {
     }
 }
 
+TEST_F(ToolTest, StagedFilesOfARunNeverOutliveItAndAnotherProgramsStay) {
+    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+    const std::string table = readFile(file("x.tbl"));
+    put("b.bmp", "B");
+    put("c.bmp", "C");
+    // The window, or another run of the tool, shares the staging folder: its staged
+    // file is not this run's to delete.
+    std::filesystem::create_directories(home() + "/Temp");
+    put("home/Temp/Te00000.$$$", "another program's member");
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        // Two files staged, then the third is missing: the run fails half-way.
+        {{"add", "x.tbl", "b.bmp", "c.bmp", "missing.bmp"}, 1},
+        {{"create", "y.tbl", "b.bmp", "missing.bmp"}, 1},
+        {{"add", "--no-replace", "x.tbl", "b.bmp", "c.bmp"}, 0},
+    };
+    for (const auto& [arguments, status] : cases) {
+        SCOPED_TRACE(arguments[0] + " " + arguments.back());
+        const ToolResult r = run(arguments);
+        EXPECT_EQ(r.status, status) << r.err;
+        EXPECT_EQ(entries("home/Temp"), std::vector<std::string>{"Te00000.$$$"});
+        EXPECT_EQ(readFile(home() + "/Temp/Te00000.$$$"), "another program's member");
+        if (status != 0) {
+            EXPECT_EQ(readFile(file("x.tbl")), table);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(file("y.tbl")));
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"a.bmp", 0, 1}, {"b.bmp", 1, 1}, {"c.bmp", 2, 1}}));
+}
+
 TEST_F(ToolTest, DeleteOfAMissingMemberDeletesNothing) {
     fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}, {"b.bmp", "B"}}));
     const std::string table = readFile(file("x.tbl"));
