@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "archive/program_folder_claim.h"
 #include "archive/failure.h"
 #include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
@@ -289,6 +290,10 @@ void BatchTest::stagedFilesNeverOutliveTheRun() {
     QTemporaryDir folder;
     makeWorkFolder(folder.path());
     QDir().mkpath(folder.path() + "/home/Temp");
+    // Another copy is running there (it holds its claim on the program folder): its
+    // staged file is not this run's to delete.
+    const platform::FolderLock running = archive::claimProgramFolder((folder.path() + "/home/").toStdString());
+    QVERIFY(running.isHeld());
     const std::string foreign = (folder.path() + "/home/Temp/Te00000.$$$").toStdString();
     testsupport::writeFile(foreign, "another program's member");
 

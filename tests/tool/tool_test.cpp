@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/program_folder_claim.h"
 #include "archive/archive_fixture.h"
 #include "archive/codec.h"
 #include "archive/table_file.h"
@@ -320,9 +321,12 @@ TEST_F(ToolTest, StagedFilesOfARunNeverOutliveItAndAnotherProgramsStay) {
     const std::string table = readFile(file("x.tbl"));
     put("b.bmp", "B");
     put("c.bmp", "C");
-    // The window, or another run of the tool, shares the staging folder: its staged
-    // file is not this run's to delete.
+    // The window, or another run of the tool, shares the staging folder: while it runs
+    // (it holds its claim on the program folder), its staged file is not this run's to
+    // delete.
     std::filesystem::create_directories(home() + "/Temp");
+    const platform::FolderLock running = archive::claimProgramFolder(home() + "/");
+    ASSERT_TRUE(running.isHeld());
     put("home/Temp/Te00000.$$$", "another program's member");
     const std::vector<std::pair<std::vector<std::string>, int>> cases = {
         // Two files staged, then the third is missing: the run fails half-way.
