@@ -57,7 +57,7 @@ private:
 // of the same file.
 bool isFailedTable(const std::set<std::string>& failedTables, const std::string& path) {
     for (const std::string& failed : failedTables)
-        if (platform::sameFile(failed, path)) return true;
+        if (failed == path || platform::sameFile(failed, path)) return true;
     return false;
 }
 
@@ -85,7 +85,7 @@ void TMainForm::FormActivate() {
     // Saves the open archive as T and closes it; the window closes once this handler
     // has returned, after the remaining arguments.
     auto saveAndClose = [this, &failedTables](const std::string& tablePath) {
-        if (failedTables.count(tablePath) || isFailedTable(failedTables, tablePath)) {
+        if (isFailedTable(failedTables, tablePath)) {
             showFailure(archive::withCause({archive::ErrorCode::TableNotLoaded, archive::Operation::SaveFile},
                                            tablePath, 0));
             return;

@@ -14,7 +14,7 @@
 #include "archive/archive_session.h"
 #include "archive/failure.h"
 #include "archive/table.h"
-#include "platform/folder_lock.h"
+#include "platform/locked_file.h"
 
 class AddOperation;
 class DialogSeam;

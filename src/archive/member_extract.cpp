@@ -1,6 +1,5 @@
 #include "archive/member_extract.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,20 +35,6 @@ platform::LockedFile createPartFile(const std::string& destination, std::string&
         if (file || file.openError() != EEXIST) return file;
     }
     return platform::LockedFile();
-}
-
-// Puts the complete file `partPath` in place as `destination` without replacing an
-// entry of that name: 0, or the errno (EEXIST when the name is taken). Where the file
-// system cannot rename without replacing, the file is linked to its new name (link(2)
-// never replaces either) and its temporary name removed.
-int placeWithoutReplacing(const std::string& partPath, const std::string& destination) {
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, partPath.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
-#endif
-    if (::link(partPath.c_str(), destination.c_str()) != 0) return errno;
-    platform::removeFile(partPath);
-    return 0;
 }
 
 // The two paths name one file: the same path (spelled alike once "." and ".." are
@@ -88,7 +73,6 @@ bool MemberExtractor::openPack() {
         packTried_ = true;
         if (!sourceTable_.empty()) {
             pack_ = platform::LockedFile::openForReading(packPathFor(sourceTable_));
-            packError_ = pack_.openError();
             const long long size = pack_ ? pack_.size() : -1;
             if (size < 0) pack_.close();
             else packSize_ = std::uint64_t(size);
@@ -116,7 +100,7 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     const std::string& staged = table_.stagedPath(index);
     if (staged.empty()) {
         const std::string packPath = sourceTable_.empty() ? std::string() : packPathFor(sourceTable_);
-        if (!openPack()) return withCause(extractFailure(ErrorCode::ContentOpen), packPath, packError_);
+        if (!openPack()) return withCause(extractFailure(ErrorCode::ContentOpen), packPath, pack_.openError());
         if (!insidePack(index)) return withCause(extractFailure(ErrorCode::MemberOutsidePack), packPath, 0);
     }
 
@@ -142,7 +126,7 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
             // rename() replaces a link itself, never the file it points to.
             if (!platform::renameFile(partPath, destination))
                 failure = withCause(extractFailure(ErrorCode::ExtractWrite), destination, errno);
-        } else if (const int error = placeWithoutReplacing(partPath, destination)) {
+        } else if (const int error = platform::renameWithoutReplacing(partPath, destination)) {
             failure = withCause(extractFailure(error == EEXIST ? ErrorCode::ExtractCreate : ErrorCode::ExtractWrite),
                                 destination, error);
         }

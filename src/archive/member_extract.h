@@ -58,7 +58,6 @@ private:
     platform::LockedFile pack_;
     std::uint64_t packSize_ = 0;
     bool packTried_ = false;
-    int packError_ = 0;  // errno of a pack that could not be opened
 };
 
 }  // namespace archive

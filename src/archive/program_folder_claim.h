@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/folder_lock.h"
+#include "platform/locked_file.h"
 
 namespace archive {
 

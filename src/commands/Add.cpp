@@ -4,24 +4,18 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <algorithm>
 #include <memory>
-#include <new>
 #include <optional>
-#include <utility>
 
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
 #include "archive/failure.h"
-#include "archive/span_copy.h"
 #include "archive/staging.h"
-#include "archive/table.h"
 #include "commands/AddAskForm.h"
 #include "commands/AddOperation.h"
 #include "commands/CommandProgress.h"
 #include "platform/cp932.h"
-#include "platform/locked_file.h"
 #include "platform/paths.h"
 
 namespace {
@@ -124,24 +118,17 @@ bool TMainForm::ShouldReplace(const std::string& uncutName) {
         std::unique_ptr<TAddAskForm> question(new TAddAskForm(*this));
         result = question->exec();
     }
-    switch (result) {
-    case TAddAskForm::Go1Result:
-        return true;
-    case TAddAskForm::Go2Result:
+    if (result == TAddAskForm::Go2Result || result == TAddAskForm::Skip2Result) {
+        // An answer for this and all following files; with the check box ticked it
+        // becomes the policy of later operations too.
+        const bool replace = result == TAddAskForm::Go2Result;
         FConfirmOnAdd = FShowAskDialog;
-        if (!FConfirmOnAdd) FReplaceOnAdd = true;
+        if (!FConfirmOnAdd) FReplaceOnAdd = replace;
         FAnswerForAll = true;
-        FReplaceAnswer = true;
-        return true;
-    case TAddAskForm::Skip2Result:
-        FConfirmOnAdd = FShowAskDialog;
-        if (!FConfirmOnAdd) FReplaceOnAdd = false;
-        FAnswerForAll = true;
-        FReplaceAnswer = false;
-        return false;
-    default:  // Skip1, or the window closed
-        return false;
+        FReplaceAnswer = replace;
+        return replace;
     }
+    return result == TAddAskForm::Go1Result;  // Skip1, or the window closed: false
 }
 
 bool TMainForm::StageFile(const std::string& path, bool& added) {

@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include <memory>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -17,7 +15,6 @@
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
 #include "commands/CommandProgress.h"
-#include "platform/locked_file.h"
 #include "platform/paths.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include <fcntl.h>
@@ -96,6 +97,30 @@ int sysRename(const char* from, const char* to) {
             r = -1;
         } else {
             r = ::rename(from, to);
+        }
+        faults::after(Kind::Rename, -1, from, to);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// rename without replacing (renameat2 RENAME_NOREPLACE, else link): counted as a
+// rename by the fault seam.
+int sysRenameNoReplace(const char* from, const char* to) {
+    int r;
+    do {
+        if (const int injected = faults::before(Kind::Rename)) {
+            errno = injected;
+            r = -1;
+        } else {
+            r = -1;
+            errno = ENOSYS;
+#ifdef RENAME_NOREPLACE
+            r = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#endif
+            if (r != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                r = ::link(from, to);
+                if (r == 0) ::unlink(from);
+            }
         }
         faults::after(Kind::Rename, -1, from, to);
     } while (r < 0 && errno == EINTR);
@@ -357,6 +382,48 @@ bool removeFile(const std::string& path) {
 
 bool renameFile(const std::string& from, const std::string& to) {
     return sysRename(from.c_str(), to.c_str()) == 0;
+}
+
+int renameWithoutReplacing(const std::string& from, const std::string& to) {
+    return sysRenameNoReplace(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+FolderLock::~FolderLock() { release(); }
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+FolderLock FolderLock::tryTake(const std::string& folder, Mode mode) {
+    const int fd = sysOpen(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return FolderLock();
+    if (sysFlock(fd, (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        sysClose(fd);
+        return FolderLock();
+    }
+    return FolderLock(fd);
+}
+
+FolderLock FolderLock::takeShared(const std::string& folder) {
+    const int fd = sysOpen(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return FolderLock();
+    if (sysFlock(fd, LOCK_SH) != 0) {
+        sysClose(fd);
+        return FolderLock();
+    }
+    return FolderLock(fd);
+}
+
+bool FolderLock::share() { return fd_ >= 0 && sysFlock(fd_, LOCK_SH) == 0; }
+
+void FolderLock::release() {
+    if (fd_ >= 0) sysClose(std::exchange(fd_, -1));
 }
 
 bool syncParentFolder(const std::string& path) {

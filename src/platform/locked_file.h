@@ -68,6 +68,38 @@ private:
     std::string path_;
 };
 
+// An advisory lock (flock) on a folder, held from its taking until the object goes.
+// Several running copies of the program share their program folder: each holds a
+// shared lock on it for its whole run, and a copy that can take the lock exclusively
+// knows it is the only one running there.
+class FolderLock {
+public:
+    enum class Mode { Shared, Exclusive };
+
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(FolderLock&& other) noexcept;
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock without waiting; the result holds nothing when another holder
+    // stands in the way (or the folder cannot be opened).
+    static FolderLock tryTake(const std::string& folder, Mode mode);
+    // Takes a shared lock, waiting while another holder has it exclusively.
+    static FolderLock takeShared(const std::string& folder);
+
+    bool isHeld() const { return fd_ >= 0; }
+    // Turns a held exclusive lock into a shared one (false when that fails; the lock
+    // may then be gone).
+    bool share();
+    void release();
+
+private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
 // Reads a whole regular file without taking its lock, for files that are only
 // read and that other programs (or other copies of this one) may read at the same
 // moment: the settings file, Wine's registry. False when it cannot be read.
@@ -77,6 +109,11 @@ bool readWholeFile(const std::string& path, std::string& contents);
 bool removeFile(const std::string& path);
 // Renames over an existing target atomically (same file system).
 bool renameFile(const std::string& from, const std::string& to);
+// Gives the file `from` the name `to` only when no entry of that name exists, also one
+// that appears at the last moment: 0, or the errno (EEXIST when the name is taken).
+// Where the file system cannot rename without replacing, the file is linked to its
+// new name (link(2) never replaces either) and its old name removed.
+int renameWithoutReplacing(const std::string& from, const std::string& to);
 // fsync of the folder that holds `path`, so a rename survives a power loss.
 bool syncParentFolder(const std::string& path);
 

@@ -92,16 +92,7 @@ inline Run runTool(const QString& folder, const QStringList& arguments, const QS
     env.remove("MORAPACK_FAULT");
     process.setProcessEnvironment(env);
     process.start(qEnvironmentVariable("MORAPACK_BUILD_DIR") + "/morapack-tool", arguments);
-    Run run;
-    run.finished = process.waitForFinished(60000);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.errors = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return finishProgram(process);
 }
 
 // Waits until a program held by a "pause" rule has made its marker file.
