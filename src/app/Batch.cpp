@@ -82,14 +82,21 @@ void TMainForm::FormActivate() {
     // save-and-close of the run must never replace with another archive.
     std::set<std::string> failedTables;
 
-    // Saves the open archive as T and closes it; the window closes once this handler
-    // has returned, after the remaining arguments.
-    auto saveAndClose = [this, &failedTables](const std::string& tablePath) {
-        if (isFailedTable(failedTables, tablePath)) {
+    // Saves the open archive as T (`named`: the argument's own spelling) and closes it;
+    // the window closes once this handler has returned, after the remaining arguments.
+    // The table an archive was loaded from is saved where it was found, whatever its
+    // letter case; any other name is written exactly as given, so that a table that
+    // differs only in letter case, another archive on Linux, is never written over.
+    auto saveAndClose = [this, &failedTables](const std::string& named) {
+        const std::string found = platform::resolveCaseInsensitive(named);
+        if (isFailedTable(failedTables, named) || isFailedTable(failedTables, found)) {
             showFailure(archive::withCause({archive::ErrorCode::TableNotLoaded, archive::Operation::SaveFile},
-                                           tablePath, 0));
+                                           found, 0));
             return;
         }
+        const std::string& source = FSourceFileName();
+        const bool ownTable = !source.empty() && (found == source || platform::sameFile(found, source));
+        const std::string tablePath = ownTable ? found : named;
         session_.setTablePath(tablePath);
         if (!SaveArchive()) return;
         UpdateCommandState(CommandEvent::ArchiveSaved);
@@ -104,16 +111,17 @@ void TMainForm::FormActivate() {
         } else if (argumentText.compare(QLatin1String("/a"), Qt::CaseInsensitive) == 0) {
             deleteMode = false;
         } else if (isArchiveArgument(argument)) {
-            const std::string tablePath = platform::resolveCaseInsensitive(platform::changeExtension(argument, ".tbl"));
+            const std::string named = platform::changeExtension(argument, ".tbl");
+            const std::string tablePath = platform::resolveCaseInsensitive(named);
             if (!FTable) {
                 if (platform::fileExists(tablePath)) {
                     if (LoadTable(tablePath)) FModified = false;
                     else failedTables.insert(tablePath);
                 } else {
-                    outputName = tablePath;
+                    outputName = named;
                 }
             } else if (session_.memberCount() > 0) {
-                saveAndClose(tablePath);
+                saveAndClose(named);
             }
         } else if (deleteMode) {
             const std::optional<std::string> name = platform::utf8ToCp932(argument);

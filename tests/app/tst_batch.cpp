@@ -122,6 +122,13 @@ void BatchTest::programWorksTheCommandLineThrough_data() {
     QTest::newRow("saved, then a new archive left unsaved")
         << QStringList{"a.tbl", "b.tbl", "y.bmp"}
         << QStringList{"b.tbl=k.bmp:keep,x.bmp:old-x", "a.tbl=k.bmp:keep,x.bmp:old-x"} << 1;
+    // Names that differ only in letter case: the table the archive was loaded from is
+    // saved where it was found; another table (another archive on Linux) is never
+    // written over, the name given is written exactly.
+    QTest::newRow("own table in another letter case")
+        << QStringList{"a.tbl", "y.bmp", "A.TBL"} << QStringList{"a.tbl=k.bmp:keep,x.bmp:old-x,y.bmp:yyy", "A.tbl=-"} << 0;
+    QTest::newRow("another archive's table in another letter case")
+        << QStringList{"a.tbl", "C.TBL"} << QStringList{"C.tbl=k.bmp:keep,x.bmp:old-x", "c.tbl=c.bmp:ccc"} << 0;
     QTest::newRow("saved as another name, nothing after")
         << QStringList{"a.tbl", "b.tbl"} << QStringList{"b.tbl=k.bmp:keep,x.bmp:old-x", "a.tbl=k.bmp:keep,x.bmp:old-x"} << 0;
 }
