@@ -31,114 +31,84 @@ namespace {
 
 using faults::Kind;
 
-int sysOpen(const char* path, int flags, mode_t mode) {
-    int fd;
+// Runs `call` as one operation of `kind` through the fault seam, retried while it
+// fails with EINTR. `asked`, for a read or write, is the byte count the call uses:
+// it is set back to `count` before each attempt, since a "short" rule lowers it.
+// `fd` and the paths only feed the seam's trace.
+template <typename Result, typename Call>
+Result throughSeam(Kind kind, Call call, int fd = -1, const char* path = nullptr,
+                   const char* secondPath = nullptr, std::size_t* asked = nullptr,
+                   std::size_t count = 0) {
+    Result r;
     do {
-        if (const int injected = faults::before(Kind::Open)) {
+        if (asked) *asked = count;
+        if (const int injected = faults::before(kind, asked)) {
             errno = injected;
-            fd = -1;
+            r = -1;
         } else {
-            fd = ::open(path, flags, mode);
+            r = call();
         }
-        faults::after(Kind::Open, -1, path);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+        faults::after(kind, fd, path, secondPath);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// The same retry for the calls the seam does not count.
+template <typename Result, typename Call>
+Result retryingInterrupted(Call call) {
+    Result r;
+    do {
+        r = call();
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+int sysOpen(const char* path, int flags, mode_t mode) {
+    return throughSeam<int>(Kind::Open, [&] { return ::open(path, flags, mode); }, -1, path);
 }
 
 ssize_t sysRead(int fd, void* buffer, std::size_t count) {
-    ssize_t n;
-    do {
-        std::size_t asked = count;
-        if (const int injected = faults::before(Kind::Read, &asked)) {
-            errno = injected;
-            n = -1;
-        } else {
-            n = ::read(fd, buffer, asked);
-        }
-        faults::after(Kind::Read, fd);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    std::size_t asked = count;
+    return throughSeam<ssize_t>(Kind::Read, [&] { return ::read(fd, buffer, asked); }, fd,
+                                nullptr, nullptr, &asked, count);
 }
 
 ssize_t sysWrite(int fd, const void* buffer, std::size_t count) {
-    ssize_t n;
-    do {
-        std::size_t asked = count;
-        if (const int injected = faults::before(Kind::Write, &asked)) {
-            errno = injected;
-            n = -1;
-        } else {
-            n = ::write(fd, buffer, asked);
-        }
-        faults::after(Kind::Write, fd);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    std::size_t asked = count;
+    return throughSeam<ssize_t>(Kind::Write, [&] { return ::write(fd, buffer, asked); }, fd,
+                                nullptr, nullptr, &asked, count);
 }
 
 int sysFsync(int fd) {
-    int r;
-    do {
-        if (const int injected = faults::before(Kind::Fsync)) {
-            errno = injected;
-            r = -1;
-        } else {
-            r = ::fsync(fd);
-        }
-        faults::after(Kind::Fsync, fd);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    return throughSeam<int>(Kind::Fsync, [&] { return ::fsync(fd); }, fd);
 }
 
 int sysRename(const char* from, const char* to) {
-    int r;
-    do {
-        if (const int injected = faults::before(Kind::Rename)) {
-            errno = injected;
-            r = -1;
-        } else {
-            r = ::rename(from, to);
-        }
-        faults::after(Kind::Rename, -1, from, to);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    return throughSeam<int>(Kind::Rename, [&] { return ::rename(from, to); }, -1, from, to);
 }
 
 // rename without replacing (renameat2 RENAME_NOREPLACE, else link): counted as a
 // rename by the fault seam.
-int sysRenameNoReplace(const char* from, const char* to) {
-    int r;
-    do {
-        if (const int injected = faults::before(Kind::Rename)) {
-            errno = injected;
-            r = -1;
-        } else {
-            r = -1;
-            errno = ENOSYS;
+int renameNoReplaceOnce(const char* from, const char* to) {
+    int r = -1;
+    errno = ENOSYS;
 #ifdef RENAME_NOREPLACE
-            r = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    r = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 #endif
-            if (r != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                r = ::link(from, to);
-                if (r == 0) ::unlink(from);
-            }
-        }
-        faults::after(Kind::Rename, -1, from, to);
-    } while (r < 0 && errno == EINTR);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        r = ::link(from, to);
+        if (r == 0) ::unlink(from);
+    }
     return r;
 }
 
+int sysRenameNoReplace(const char* from, const char* to) {
+    return throughSeam<int>(Kind::Rename, [&] { return renameNoReplaceOnce(from, to); }, -1,
+                            from, to);
+}
+
 int sysUnlink(const char* path) {
-    int r;
-    do {
-        if (const int injected = faults::before(Kind::Unlink)) {
-            errno = injected;
-            r = -1;
-        } else {
-            r = ::unlink(path);
-        }
-        faults::after(Kind::Unlink, -1, path);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    return throughSeam<int>(Kind::Unlink, [&] { return ::unlink(path); }, -1, path);
 }
 
 off_t sysLseek(int fd, off_t offset, int whence) {
@@ -146,19 +116,11 @@ off_t sysLseek(int fd, off_t offset, int whence) {
 }
 
 int sysFtruncate(int fd, off_t length) {
-    int r;
-    do {
-        r = ::ftruncate(fd, length);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    return retryingInterrupted<int>([&] { return ::ftruncate(fd, length); });
 }
 
 int sysFlock(int fd, int operation) {
-    int r;
-    do {
-        r = ::flock(fd, operation);
-    } while (r < 0 && errno == EINTR);
-    return r;
+    return retryingInterrupted<int>([&] { return ::flock(fd, operation); });
 }
 
 int sysFstat(int fd, struct stat& info) {
