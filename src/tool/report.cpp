@@ -33,8 +33,8 @@ void printError(const std::string& message) {
 
 namespace {
 
-// What could not be done (followed by the file) and, for failures that have no
-// system reason of their own, why.
+// What could not be done (followed by the file) and why, where the system gives no
+// reason (a table whose bytes are no table, a name that Shift-JIS cannot hold).
 struct Wording {
     const char* doing;
     const char* why;
@@ -88,7 +88,7 @@ std::string failureText(const archive::Failure& failure, const std::string& subj
     // temporarily unavailable") would not tell the user what is going on.
     if (failure.systemError == EWOULDBLOCK) reasons.push_back("in use by another program (locked)");
     else if (failure.systemError != 0) reasons.push_back(std::strerror(failure.systemError));
-    if (*wording.why) reasons.push_back(wording.why);
+    else if (*wording.why) reasons.push_back(wording.why);
     // The two failures of an interrupted save say where the new table waits.
     const std::string waiting = platform::changeExtension(path, ".$t$");
     if (failure.code == archive::ErrorCode::TableReplacedLater)

@@ -218,6 +218,27 @@ TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
         EXPECT_EQ(r.err, "morapack-tool: " + c.message + "\n");
     }
 
+    // A save that fails names the file it could not write or put in place, and the
+    // system's reason; one that stopped between the two renames says where the new
+    // table waits.
+    const std::vector<std::pair<std::string, std::string>> faults = {
+        {"fail:fsync:1:ENOSPC", "cannot write x.$p$: No space left on device"},
+        {"fail:rename:1:EROFS", "cannot put the new pack in place as x.pp: Read-only file system"},
+        {"fail:rename:2:EIO",
+         "cannot put the new table in place as x.tbl: Input/output error; the new pack is in place and the new "
+         "table waits in x.$t$; the save completes when the archive is next opened"},
+    };
+    for (const auto& [rule, message] : faults) {
+        SCOPED_TRACE(rule);
+        fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}, {"b.bmp", "B"}}));
+        std::filesystem::remove(file("x.$t$"));
+        const ToolResult r = run({"delete", "x.tbl", "a.bmp"}, {{"MORAPACK_FAULT", rule}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "morapack-tool: " + message + "\n");
+    }
+    std::filesystem::remove(file("x.$t$"));
+    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+
     // A file another program holds (its exclusive lock) is named as locked, not with
     // the system's "Resource temporarily unavailable".
     const platform::LockedFile held = platform::LockedFile::openForReading(file("x.tbl"));
