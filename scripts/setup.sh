@@ -10,6 +10,8 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth x11-utils imagemagick
   clang-14 libclang-rt-14-dev
+  scdoc groff-base bash-completion
+  lintian desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -425,6 +425,25 @@ std::uint64_t fileSize(const std::string& path) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+namespace {
+
+// mkdir that accepts a folder already there; on failure errno is mkdir's reason, not
+// that of the look that followed it.
+bool makeOneFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        return true;
+    }
+    const int error = errno;
+    if (folderExists(path)) {
+        return true;
+    }
+    // Something that is not a folder stands in the way.
+    errno = error == EEXIST ? ENOTDIR : error;
+    return false;
+}
+
+}  // namespace
+
 bool makeFolders(const std::string& path) {
     if (path.empty()) {
         return false;
@@ -437,14 +456,11 @@ bool makeFolders(const std::string& path) {
         }
         const std::string prefix = path.substr(0, slash);
         // A folder that exists already may still refuse mkdir (EACCES, EROFS).
-        if (::mkdir(prefix.c_str(), 0777) != 0 && !folderExists(prefix)) {
+        if (!makeOneFolder(prefix)) {
             return false;
         }
     }
-    if (::mkdir(path.c_str(), 0777) != 0 && !folderExists(path)) {
-        return false;
-    }
-    return true;
+    return makeOneFolder(path);
 }
 
 }  // namespace platform

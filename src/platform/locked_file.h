@@ -124,7 +124,8 @@ bool folderExists(const std::string& path);
 bool entryExists(const std::string& path);
 // Size of the entry at the path from stat; 0 when there is none.
 std::uint64_t fileSize(const std::string& path);
-// Creates the folder and any missing parents; true when it exists afterwards.
+// Creates the folder and any missing parents; true when it exists afterwards. On
+// failure errno says why (EACCES, ENOTDIR, ...).
 bool makeFolders(const std::string& path);
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #include "tool/commands.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -18,8 +20,9 @@
 namespace tool {
 namespace {
 
+// The failure names its file; `subject` stands in where it names none.
 void reportFailure(const std::string& subject, const archive::Failure& failure) {
-    printError(subject + ": " + failureText(failure));
+    printError(failureText(failure, subject));
 }
 
 // The staging folder the window uses too. The session deletes what it staged there
@@ -45,7 +48,7 @@ bool save(const Context& context, archive::ArchiveSession& session) {
 
 bool finishOutput() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        printError("cannot write to standard output");
+        printError(std::string("cannot write to standard output: ") + std::strerror(errno));
         return false;
     }
     return true;
@@ -105,7 +108,7 @@ int runExtract(const Context& context) {
     std::string folder = context.options.folder.value_or(".");
     if (folder.back() != '/') folder += '/';
     if (!platform::folderExists(folder) && !platform::makeFolders(folder)) {
-        printError(folder + ": the folder cannot be created");
+        printError("cannot create the folder " + folder + ": " + std::strerror(errno));
         return kFailed;
     }
 
@@ -144,7 +147,8 @@ int runExtract(const Context& context) {
             continue;
         }
         if (archive::MaybeFailure failure = extractor.extract(index, destination, context.options.overwrite)) {
-            reportFailure(shown, *failure);
+            // Which member, then what went wrong with which file.
+            printError(shown + ": " + failureText(*failure, destination));
             status = kFailed;
             continue;
         }

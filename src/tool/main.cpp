@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::bad_alloc&) {
-        tool::printError(archive::textFor(archive::ErrorCode::OutOfMemory));
+        tool::printError("out of memory");
     } catch (const std::exception& error) {
         tool::printError(error.what());
     }

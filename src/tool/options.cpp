@@ -48,7 +48,12 @@ const char* const kUsage =
     "files are staged in the folder Temp/ there. Saves go through temporary files and\n"
     "replace the pair only when both are complete.\n"
     "\n"
-    "Exit status: 0 done, 1 failed (messages on standard error), 2 bad usage.\n";
+    "Exit status:\n"
+    "  0  done (verify: no problem found)\n"
+    "  1  failed: a line on standard error says which file and why (verify: the\n"
+    "     problems are listed on standard output); an archive is changed either\n"
+    "     completely or not at all\n"
+    "  2  bad usage: an unknown command or option, or missing or extra arguments\n";
 
 std::optional<std::uint32_t> parseCode(const std::string& text) {
     if (text.empty()) return std::nullopt;

@@ -1,9 +1,12 @@
 #include "tool/report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/cp932.h"
+#include "platform/paths.h"
 
 namespace tool {
 
@@ -28,15 +31,73 @@ void printError(const std::string& message) {
     std::fprintf(stderr, "morapack-tool: %s\n", message.c_str());
 }
 
-std::string failureText(const archive::Failure& failure) {
-    std::string text = archive::messageFor(failure).text;
-    if (!failure.path.empty()) {
-        text += " (" + failure.path;
-        if (failure.systemError != 0) text += ": " + std::string(std::strerror(failure.systemError));
-        text += ")";
-    } else if (failure.systemError != 0) {
-        text += " (" + std::string(std::strerror(failure.systemError)) + ")";
+namespace {
+
+// What could not be done (followed by the file) and why, where the system gives no
+// reason (a table whose bytes are no table, a name that Shift-JIS cannot hold).
+struct Wording {
+    const char* doing;
+    const char* why;
+};
+
+Wording wordingFor(archive::ErrorCode code) {
+    using archive::ErrorCode;
+    switch (code) {
+    case ErrorCode::OutOfMemory: return {"out of memory while working on", ""};
+    case ErrorCode::TableOpen: return {"cannot open the table", ""};
+    case ErrorCode::TableRead:
+        return {"cannot read the table", "not a table, damaged, or masked with other codes (see --codes)"};
+    case ErrorCode::ContentOpen: return {"cannot open", ""};
+    case ErrorCode::ContentRead: return {"cannot read", "the file is shorter than expected"};
+    case ErrorCode::ImageWrite: return {"cannot write", ""};
+    case ErrorCode::ImageCreate: return {"cannot create the new pack", ""};
+    case ErrorCode::TableCreate: return {"cannot create the new table", ""};
+    case ErrorCode::TableWrite: return {"cannot write the new table", ""};
+    case ErrorCode::PackReplace: return {"cannot put the new pack in place as", ""};
+    case ErrorCode::TableReplace: return {"cannot put the new table in place as", ""};
+    case ErrorCode::PackTooLarge: return {"cannot save", "the pack would reach 4 GiB"};
+    case ErrorCode::StagedCreate: return {"cannot create a staged file for", "the staging folder Temp/ is full or not writable"};
+    case ErrorCode::FileTooLarge: return {"cannot add", "a member must be smaller than 4 GiB"};
+    case ErrorCode::NameNotShiftJis: return {"cannot add", "the file name cannot be written in Shift-JIS (CP932)"};
+    case ErrorCode::EmptyMemberName: return {"cannot add", "the file name gives an empty member name (nothing after its \"!\")"};
+    case ErrorCode::MemberOutsidePack: return {"the member's bytes lie outside the pack", ""};
+    case ErrorCode::ExtractCreate: return {"cannot create", ""};
+    case ErrorCode::ExtractWrite: return {"cannot write", ""};
+    case ErrorCode::Cancelled: return {"stopped while working on", ""};
+    case ErrorCode::SourceChanged:
+        return {"not saved over", "another program changed it since it was opened; open it again"};
+    case ErrorCode::TableReplacedLater: return {"cannot put the new table in place as", ""};
+    case ErrorCode::SaveUnfinished:
+        return {"cannot open", ""};
+    case ErrorCode::ExtractOverArchive: return {"not extracted over", "it is a file of the open archive"};
+    case ErrorCode::TableNotLoaded: return {"not saved over", "it could not be read, so it is kept"};
     }
+    return {"failed on", ""};
+}
+
+}  // namespace
+
+std::string failureText(const archive::Failure& failure, const std::string& subject) {
+    const Wording wording = wordingFor(failure.code);
+    const std::string& path = failure.path.empty() ? subject : failure.path;
+    std::string text = wording.doing;
+    if (!path.empty()) text += " " + path;
+    std::vector<std::string> reasons;
+    // Files are opened with an exclusive lock that is never waited for: a file in use
+    // by another copy of the program fails with EWOULDBLOCK, whose own text ("Resource
+    // temporarily unavailable") would not tell the user what is going on.
+    if (failure.systemError == EWOULDBLOCK) reasons.push_back("in use by another program (locked)");
+    else if (failure.systemError != 0) reasons.push_back(std::strerror(failure.systemError));
+    else if (*wording.why) reasons.push_back(wording.why);
+    // The two failures of an interrupted save say where the new table waits.
+    const std::string waiting = platform::changeExtension(path, ".$t$");
+    if (failure.code == archive::ErrorCode::TableReplacedLater)
+        reasons.push_back("the new pack is in place and the new table waits in " + waiting +
+                          "; the save completes when the archive is next opened");
+    if (failure.code == archive::ErrorCode::SaveUnfinished)
+        reasons.push_back("an earlier save stopped with its new table in " + waiting +
+                          ", which cannot be put in place");
+    for (std::size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? ": " : "; ") + reasons[i];
     return text;
 }
 

@@ -16,8 +16,11 @@ std::string displayName(const std::string& name);
 
 // "morapack-tool: <message>" on standard error.
 void printError(const std::string& message);
-// The Japanese text of a core failure, as the window's box shows it, followed by the
-// file concerned and the system's reason where the failure knows them.
-std::string failureText(const archive::Failure& failure);
+// A core failure in English for scripts and terminals: what could not be done, the
+// file concerned and the system's reason ("cannot open a.pp: Permission denied").
+// `subject` names the file when the failure itself carries none (the archive the
+// command works on). The window's Japanese box texts are not used here: a script's
+// log wants the path and the errno text, which the boxes leave out.
+std::string failureText(const archive::Failure& failure, const std::string& subject);
 
 }  // namespace tool

@@ -133,7 +133,7 @@ std::vector<std::string> packProblems(const archive::TableImage& table, const st
 int runVerify(const Context& context) {
     const archive::LoadResult loaded = archive::loadTableFile(context.tablePath);
     if (loaded.failure) {
-        std::printf("%s: %s\n", context.tablePath.c_str(), failureText(*loaded.failure).c_str());
+        std::printf("%s\n", failureText(*loaded.failure, context.tablePath).c_str());
         std::fflush(stdout);
         return kFailed;
     }

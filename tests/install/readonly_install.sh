@@ -30,7 +30,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/morapack bin/morapack-tool share/applications/morapack.desktop \
             share/mime/packages/morapack.xml share/pixmaps/morapack.xpm \
-            share/icons/hicolor/32x32/apps/morapack.png share/icons/hicolor/256x256/apps/morapack.png; do
+            share/icons/hicolor/32x32/apps/morapack.png share/icons/hicolor/256x256/apps/morapack.png \
+            share/man/man1/morapack.1.gz share/man/man1/morapack-tool.1.gz \
+            share/bash-completion/completions/morapack-tool share/metainfo/org.example.morapack.metainfo.xml \
+            share/doc/morapack/copyright; do
     [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 [ -x "$prefix/bin/morapack" ] && [ -x "$prefix/bin/morapack-tool" ] || fail "programs not executable"

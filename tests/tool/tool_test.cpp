@@ -18,6 +18,7 @@
 #include "archive/codec.h"
 #include "archive/table_file.h"
 #include "platform/cp932.h"
+#include "platform/locked_file.h"
 #include "tool/tool_process.h"
 
 namespace {
@@ -185,9 +186,66 @@ TEST_F(ToolTest, AMemberOutsideThePackIsReportedAndTheOthersAreExtracted) {
     put("x.pp", built.pack.substr(0, 11));
     const ToolResult r = run({"extract", "x.tbl", "-C", "out"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("c.bmp: " + archive::textFor(archive::ErrorCode::MemberOutsidePack)), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "morapack-tool: c.bmp: the member's bytes lie outside the pack x.pp\n");
     EXPECT_EQ(entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
     EXPECT_EQ(readFile(file("out/b.bmp")), "BBBBBB");
+}
+
+// ---- Messages -----------------------------------------------------------------------
+
+TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
+    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+    fixture::writePair(file("nopack.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+    std::filesystem::remove(file("nopack.pp"));
+    std::filesystem::create_directories(file("folder.tbl"));
+    put("plain", "a file where a folder should be");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;  // the whole of standard error
+    };
+    const std::vector<Case> cases = {
+        {{"list", "missing.tbl"}, "cannot open the table missing.tbl: No such file or directory"},
+        {{"list", "folder.tbl"}, "cannot open the table folder.tbl: Is a directory"},
+        {{"extract", "nopack.tbl", "-C", "out"}, "a.bmp: cannot open nopack.pp: No such file or directory"},
+        {{"extract", "x.tbl", "-C", "plain/sub"}, "cannot create the folder plain/sub/: Not a directory"},
+        {{"rename", "x.tbl", "missing.bmp", "b.bmp"}, "missing.bmp: no such member"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        const ToolResult r = run(c.arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "morapack-tool: " + c.message + "\n");
+    }
+
+    // A save that fails names the file it could not write or put in place, and the
+    // system's reason; one that stopped between the two renames says where the new
+    // table waits.
+    const std::vector<std::pair<std::string, std::string>> faults = {
+        {"fail:fsync:1:ENOSPC", "cannot write x.$p$: No space left on device"},
+        {"fail:rename:1:EROFS", "cannot put the new pack in place as x.pp: Read-only file system"},
+        {"fail:rename:2:EIO",
+         "cannot put the new table in place as x.tbl: Input/output error; the new pack is in place and the new "
+         "table waits in x.$t$; the save completes when the archive is next opened"},
+    };
+    for (const auto& [rule, message] : faults) {
+        SCOPED_TRACE(rule);
+        fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}, {"b.bmp", "B"}}));
+        std::filesystem::remove(file("x.$t$"));
+        const ToolResult r = run({"delete", "x.tbl", "a.bmp"}, {{"MORAPACK_FAULT", rule}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "morapack-tool: " + message + "\n");
+    }
+    std::filesystem::remove(file("x.$t$"));
+    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+
+    // A file another program holds (its exclusive lock) is named as locked, not with
+    // the system's "Resource temporarily unavailable".
+    const platform::LockedFile held = platform::LockedFile::openForReading(file("x.tbl"));
+    ASSERT_TRUE(held);
+    const ToolResult r = run({"delete", "x.tbl", "a.bmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "morapack-tool: cannot open the table x.tbl: in use by another program (locked)\n");
 }
 
 // ---- verify -----------------------------------------------------------------------
@@ -265,7 +323,7 @@ TEST_F(ToolTest, VerifyReportsATableThatCannotBeRead) {
     put("x.tbl", "not a table at all");
     const ToolResult r = run({"verify", "x.tbl"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find(archive::textFor(archive::ErrorCode::TableRead)), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "cannot read the table x.tbl: not a table, damaged, or masked with other codes (see --codes)\n");
 }
 
 // ---- add, delete, rename ---------------------------------------------------------------
@@ -299,16 +357,16 @@ TEST_F(ToolTest, AFailedAddLeavesTheArchiveAndTheStagingFolderAsTheyWere) {
     std::filesystem::create_directories(file("folder.bmp"));
 
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"missing.bmp", archive::textFor(archive::ErrorCode::ContentOpen)},
-        {"folder.bmp", archive::textFor(archive::ErrorCode::ContentOpen)},
-        {"nothing!", archive::textFor(archive::ErrorCode::EmptyMemberName)},
+        {"missing.bmp", "cannot open missing.bmp: No such file or directory"},
+        {"folder.bmp", "cannot open folder.bmp: Is a directory"},
+        {"nothing!", "cannot add nothing!: the file name gives an empty member name (nothing after its \"!\")"},
     };
     put("nothing!", "x");
     for (const auto& [path, message] : cases) {
         SCOPED_TRACE(path);
         const ToolResult r = run({"add", "x.tbl", "b.bmp", "c.tbl", path});
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find(path + ": " + message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("morapack-tool: " + message + "\n"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("c.tbl: skipped"), std::string::npos) << r.err;
         EXPECT_EQ(readFile(file("x.tbl")), table);
         EXPECT_EQ(readFile(file("x.pp")), pack);
@@ -436,7 +494,7 @@ TEST_F(ToolTest, CodesAndRingPositionsComeFromTheSettingsFileOrTheCommandLine) {
     // Other codes cannot read it; the same codes given on the command line can.
     r = run({"list", "--codes", "0", "0", "x.tbl"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(archive::textFor(archive::ErrorCode::TableRead)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot read the table x.tbl: "), std::string::npos) << r.err;
     r = run({"--codes", "305419896", "0x9abcdef0", "list", "x.tbl"});
     EXPECT_EQ(r.status, 0) << r.err;
 
