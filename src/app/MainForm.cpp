@@ -25,6 +25,7 @@
 #include <new>
 #include <numeric>
 
+#include "app/Application.h"
 #include "app/DialogSeam.h"
 #include "platform/cp932.h"
 
@@ -404,11 +405,11 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
 }
 
 void TMainForm::SetMainCaption(const QString& text) {
-    // The application title follows the caption (as read back from the window), so
-    // the task bar shows the window caption; with both equal no suffix is added.
-    QGuiApplication::setApplicationDisplayName(text);
+    // The application title follows the caption (as read back from the window). It is
+    // not Qt's application display name: Qt appends that to every other window's
+    // title, and each dialog and box has a title of its own.
     setWindowTitle(text);
-    QGuiApplication::setApplicationDisplayName(windowTitle());
+    setApplicationTitle(windowTitle());
 }
 
 // ---- Boxes ------------------------------------------------------------------------
@@ -460,16 +461,38 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     else event->ignore();
 }
 
+namespace {
+
+// A drop only ever copies: the originals stay where they are, whatever the source
+// proposes (a file manager deletes its files after a drop accepted as a move). A
+// source that cannot copy is refused.
+bool acceptAsCopy(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!busy_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (busy_) event->ignore();
+    else acceptAsCopy(event);
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (busy_) event->ignore();
+    else acceptAsCopy(event);
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
-    if (paths.isEmpty()) return;
-    event->acceptProposedAction();
+    if (paths.isEmpty() || !acceptAsCopy(event)) return;
     runCommand([this, &paths] { DropFiles(paths); });
 }
 

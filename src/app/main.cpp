@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM") && !displayAvailable()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     MoraPackApplication app(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("MoraPack v.0.99"));
+    setApplicationTitle(QStringLiteral("MoraPack v.0.99"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/morapack.xpm")));
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
 

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "app/Application.h"
 #include "app/MainForm.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -271,10 +272,10 @@ void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
 void MainWindowTest::captionAndApplicationTitleStayInStep() {
     WindowFixture w;
     TMainForm& f = *w.form;
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("MoraPack v.1.04 (eng) "));
+    QCOMPARE(applicationTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
     f.SetMainCaption(QStringLiteral("無題 - MoraPack v.1.04"));
     QCOMPARE(f.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), f.windowTitle());
+    QCOMPARE(applicationTitle(), f.windowTitle());
     QCOMPARE(f.windowHandle()->title(), f.windowTitle());  // no application suffix added
 }
 

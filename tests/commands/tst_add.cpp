@@ -68,7 +68,9 @@ void TestAdd::memberNameRule_data() {
     QTest::newRow("70 bytes cut to 63") << "/d/" + QString::fromLatin1(seventy) << seventy.left(63) << seventy;
     QTest::newRow("ends in bang") << "/d/name!" << QByteArray() << QByteArray();
     QTest::newRow("not Shift-JIS") << QStringLiteral("/d/emoji😀.bmp") << QByteArray() << QByteArray();
-    QTest::newRow("backslash stays in the name") << "/d/a\\b.bmp" << QByteArray("a\\b.bmp") << QByteArray("a\\b.bmp");
+    // The game reads member names on Windows, where "\\" and ":" make a name a path.
+    QTest::newRow("after the last backslash") << "/d/a\\b.bmp" << QByteArray("b.bmp") << QByteArray("b.bmp");
+    QTest::newRow("after a colon, then the bang") << "/d/c:01!x.bmp" << QByteArray("x.bmp") << QByteArray("x.bmp");
 }
 
 void TestAdd::memberNameRule() {
