@@ -121,12 +121,12 @@ WriteProtection writeProtectionOf(const std::string& path) {
     std::string folder = folderPart(path);
     if (folder.empty()) folder = "./";
     struct stat info;
-    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        ((info.st_mode & kAnyWrite) == 0 || writeRefused(folder, W_OK | X_OK)))
-        return WriteProtection::Folder;
     if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
         ((info.st_mode & kAnyWrite) == 0 || writeRefused(path, W_OK)))
         return WriteProtection::File;
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        ((info.st_mode & kAnyWrite) == 0 || writeRefused(folder, W_OK | X_OK)))
+        return WriteProtection::Folder;
     return WriteProtection::None;
 }
 

@@ -189,7 +189,7 @@ TEST(WriteProtection, AnotherUsersFilesAreReadOnlyForThisUser) {
     if (child == 0) {
         int failures = 0;
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-        failures += platform::writeProtectionOf(file) != WriteProtection::Folder;
+        failures += platform::writeProtectionOf(file) != WriteProtection::File;
         failures += platform::writeProtectionOf(folder + "new.tbl") != WriteProtection::Folder;
         failures += platform::writeProtectionOf(shared) != WriteProtection::None;
         failures += platform::writeProtectionOf(open + "new.tbl") != WriteProtection::None;
