@@ -420,7 +420,14 @@ void TMainForm::errorBox(const QString& text, const QString& title) {
 
 void TMainForm::showFailure(const archive::Failure& failure) {
     const archive::MessageText message = archive::messageFor(failure);
-    errorBox(QString::fromStdString(message.text), QString::fromStdString(message.title));
+    QString text = QString::fromStdString(message.text);
+    // The refusals this program adds to the add operation name their file: in a drop
+    // of thousands of files the user must learn which one stopped it.
+    const bool namesFile = failure.code == archive::ErrorCode::FileTooLarge ||
+                           failure.code == archive::ErrorCode::NameNotShiftJis ||
+                           failure.code == archive::ErrorCode::EmptyMemberName;
+    if (namesFile && !failure.path.empty()) text = QString::fromStdString(failure.path) + QStringLiteral("\r\n") + text;
+    errorBox(text, QString::fromStdString(message.title));
 }
 
 // ---- Window events ----------------------------------------------------------------
