@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -111,6 +112,10 @@ void TMainForm::createControls() {
         button->setObjectName(QString::fromLatin1(place.name));
         button->setGeometry(352, place.top, 75, 25);
         button->setAutoDefault(false);
+        // The buttons keep the form's size; a caption cut by it ("Save Wendo List (&J)")
+        // is shown whole as the button's tool tip.
+        const QString shown = QString(button->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        if (button->fontMetrics().horizontalAdvance(shown) > button->width() - 8) button->setToolTip(shown);
         *place.field = button;
     }
 
