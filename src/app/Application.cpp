@@ -5,6 +5,19 @@
 #include "app/DialogSeam.h"
 #include "archive/failure.h"
 
+namespace {
+const char* const kTitleProperty = "morapackTitle";
+}
+
+void setApplicationTitle(const QString& title) {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->setProperty(kTitleProperty, title);
+}
+
+QString applicationTitle() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app ? app->property(kTitleProperty).toString() : QString();
+}
+
 MoraPackApplication::MoraPackApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool MoraPackApplication::notify(QObject* receiver, QEvent* event) {
@@ -17,6 +30,6 @@ bool MoraPackApplication::notify(QObject* receiver, QEvent* event) {
         text = QString::fromUtf8(error.what());
     }
     if (seam_)
-        seam_->messageBox(nullptr, text, applicationDisplayName(), DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
+        seam_->messageBox(nullptr, text, applicationTitle(), DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
     return false;
 }

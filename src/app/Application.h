@@ -6,6 +6,12 @@
 
 class DialogSeam;
 
+// The application's title: the main window's caption, and the title of the box that
+// shows an exception no handler caught. Kept on the application object (not as Qt's
+// application display name, which Qt would append to every window's title).
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
 class MoraPackApplication : public QApplication {
 public:
     MoraPackApplication(int& argc, char** argv);

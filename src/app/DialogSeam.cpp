@@ -1,16 +1,21 @@
 #include "app/DialogSeam.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <string>
+
+#include "platform/locked_file.h"
+#include "platform/paths.h"
 
 namespace {
 
-QFileDialog::Options dialogOptions(const DialogSeam::FileDialog& dialog) {
-    QFileDialog::Options options;
-    if (!dialog.confirmOverwrite) options |= QFileDialog::DontConfirmOverwrite;
-    return options;
+QFileDialog::Options dialogOptions() {
+    // The save dialog's questions are asked by DialogSeam::saveFile, in one order for
+    // every seam: a read-only file is refused before anybody is asked to replace it.
+    return QFileDialog::DontConfirmOverwrite;
 }
 
 QString selectedFilter(const DialogSeam::FileDialog& dialog) {
@@ -34,6 +39,10 @@ DialogSeam::Answer QtDialogSeam::messageBox(QWidget* parent, const QString& text
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == Buttons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
     } else if (buttons == Buttons::YesNoAll) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll |
                                QMessageBox::Cancel);
@@ -54,7 +63,7 @@ DialogSeam::Answer QtDialogSeam::messageBox(QWidget* parent, const QString& text
 
 QStringList QtDialogSeam::openFiles(QWidget* parent, const FileDialog& dialog) {
     QFileDialog fileDialog(parent, dialog.title, dialog.initialPath, dialog.filter);
-    fileDialog.setOptions(dialogOptions(dialog));
+    fileDialog.setOptions(dialogOptions());
     fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
     fileDialog.setFileMode(dialog.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     fileDialog.setDefaultSuffix(dialog.defaultSuffix);
@@ -64,9 +73,42 @@ QStringList QtDialogSeam::openFiles(QWidget* parent, const FileDialog& dialog) {
     return fileDialog.selectedFiles();
 }
 
-QString QtDialogSeam::saveFile(QWidget* parent, const FileDialog& dialog) {
+QString DialogSeam::saveFile(QWidget* parent, const FileDialog& dialog) {
+    FileDialog showing = dialog;
+    for (;;) {
+        const QString chosen = showSaveDialog(parent, showing);
+        if (chosen.isEmpty()) return chosen;
+        // Back in the dialog, the user is where they were, with the name they typed.
+        showing.initialPath = chosen;
+        const std::string path = chosen.toStdString();
+        const QString shown = QDir::toNativeSeparators(chosen);
+        if (dialog.refuseReadOnly) {
+            const platform::WriteProtection protection = platform::writeProtectionOf(path);
+            if (protection != platform::WriteProtection::None) {
+                messageBox(parent,
+                           protection == platform::WriteProtection::File
+                               ? QStringLiteral("%1 is read-only.\nChoose another file name.").arg(shown)
+                               : QStringLiteral("%1\nThe folder is write-protected.\nChoose another folder.").arg(shown),
+                           dialog.title, Icon::Warning, Buttons::Ok);
+                continue;
+            }
+        }
+        const bool exists = platform::entryExists(path);
+        if (exists && dialog.confirmOverwrite &&
+            messageBox(parent, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown), dialog.title,
+                       Icon::Warning, Buttons::YesNo) != Answer::Yes)
+            continue;
+        if (!exists && dialog.confirmCreate &&
+            messageBox(parent, QStringLiteral("%1 does not exist.\nDo you want to create it?").arg(shown), dialog.title,
+                       Icon::Warning, Buttons::YesNo) != Answer::Yes)
+            continue;
+        return chosen;
+    }
+}
+
+QString QtDialogSeam::showSaveDialog(QWidget* parent, const FileDialog& dialog) {
     QFileDialog fileDialog(parent, dialog.title, dialog.initialPath, dialog.filter);
-    fileDialog.setOptions(dialogOptions(dialog));
+    fileDialog.setOptions(dialogOptions());
     fileDialog.setAcceptMode(QFileDialog::AcceptSave);
     fileDialog.setFileMode(QFileDialog::AnyFile);
     fileDialog.setDefaultSuffix(dialog.defaultSuffix);
@@ -97,4 +139,4 @@ DialogSeam::Answer HeadlessDialogSeam::messageBox(QWidget*, const QString& text,
 
 QStringList HeadlessDialogSeam::openFiles(QWidget*, const FileDialog&) { return {}; }
 
-QString HeadlessDialogSeam::saveFile(QWidget*, const FileDialog&) { return {}; }
+QString HeadlessDialogSeam::showSaveDialog(QWidget*, const FileDialog&) { return {}; }

@@ -12,7 +12,7 @@ public:
     enum class Icon { Error, Warning, Information };
     // YesNoAll: Yes, No, Yes to all, No to all and Cancel (a question asked for each
     // of several files, which the answer "for all" settles for the rest).
-    enum class Buttons { Ok, YesNoCancel, YesNoAll };
+    enum class Buttons { Ok, YesNo, YesNoCancel, YesNoAll };
     enum class Answer { Ok, Yes, No, Cancel, YesToAll, NoToAll };
 
     // A file dialog as the program describes it. `filter` is in Qt form
@@ -24,7 +24,13 @@ public:
         QString defaultSuffix;  // without the dot; "" for none
         QString initialPath;    // a folder with "/" at the end, or a file path
         bool multiSelect = false;
+        // A save dialog's own questions and refusals (the chosen file is not yet
+        // written): a file that exists is replaced only after a Yes, a file that does
+        // not exist is created only after a Yes, and a read-only file (or one in a
+        // write-protected folder) is refused. "No" and a refusal go back to the dialog.
         bool confirmOverwrite = false;
+        bool confirmCreate = false;
+        bool refuseReadOnly = false;
     };
 
     virtual ~DialogSeam() = default;
@@ -33,8 +39,9 @@ public:
                               Buttons buttons) = 0;
     // The chosen files; empty when cancelled.
     virtual QStringList openFiles(QWidget* parent, const FileDialog& dialog) = 0;
-    // The chosen file; empty when cancelled.
-    virtual QString saveFile(QWidget* parent, const FileDialog& dialog) = 0;
+    // The chosen file; empty when cancelled. Shows the dialog (again after each "No"
+    // or refusal) and asks its questions through messageBox().
+    QString saveFile(QWidget* parent, const FileDialog& dialog);
     // A folder chosen from `start`; empty when cancelled. Nobody chooses unless a seam
     // shows a dialog, so the default is a cancel.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start);
@@ -46,6 +53,8 @@ public:
     int errorCount() const { return errorCount_; }
 
 protected:
+    // One showing of a save dialog: the file chosen there; empty when cancelled.
+    virtual QString showSaveDialog(QWidget* parent, const FileDialog& dialog) = 0;
     void countError(Icon icon) {
         if (icon == Icon::Error) ++errorCount_;
     }
@@ -60,9 +69,11 @@ public:
     Answer messageBox(QWidget* parent, const QString& text, const QString& title, Icon icon,
                       Buttons buttons) override;
     QStringList openFiles(QWidget* parent, const FileDialog& dialog) override;
-    QString saveFile(QWidget* parent, const FileDialog& dialog) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
     bool interactive() const override { return true; }
+
+protected:
+    QString showSaveDialog(QWidget* parent, const FileDialog& dialog) override;
 };
 
 // Without a display nobody can answer: every box goes to standard error as one line
@@ -73,6 +84,8 @@ public:
     Answer messageBox(QWidget* parent, const QString& text, const QString& title, Icon icon,
                       Buttons buttons) override;
     QStringList openFiles(QWidget* parent, const FileDialog& dialog) override;
-    QString saveFile(QWidget* parent, const FileDialog& dialog) override;
     bool interactive() const override { return false; }
+
+protected:
+    QString showSaveDialog(QWidget* parent, const FileDialog& dialog) override;
 };

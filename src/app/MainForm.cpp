@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include <new>
 #include <numeric>
 
+#include "app/Application.h"
 #include "app/DialogSeam.h"
 #include "platform/cp932.h"
 
@@ -110,6 +112,10 @@ void TMainForm::createControls() {
         button->setObjectName(QString::fromLatin1(place.name));
         button->setGeometry(352, place.top, 75, 25);
         button->setAutoDefault(false);
+        // The buttons keep the form's size; a caption cut by it ("Save Wendo List (&J)")
+        // is shown whole as the button's tool tip.
+        const QString shown = QString(button->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        if (button->fontMetrics().horizontalAdvance(shown) > button->width() - 8) button->setToolTip(shown);
         *place.field = button;
     }
 
@@ -404,11 +410,11 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
 }
 
 void TMainForm::SetMainCaption(const QString& text) {
-    // The application title follows the caption (as read back from the window), so
-    // the task bar shows the window caption; with both equal no suffix is added.
-    QGuiApplication::setApplicationDisplayName(text);
+    // The application title follows the caption (as read back from the window). It is
+    // not Qt's application display name: Qt appends that to every other window's
+    // title, and each dialog and box has a title of its own.
     setWindowTitle(text);
-    QGuiApplication::setApplicationDisplayName(windowTitle());
+    setApplicationTitle(windowTitle());
 }
 
 // ---- Boxes ------------------------------------------------------------------------
@@ -419,7 +425,14 @@ void TMainForm::errorBox(const QString& text, const QString& title) {
 
 void TMainForm::showFailure(const archive::Failure& failure) {
     const archive::MessageText message = archive::messageFor(failure);
-    errorBox(QString::fromStdString(message.text), QString::fromStdString(message.title));
+    QString text = QString::fromStdString(message.text);
+    // The refusals this program adds to the add operation name their file: in a drop
+    // of thousands of files the user must learn which one stopped it.
+    const bool namesFile = failure.code == archive::ErrorCode::FileTooLarge ||
+                           failure.code == archive::ErrorCode::NameNotShiftJis ||
+                           failure.code == archive::ErrorCode::EmptyMemberName;
+    if (namesFile && !failure.path.empty()) text = QString::fromStdString(failure.path) + QStringLiteral("\r\n") + text;
+    errorBox(text, QString::fromStdString(message.title));
 }
 
 // ---- Window events ----------------------------------------------------------------
@@ -460,16 +473,38 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     else event->ignore();
 }
 
+namespace {
+
+// A drop only ever copies: the originals stay where they are, whatever the source
+// proposes (a file manager deletes its files after a drop accepted as a move). A
+// source that cannot copy is refused.
+bool acceptAsCopy(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!busy_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (busy_) event->ignore();
+    else acceptAsCopy(event);
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (busy_) event->ignore();
+    else acceptAsCopy(event);
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
-    if (paths.isEmpty()) return;
-    event->acceptProposedAction();
+    if (paths.isEmpty() || !acceptAsCopy(event)) return;
     runCommand([this, &paths] { DropFiles(paths); });
 }
 

@@ -230,6 +230,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -248,6 +249,10 @@ private:
     // The staging folder is set once the settings are read (FormCreate).
     archive::ArchiveSession session_{std::string()};
     QStringList arguments_;
+    // The folder settings as FormCreate took them: FormDestroy writes a folder back
+    // only when it changed.
+    std::string listFolderAsRead_;
+    std::string materialFolderAsRead_;
     bool activated_ = false;
     bool busy_ = false;
     bool closeRequested_ = false;

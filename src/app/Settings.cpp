@@ -12,8 +12,11 @@
 #include "archive/program_folder_claim.h"
 #include "archive/staging.h"
 #include "app/ProgramFolder.h"
+#include "app/ScreenEdge.h"
 #include "archive/codec.h"
+#include "platform/cp932.h"
 #include "platform/ini_file.h"
+#include "platform/locked_file.h"
 #include "platform/wine_registry.h"
 
 namespace {
@@ -36,6 +39,27 @@ std::string gameDataFolder(const std::string& fallback) {
     return mapped.empty() ? fallback : mapped;
 }
 
+const char* const kListFolderKey = "WENDOEDITリストフォルダ";
+const char* const kMaterialFolderKey = "素材フォルダ";
+
+// A folder setting. A stored folder that does not exist (any more, or never: bytes
+// that are no CP932 text) is taken as an empty value, so the dialogs start where
+// they would without one.
+std::string readFolder(const platform::IniFile& ini, const char* key, const std::string& defaultFolder) {
+    const std::string folder = ini.readString(kSettingsSection, key, defaultFolder);
+    return folder.empty() || platform::folderExists(folder) ? folder : std::string();
+}
+
+// Writes a folder back only when it changed in this run (or has no key yet): what the
+// user stored stays byte for byte, a folder that went missing for a while included.
+// A folder the file cannot hold (not CP932) keeps the earlier value rather than
+// becoming a name with "?" in it that exists nowhere.
+void writeFolder(platform::IniFile& ini, const char* key, const std::string& folder, const std::string& asRead) {
+    if (ini.hasKey(kSettingsSection, key) && folder == asRead) return;
+    if (!platform::utf8ToCp932(folder)) return;
+    ini.writeString(kSettingsSection, key, folder);
+}
+
 QRect screenRect() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
@@ -56,20 +80,20 @@ void TMainForm::FormCreate() {
     codec.DecodeRingStart = std::uint16_t(ini.readInteger(kCodecSection, "展開時初期位置", 4078) & 0xFFF);
     codec.EncodeRingStart = std::uint16_t(ini.readInteger(kCodecSection, "圧縮時初期位置", 4078) & 0xFFF);
     FRecompress = ini.readBool(kCodecSection, "再圧縮実行", true);
-    FListFolder = ini.readString(kSettingsSection, "WENDOEDITリストフォルダ", FExeFolder);
-    FMaterialFolder = ini.readString(kSettingsSection, "素材フォルダ", FExeFolder);
+    FListFolder = readFolder(ini, kListFolderKey, FExeFolder);
+    FMaterialFolder = readFolder(ini, kMaterialFolderKey, FExeFolder);
+    listFolderAsRead_ = FListFolder;
+    materialFolderAsRead_ = FMaterialFolder;
     FReplaceOnAdd = ini.readBool(kSettingsSection, "追加時置換", true);
     FConfirmOnAdd = ini.readBool(kSettingsSection, "追加時確認", true);
 
     // The window stands where the system put it; a stored position moves it, kept on
     // the screen at the bottom and right edges only.
-    int top = ini.readInteger(kDisplaySection, "縦位置", y());
-    int left = ini.readInteger(kDisplaySection, "横位置", x());
     const QRect screen = screenRect();
-    const int windowHeight = frameGeometry().height();
-    const int windowWidth = frameGeometry().width();
-    if (screen.height() < top + windowHeight) top = screen.height() - windowHeight;
-    if (screen.width() < left + windowWidth) left = screen.width() - windowWidth;
+    const int top = pulledInsideScreen(ini.readInteger(kDisplaySection, "縦位置", y()), frameGeometry().height(),
+                                       screen.height());
+    const int left = pulledInsideScreen(ini.readInteger(kDisplaySection, "横位置", x()), frameGeometry().width(),
+                                        screen.width());
     if (ini.hasKey(kDisplaySection, "縦位置") || ini.hasKey(kDisplaySection, "横位置") || top != y() || left != x())
         move(left, top);
 
@@ -97,8 +121,8 @@ void TMainForm::FormCreate() {
 void TMainForm::FormDestroy() {
     if (FIniFileName.empty()) return;
     platform::IniFile ini(FIniFileName);
-    ini.writeString(kSettingsSection, "WENDOEDITリストフォルダ", FListFolder);
-    ini.writeString(kSettingsSection, "素材フォルダ", FMaterialFolder);
+    writeFolder(ini, kListFolderKey, FListFolder, listFolderAsRead_);
+    writeFolder(ini, kMaterialFolderKey, FMaterialFolder, materialFolderAsRead_);
     ini.writeBool(kSettingsSection, "追加時置換", FReplaceOnAdd);
     ini.writeBool(kSettingsSection, "追加時確認", FConfirmOnAdd);
     ini.writeBool(kCodecSection, "再圧縮実行", FRecompress);

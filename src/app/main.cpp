@@ -2,6 +2,7 @@
 // where nobody can answer a box: the headless dialog seam answers instead.
 
 #include <QIcon>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,17 @@
 
 namespace {
 
+// Scripts read standard error: only the program's own messages belong there. Qt says
+// that XDG_RUNTIME_DIR is unset on every run without a session (a script, a service,
+// a container) and then uses its own private fallback folder, so the notice tells the
+// user nothing; every other message of Qt's goes on as before.
+QtMessageHandler qtHandler = nullptr;
+
+void dropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (qtHandler) qtHandler(type, context, message);
+}
+
 bool displayAvailable() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -22,10 +34,11 @@ bool displayAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qtHandler = qInstallMessageHandler(dropRuntimeDirNotice);
     if (!std::getenv("QT_QPA_PLATFORM") && !displayAvailable()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     MoraPackApplication app(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("MoraPack v.0.99"));
+    setApplicationTitle(QStringLiteral("MoraPack v.0.99"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/morapack.xpm")));
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
 

@@ -1,13 +1,16 @@
 #include "archive/archive_session.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <utility>
 
 #include "archive/archive_save.h"
 #include "archive/span_copy.h"
 #include "archive/table_file.h"
+#include "platform/file_copy.h"
 #include "platform/locked_file.h"
+#include "platform/paths.h"
 
 namespace archive {
 namespace {
@@ -404,6 +407,40 @@ std::vector<int> ArchiveSession::recordsFor(const std::vector<std::string>& name
         if (index >= 0) result.push_back(index);
     }
     return result;
+}
+
+MaybeFailure ArchiveSession::checkListTarget(const std::string& path) const {
+    // The open archive's files: its table and pack as named and as found on disk, and
+    // the pair its unsaved members are read from (a link or another spelling of one of
+    // them is the same file).
+    const auto sameEntry = [&path](const std::string& other) {
+        return !other.empty() && (std::filesystem::path(path).lexically_normal() ==
+                                      std::filesystem::path(other).lexically_normal() ||
+                                  platform::sameFile(path, other));
+    };
+    for (const std::string* table : {&tablePath_, &sourcePath_}) {
+        if (table->empty()) continue;
+        if (sameEntry(*table) || sameEntry(packPathFor(*table)) || sameEntry(platform::changeExtension(*table, ".pp")))
+            return withCause(Failure{ErrorCode::ListOverOpenArchive, Operation::SaveFile}, path, 0);
+    }
+    if (sameEntry(sourcePack_)) return withCause(Failure{ErrorCode::ListOverOpenArchive, Operation::SaveFile}, path, 0);
+
+    // Any other archive: a table with its pack beside it, or a pack with its table,
+    // the sibling in any letter case (archives copied from Windows).
+    const std::string extension = platform::asciiLower(platform::extensionOf(path));
+    const char* sibling = extension == ".tbl" ? ".pp" : extension == ".pp" ? ".tbl" : nullptr;
+    if (!sibling) return std::nullopt;
+    const std::string siblingPath = platform::changeExtension(path, sibling);
+    bool siblingFound = platform::fileExists(siblingPath);
+    if (!siblingFound) {
+        const std::string folder = platform::folderPart(siblingPath);
+        const std::string siblingName = platform::fileNamePart(siblingPath);
+        for (const std::string& entry : platform::listFolder(folder.empty() ? "./" : folder))
+            siblingFound = siblingFound ||
+                           (platform::equalsIgnoringAsciiCase(entry, siblingName) && platform::fileExists(folder + entry));
+    }
+    if (siblingFound) return withCause(Failure{ErrorCode::ListOverArchive, Operation::SaveFile}, path, 0);
+    return std::nullopt;
 }
 
 MemberExtractor ArchiveSession::extractor() {

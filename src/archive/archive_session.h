@@ -133,6 +133,11 @@ public:
     // The records the names stand for, as removeMembers would take them: each name the
     // first record of that name not taken by an earlier one; names without one left out.
     std::vector<int> recordsFor(const std::vector<std::string>& names);
+    // Whether the list export may write `path`: refused with ListOverOpenArchive when it
+    // is this archive's own table or pack (or the pair its unsaved members come from),
+    // and with ListOverArchive when it is a table with its pack beside it or a pack
+    // with its table (title of saving a file): a list written there destroys an archive.
+    MaybeFailure checkListTarget(const std::string& path) const;
     // A reader of the members for extraction (valid while the archive stays open and
     // unchanged). It refuses to write over this archive's own table or pack.
     MemberExtractor extractor();

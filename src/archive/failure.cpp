@@ -35,6 +35,9 @@ std::string textFor(ErrorCode code) {
         return "このアーカイブの保存が途中で止まっています。新しいテーブルを置き換えられないため開けません。";
     case ErrorCode::ExtractOverArchive: return "開いているアーカイブのファイルには取り出せません。";
     case ErrorCode::TableNotLoaded: return "このテーブルファイルは読み込めなかったため、上書きしません。";
+    case ErrorCode::ListOverOpenArchive: return "開いているアーカイブのファイルにはリストを保存できません。";
+    case ErrorCode::ListOverArchive:
+        return "このファイルはアーカイブのテーブルファイルかイメージファイルのため、リストを保存できません。";
     }
     return {};
 }

@@ -34,6 +34,8 @@ enum class ErrorCode {
     SaveUnfinished,       // a save of this pair stopped with its table in NAME.$t$, which cannot be put in place
     ExtractOverArchive,   // a member would be written over the open archive's own table or pack
     TableNotLoaded,       // a command line would save over a table that failed to load in the same run
+    ListOverOpenArchive,  // the list export's target is the open archive's own table or pack
+    ListOverArchive,      // the list export's target is the table or pack of another archive
 };
 
 // The operation whose words make the box title ("... - MoraPack").

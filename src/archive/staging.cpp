@@ -24,6 +24,19 @@ std::string memberNameFromFileName(const std::string& fileName) {
     return bang == std::string::npos ? fileName : fileName.substr(bang + 1);
 }
 
+std::string withoutWindowsFolders(const std::string& fileName) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < fileName.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(fileName[i]);
+        if (((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) && i + 1 < fileName.size()) {
+            ++i;  // a double-byte character: its second byte may be 0x5C and is no "\"
+        } else if (byte == '\\' || byte == ':') {
+            start = i + 1;
+        }
+    }
+    return fileName.substr(start);
+}
+
 std::string cutMemberName(const std::string& name) { return name.substr(0, kMaxNameBytes); }
 
 MaybeFailure memberNameForPath(const std::string& path, std::string& name, std::string* uncut) {
@@ -31,7 +44,7 @@ MaybeFailure memberNameForPath(const std::string& path, std::string& name, std::
     if (uncut) uncut->clear();
     const std::optional<std::string> fileName = platform::utf8ToCp932(platform::fileNamePart(path));
     if (!fileName) return withCause(Failure{ErrorCode::NameNotShiftJis, Operation::AddFile}, path, 0);
-    const std::string whole = memberNameFromFileName(*fileName);
+    const std::string whole = memberNameFromFileName(withoutWindowsFolders(*fileName));
     if (uncut) *uncut = whole;
     name = cutMemberName(whole);
     if (name.empty()) return withCause(Failure{ErrorCode::EmptyMemberName, Operation::AddFile}, path, 0);

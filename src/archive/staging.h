@@ -32,10 +32,14 @@ std::string stagedFileName(std::uint32_t number);
 // when nothing follows the "!". The byte "!" never occurs inside a double-byte
 // CP932 character, so a plain byte search is right.
 std::string memberNameFromFileName(const std::string& fileName);
+// The text after the last "\\" or ":" of a file name (CP932 bytes). The game reads
+// member names on Windows, where either would make the name a path; a "\\" that is
+// the second byte of a double-byte character does not count.
+std::string withoutWindowsFolders(const std::string& fileName);
 // The stored form: at most the first 63 bytes (a double-byte character may be cut).
 std::string cutMemberName(const std::string& name);
-// The member name of a file path (UTF-8): its file-name part in CP932 by the rule
-// above, cut to 63 bytes; `uncut` receives it before the cut. Fails, naming the path,
+// The member name of a file path (UTF-8): its file-name part (after the last "/") in
+// CP932, without Windows folders, by the rule above, cut to 63 bytes; `uncut` receives it before the cut. Fails, naming the path,
 // with NameNotShiftJis or EmptyMemberName (title of adding a file).
 MaybeFailure memberNameForPath(const std::string& path, std::string& name, std::string* uncut = nullptr);
 

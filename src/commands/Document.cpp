@@ -190,6 +190,8 @@ void TMainForm::SaveAs1Click() {
     dialog.defaultSuffix = "tbl";
     dialog.initialPath = tableDialogStart(FTableFileName(), FGameDataFolder);
     dialog.confirmOverwrite = true;
+    dialog.confirmCreate = true;
+    dialog.refuseReadOnly = true;
     const QString chosen = seam().saveFile(this, dialog);
     if (chosen.isEmpty()) return;
 

@@ -31,10 +31,18 @@ void TMainForm::List1Click() {
     // The list folder, proposing the table's own name (only the folder while untitled).
     dialog.initialPath = QString::fromStdString(FListFolder + tableName);
     dialog.confirmOverwrite = true;
+    dialog.confirmCreate = true;
+    dialog.refuseReadOnly = true;
     const QString chosen = seam().saveFile(this, dialog);
     if (chosen.isEmpty()) return;
 
     const std::string path = chosen.toStdString();
+    // A list written over an archive's table or pack would destroy that archive (and
+    // the window would go on calling the open one unmodified): nothing is written.
+    if (const archive::MaybeFailure refused = session_.checkListTarget(path)) {
+        showFailure(*refused);
+        return;
+    }
     FListFolder = platform::folderPart(path);
 
     // The list is CP932 text like the names in it; a file name that CP932 cannot hold

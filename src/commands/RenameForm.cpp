@@ -11,6 +11,7 @@
 
 #include <exception>
 
+#include "app/ScreenEdge.h"
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
 #include "app/NameList.h"
@@ -124,11 +125,8 @@ void TRenameForm::FormCreate() {
     // only: a dialog left at a negative place stays there.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize size = frameSize();
-    int top = owner_.FRenameTop;
-    int left = owner_.FRenameLeft;
-    if (screen.height() < top + size.height()) top = screen.height() - size.height();
-    if (screen.width() < left + size.width()) left = screen.width() - size.width();
-    move(left, top);
+    move(pulledInsideScreen(owner_.FRenameLeft, size.width(), screen.width()),
+         pulledInsideScreen(owner_.FRenameTop, size.height(), screen.height()));
     FCurrent = 0;
     FDoneResult = QDialog::Rejected;
 }

@@ -162,9 +162,12 @@ std::int32_t toInt32(std::uint32_t bits) {
 
 bool parseProfileInteger(const std::string& text, std::int32_t& value) {
     const std::string number = trimBlanks(text);
-    // Values are 32-bit codes as often as counts, so digits beyond 32 bits wrap
-    // around (unsigned arithmetic keeps the low 32 bits) rather than failing.
-    std::uint32_t bits = 0;
+    // Values are 32-bit codes as often as counts: any 32-bit pattern is a number (hex
+    // up to 0xFFFFFFFF, decimal from -2147483648 up to 4294967295, the top half read as
+    // the same bits). Beyond 32 bits a text is no number in range: it gives the default
+    // instead of wrapping around to a value nobody wrote.
+    constexpr std::uint64_t kMaxBits = 0xFFFFFFFFull;
+    std::uint64_t magnitude = 0;
     std::size_t digits;
     bool hex = false;
     if (number.size() > 2 && number[0] == '0' && (number[1] == 'x' || number[1] == 'X')) {
@@ -179,23 +182,27 @@ bool parseProfileInteger(const std::string& text, std::int32_t& value) {
     if (digits >= number.size()) {
         return false;
     }
+    const bool negative = !hex && number[0] == '-';
+    const std::uint64_t limit = negative ? 0x80000000ull : kMaxBits;
     for (std::size_t i = digits; i < number.size(); ++i) {
+        std::uint32_t digit;
         if (hex) {
-            const std::uint32_t digit = hexDigitValue(number[i]);
+            digit = hexDigitValue(number[i]);
             if (digit > 15) {
                 return false;
             }
-            bits = bits * 16 + digit;
+            magnitude = magnitude * 16 + digit;
         } else {
             if (number[i] < '0' || number[i] > '9') {
                 return false;
             }
-            bits = bits * 10 + static_cast<std::uint32_t>(number[i] - '0');
+            magnitude = magnitude * 10 + static_cast<std::uint32_t>(number[i] - '0');
+        }
+        if (magnitude > limit) {
+            return false;
         }
     }
-    if (!hex && number[0] == '-') {
-        bits = 0u - bits;
-    }
+    const std::uint32_t bits = static_cast<std::uint32_t>(negative ? 0u - magnitude : magnitude);
     value = toInt32(bits);
     return true;
 }
@@ -348,6 +355,11 @@ bool IniFile::updateFile() const {
         }
     }
     const bool hadMode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    // A read-only settings file is the user's "keep it as it is": the profile
+    // functions fail on it rather than replace it (a rename would succeed).
+    if (hadMode && writeProtectionOf(target) == WriteProtection::File) {
+        return false;
+    }
 
     // The new contents go to a fresh file beside the old one and replace it by a
     // rename, so a crash or a full disk never leaves a half-written settings file.

@@ -29,7 +29,8 @@ public:
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value);
     void writeBool(const std::string& section, const std::string& key, bool value);
 
-    // Writes the file back (through a temporary file and a rename). False on failure.
+    // Writes the file back (through a temporary file and a rename). False on failure,
+    // and for a read-only file, which is left as it is.
     bool updateFile() const;
 
 private:

@@ -23,6 +23,13 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b);
 // letter case, that sibling is returned; otherwise the path itself.
 std::string resolveCaseInsensitive(const std::string& path);
 
+// Whether a file may be written where a save dialog points: a file that exists and is
+// read-only (no write permission for anybody, which the superuser respects as well,
+// as Windows' read-only attribute, or none for this user), or a folder that takes no
+// new files for this user (or has no write permission for anybody).
+enum class WriteProtection { None, File, Folder };
+WriteProtection writeProtectionOf(const std::string& path);
+
 // Names of the entries directly in a folder ("." and ".." left out), in the order
 // the file system lists them.
 std::vector<std::string> listFolder(const std::string& folder);

@@ -54,6 +54,8 @@ Run runProgram(const QString& folder, const QStringList& arguments) {
     env.insert("MORAPACK_HOME", folder + "/home");
     env.insert("WINEPREFIX", folder + "/no-wine");
     env.remove("DISPLAY");
+    // As a script or a service runs it: without a session's runtime folder.
+    env.remove("XDG_RUNTIME_DIR");
     process.setProcessEnvironment(env);
     process.start(qEnvironmentVariable("MORAPACK_BUILD_DIR") + "/morapack", arguments);
     Run run;
@@ -163,7 +165,8 @@ void BatchTest::failureGivesExitStatusOne() {
     testsupport::writeFile((folder.path() + "/bad.tbl").toStdString(), "xy");
     Run run = runProgram(folder.path(), {"bad.tbl", "y.bmp", "out.tbl"});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.errors.contains("ファイルを開く - MoraPack: テーブルファイルが読み込めません。"), qPrintable(run.errors));
+    // Standard error holds the program's own messages and nothing else.
+    QCOMPARE(run.errors, QString::fromUtf8("ファイルを開く - MoraPack: テーブルファイルが読み込めません。\n"));
     // The table that failed is dropped: y.bmp went into a new archive, saved as out.tbl.
     QCOMPARE(describe((folder.path() + "/out.tbl").toStdString()), QStringLiteral("y.bmp:yyy"));
 
@@ -177,7 +180,7 @@ void BatchTest::failureGivesExitStatusOne() {
     // Without changes there is nothing to report.
     run = runProgram(folder.path(), {"a.tbl"});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(!run.errors.contains("MoraPack"), qPrintable(run.errors));
+    QCOMPARE(run.errors, QString());
 }
 
 void BatchTest::windowKeepsTheOpenArchiveWithTouchedNamesSelected() {

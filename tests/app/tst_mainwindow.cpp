@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "app/Application.h"
 #include "app/MainForm.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -94,6 +95,7 @@ private slots:
     void batchedRefreshSelectsNamesAndWritesStatus();
     void captionAndApplicationTitleStayInStep();
     void linesCarryTheRawNameBytes();
+    void captionsCutByTheButtonAreToolTips();
 };
 
 void MainWindowTest::controlsAreWhereTheFormPutsThem_data() {
@@ -271,10 +273,10 @@ void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
 void MainWindowTest::captionAndApplicationTitleStayInStep() {
     WindowFixture w;
     TMainForm& f = *w.form;
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("MoraPack v.1.04 (eng) "));
+    QCOMPARE(applicationTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
     f.SetMainCaption(QStringLiteral("無題 - MoraPack v.1.04"));
     QCOMPARE(f.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), f.windowTitle());
+    QCOMPARE(applicationTitle(), f.windowTitle());
     QCOMPARE(f.windowHandle()->title(), f.windowTitle());  // no application suffix added
 }
 
@@ -293,6 +295,20 @@ void MainWindowTest::linesCarryTheRawNameBytes() {
     QCOMPARE(f.ListBox1->item(brokenRow)->text(), QStringLiteral("\\xFFA.bmp"));
     QCOMPARE(f.lineBytes(brokenRow), broken);
     QCOMPARE(f.lineBytes(f.ListBox1->count() - 1), std::string("---EOF---"));
+}
+
+// "Save Wendo List (&J)" does not fit the button of the form's size: the button keeps
+// its size and says the whole caption as its tool tip. No button hides a part of its
+// caption without one.
+void MainWindowTest::captionsCutByTheButtonAreToolTips() {
+    WindowFixture w;
+    QCOMPARE(w.form->List1->size(), QSize(75, 25));
+    QCOMPARE(w.form->List1->toolTip(), QStringLiteral("Save Wendo List (J)"));
+    for (QPushButton* button : w.form->findChildren<QPushButton*>()) {
+        const QString shown = QString(button->text()).remove(QLatin1Char('&'));
+        if (button->fontMetrics().horizontalAdvance(shown) > button->width() - 8)
+            QCOMPARE(button->toolTip(), shown);
+    }
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -4,14 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 
 #include "archive/codec.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 
@@ -51,6 +56,9 @@ private slots:
     void installFolderComesFromTheWineRegistry_data();
     void installFolderComesFromTheWineRegistry();
     void failedWriteAtExitIsShownInAnErrorBox();
+    void readOnlySettingsFileIsLeftAsItIs();
+    void windowAtTheLargestPlaceIsWrittenBackOnScreen();
+    void foldersAreWrittenBackOnlyWhenTheFileCanHoldThem();
 };
 
 void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
@@ -105,6 +113,11 @@ void SettingsTest::valuesAreReadByTheProfileRules_data() {
     QTest::newRow("recompress off") << "[圧縮展開]\n再圧縮実行=0\n" << "recompress" << 0LL;
     QTest::newRow("position not a number") << "[表示]\nサブフォーム１縦位置=abc\n" << "renameTop" << 0LL;
     QTest::newRow("position negative") << "[表示]\nサブフォーム２横位置=-40\n" << "askLeft" << -40LL;
+    // Beyond 32 bits a value is no number in range: the key's default, not the value
+    // wrapped around.
+    QTest::newRow("ring beyond 32 bits") << "[圧縮展開]\n展開時初期位置=4294971392\n" << "decode" << 4078LL;
+    QTest::newRow("mask code beyond 32 bits") << "[マスク]\nコード１=0x1DEADBEEF\n" << "length" << 0LL;
+    QTest::newRow("position beyond 32 bits") << "[表示]\nサブフォーム１縦位置=-2147483649\n" << "renameTop" << 0LL;
     QTest::newRow("case and blanks") << "[ 圧縮展開 ]\n  展開時初期位置  =  100  \n" << "decode" << 100LL;
 }
 
@@ -127,18 +140,21 @@ void SettingsTest::valuesAreReadByTheProfileRules() {
 
 void SettingsTest::changedValuesAreWrittenBackAndOtherLinesKept() {
     std::string iniPath;
+    std::string material;
     WindowFixture w({}, false, [&](WindowFixture& fx) {
         iniPath = fx.iniPath();
-        writeIni(iniPath, "; the game's codes\n[マスク]\nコード１=0x1234\n[設定]\n追加時確認=2\n素材フォルダ=/srv/素材/\n");
+        material = fx.path("素材/");
+        QVERIFY(platform::makeFolders(material));
+        writeIni(iniPath, "; the game's codes\n[マスク]\nコード１=0x1234\n[設定]\n追加時確認=2\n素材フォルダ=" + material + "\n");
     });
-    QCOMPARE(w.form->FMaterialFolder, std::string("/srv/素材/"));
+    QCOMPARE(w.form->FMaterialFolder, material);
     w.form->FConfirmOnAdd = false;
     w.form->FAskTop = 77;
     w.form.reset();
     const platform::IniFile ini(iniPath);
     QCOMPARE(ini.readInteger("マスク", "コード１", 0), 0x1234);
     QCOMPARE(ini.readString("設定", "追加時確認", ""), std::string("0"));
-    QCOMPARE(ini.readString("設定", "素材フォルダ", ""), std::string("/srv/素材/"));
+    QCOMPARE(ini.readString("設定", "素材フォルダ", ""), material);
     QCOMPARE(ini.readInteger("表示", "サブフォーム２縦位置", 0), 77);
     QVERIFY(readIni(iniPath).rfind("; the game's codes\r\n", 0) == 0);
     archive::codecSettings() = archive::CodecSettings{};
@@ -189,6 +205,79 @@ void SettingsTest::failedWriteAtExitIsShownInAnErrorBox() {
     QCOMPARE(int(w.seam.boxes.size()), 1);
     QCOMPARE(w.seam.boxes[0].icon, DialogSeam::Icon::Error);
     QVERIFY(w.seam.boxes[0].text.contains(QString::fromStdString(w.iniPath())));
+}
+
+void SettingsTest::readOnlySettingsFileIsLeftAsItIs() {
+    const std::string before = platform::utf8ToCp932("[設定]\r\n追加時確認=1\r\n").value();
+    WindowFixture w({}, false, [&](WindowFixture& fx) {
+        testsupport::writeFile(fx.iniPath(), before);
+        QVERIFY(::chmod(fx.iniPath().c_str(), 0444) == 0);
+    });
+    w.form->FConfirmOnAdd = false;
+    w.form.reset();
+    // The write fails as on a read-only file anywhere: the file keeps its bytes and its
+    // mode, nothing is left beside it, and the one box names it.
+    QCOMPARE(testsupport::readFile(w.iniPath()), before);
+    struct stat info;
+    QVERIFY(::stat(w.iniPath().c_str(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), 0444);
+    QCOMPARE(QDir(w.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromStdString(platform::fileNamePart(w.iniPath()))});
+    QCOMPARE(int(w.seam.boxes.size()), 1);
+    QCOMPARE(w.seam.boxes[0].icon, DialogSeam::Icon::Error);
+    QVERIFY(w.seam.boxes[0].text.contains(QString::fromStdString(w.iniPath())));
+}
+
+void SettingsTest::windowAtTheLargestPlaceIsWrittenBackOnScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    std::string iniPath;
+    WindowFixture w({}, false, [&](WindowFixture& fx) {
+        iniPath = fx.iniPath();
+        writeIni(iniPath, "[表示]\n縦位置=2147483647\n横位置=2147483647\nサブフォーム１縦位置=2147483647\n");
+    });
+    const int top = screen.height() - w.form->frameGeometry().height();
+    const int left = screen.width() - w.form->frameGeometry().width();
+    QCOMPARE(w.form->y(), top);
+    QCOMPARE(w.form->x(), left);
+    w.form.reset();
+    const platform::IniFile ini(iniPath);
+    QCOMPARE(ini.readInteger("表示", "縦位置", 0), top);
+    QCOMPARE(ini.readInteger("表示", "横位置", 0), left);
+}
+
+void SettingsTest::foldersAreWrittenBackOnlyWhenTheFileCanHoldThem() {
+    std::string iniPath;
+    std::string lines;
+    WindowFixture w({}, true, [&](WindowFixture& fx) {
+        iniPath = fx.iniPath();
+        // Raw bytes that are no CP932 text, and a folder that is gone.
+        lines = "[\x90\xdd\x92\xe8]\r\n"  // 設定
+                "\x91\x66\x8d\xde\x83\x74\x83\x48\x83\x8b\x83\x5f=/srv/\xff\xfe/\r\n"  // 素材フォルダ
+                "WENDOEDIT\x83\x8a\x83\x58\x83\x67\x83\x74\x83\x48\x83\x8b\x83\x5f=" +
+                fx.path("gone/") + "\r\n";  // WENDOEDITリストフォルダ
+        testsupport::writeFile(iniPath, lines);
+    });
+    TMainForm& form = *w.form;
+    // Neither folder exists: both are taken as empty values.
+    QCOMPARE(form.FMaterialFolder, std::string());
+    QCOMPARE(form.FListFolder, std::string());
+
+    // A list exported into a folder whose name CP932 cannot hold.
+    testsupport::writeArchive(w.path("a.tbl"), {{"m.bmp", "m"}});
+    w.seam.openAnswers.push_back({QString::fromStdString(w.path("a.tbl"))});
+    QTest::mouseClick(form.Open1, Qt::LeftButton);
+    QVERIFY(platform::makeFolders(w.path("café/")));
+    w.seam.saveAnswers.push_back(QString::fromStdString(w.path("café/a list.tbl")));
+    QTest::mouseClick(form.List1, Qt::LeftButton);
+    QCOMPARE(form.FListFolder, w.path("café/"));
+    QCOMPARE(testsupport::readFile(w.path("café/a list.tbl")), std::string("m.bmp,0,1,a.tbl\r\n"));
+    form.FModified = false;
+    w.form.reset();
+
+    // Both lines as they were, byte for byte; the other keys added after them.
+    const std::string written = testsupport::readFile(iniPath);
+    QVERIFY2(written.rfind(lines, 0) == 0, written.c_str());
+    QVERIFY(written.find("caf") == std::string::npos);
+    QVERIFY(written.find('?') == std::string::npos);
 }
 
 QTEST_MAIN(SettingsTest)

@@ -78,6 +78,40 @@ TEST(StagingNames, MemberNameIsTheTextAfterTheFirstBang) {
     for (const Case& c : cases) EXPECT_EQ(archive::memberNameFromFileName(c.fileName), c.member) << c.fileName;
 }
 
+// On Linux "\\" and ":" are plain characters of a file name; the game reads member
+// names on Windows, where they would make the name a path.
+TEST(StagingNames, MemberNameDropsWindowsFoldersOfTheFileName) {
+    struct Case {
+        std::string path;  // UTF-8
+        std::string member;  // CP932 bytes; "" for the empty-name refusal
+    };
+    const Case cases[] = {
+        {"/in/p\\q.bmp", "q.bmp"},
+        {"/in/c:tex.bmp", "tex.bmp"},
+        {"/in/a:b\\c:d.x", "d.x"},
+        {"/in/dir\\01!tex.bmp", "tex.bmp"},
+        {"/in/01!x\\tex.bmp", "tex.bmp"},  // the "!" lay in the dropped folder part
+        {"/in/p\\q/r.bmp", "r.bmp"},        // "/" is the folder of the path itself
+        // 表 is 0x95 0x5C in CP932: its second byte is no "\\".
+        {"/in/\xE8\xA1\xA8.bmp", "\x95\x5C.bmp"},
+        {"/in/a\\\xE8\xA1\xA8\\b.bmp", "b.bmp"},
+        {"/in/name\\", ""},
+        {"/in/c:", ""},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        const archive::MaybeFailure failure = archive::memberNameForPath(c.path, name);
+        EXPECT_EQ(name, c.member) << c.path;
+        if (c.member.empty()) {
+            ASSERT_TRUE(failure) << c.path;
+            EXPECT_EQ(failure->code, archive::ErrorCode::EmptyMemberName);
+            EXPECT_EQ(failure->path, c.path);
+        } else {
+            EXPECT_FALSE(failure) << c.path;
+        }
+    }
+}
+
 TEST(StagingNames, CutKeepsTheFirst63BytesEvenInsideACharacter) {
     const std::string seventy(70, 'n');
     EXPECT_EQ(archive::cutMemberName(seventy), std::string(63, 'n'));

@@ -68,7 +68,9 @@ void TestAdd::memberNameRule_data() {
     QTest::newRow("70 bytes cut to 63") << "/d/" + QString::fromLatin1(seventy) << seventy.left(63) << seventy;
     QTest::newRow("ends in bang") << "/d/name!" << QByteArray() << QByteArray();
     QTest::newRow("not Shift-JIS") << QStringLiteral("/d/emoji😀.bmp") << QByteArray() << QByteArray();
-    QTest::newRow("backslash stays in the name") << "/d/a\\b.bmp" << QByteArray("a\\b.bmp") << QByteArray("a\\b.bmp");
+    // The game reads member names on Windows, where "\\" and ":" make a name a path.
+    QTest::newRow("after the last backslash") << "/d/a\\b.bmp" << QByteArray("b.bmp") << QByteArray("b.bmp");
+    QTest::newRow("after a colon, then the bang") << "/d/c:01!x.bmp" << QByteArray("x.bmp") << QByteArray("x.bmp");
 }
 
 void TestAdd::memberNameRule() {
@@ -433,13 +435,13 @@ void TestAdd::failureStopsTheWalk_data() {
                                    << QStringList{kSaveTitle, kAddTitle};
     QTest::newRow("a folder") << "folder" << QStringList{QStringLiteral("実体ファイルが開けません。"), cannotStage}
                               << QStringList{kSaveTitle, kAddTitle};
-    QTest::newRow("4 GiB file") << "huge" << QStringList{QStringLiteral("4GB以上のファイルは追加できません。")}
+    QTest::newRow("4 GiB file") << "huge" << QStringList{QStringLiteral("%1\r\n4GB以上のファイルは追加できません。")}
                                 << QStringList{kAddTitle};
     QTest::newRow("name not Shift-JIS")
-        << "emoji" << QStringList{QStringLiteral("ファイル名をShift-JISで表せないため追加できません。")}
+        << "emoji" << QStringList{QStringLiteral("%1\r\nファイル名をShift-JISで表せないため追加できません。")}
         << QStringList{kAddTitle};
     QTest::newRow("empty member name")
-        << "bang" << QStringList{QStringLiteral("ファイル名から名前を作れないため追加できません。")}
+        << "bang" << QStringList{QStringLiteral("%1\r\nファイル名から名前を作れないため追加できません。")}
         << QStringList{kAddTitle};
 }
 
@@ -469,6 +471,8 @@ void TestAdd::failureStopsTheWalk() {
     }
     clickAdd(window, files);
 
+    // The refusals of this program's own name the file that stopped the add ("%1").
+    for (QString& text : texts) text.replace(QStringLiteral("%1"), QString::fromStdString(files[2]));
     QCOMPARE(window.seam.texts(), texts);
     QStringList shownTitles;
     for (const auto& box : window.seam.boxes) {

@@ -519,6 +519,81 @@ private slots:
         QCOMPARE(f.form->FTableFileName(), y);
         QCOMPARE(int(f.seam.boxes.size()), 1);
     }
+
+    // Both save dialogs ask before replacing a file and before creating one, and refuse
+    // a file that may not be written; "No" and a refusal go back to the dialog, which
+    // shows the chosen name again. Nothing is written until a name is accepted.
+    void saveDialogsAskAndRefuse_data() {
+        QTest::addColumn<bool>("list");          // the list export, else Save as
+        QTest::addColumn<QString>("target");     // "new", "existing", "read-only file", "protected folder"
+        QTest::addColumn<QString>("question");   // what the dialog says, "%1" the chosen path
+        QTest::addColumn<bool>("refusal");       // a warning with OK, no question
+        const QString create = QStringLiteral("%1 does not exist.\nDo you want to create it?");
+        const QString replace = QStringLiteral("%1 already exists.\nDo you want to replace it?");
+        const QString readOnly = QStringLiteral("%1 is read-only.\nChoose another file name.");
+        const QString folder = QStringLiteral("%1\nThe folder is write-protected.\nChoose another folder.");
+        for (bool list : {true, false}) {
+            const char* command = list ? "list: " : "save as: ";
+            QTest::newRow(QByteArray(command).append("new").constData()) << list << "new" << create << false;
+            QTest::newRow(QByteArray(command).append("existing").constData()) << list << "existing" << replace << false;
+            QTest::newRow(QByteArray(command).append("read-only file").constData())
+                << list << "read-only file" << readOnly << true;
+            QTest::newRow(QByteArray(command).append("protected folder").constData())
+                << list << "protected folder" << folder << true;
+        }
+    }
+    void saveDialogsAskAndRefuse() {
+        QFETCH(bool, list);
+        QFETCH(QString, target);
+        QFETCH(QString, question);
+        QFETCH(bool, refusal);
+        WindowFixture f;
+        modifiedArchive(f, true);
+        QVERIFY(platform::makeFolders(f.path("out/")));
+        const std::string chosen = f.path(target == "protected folder" ? "out/locked/y.tbl" : "out/y.tbl");
+        if (target == "existing" || target == "read-only file") testsupport::writeFile(chosen, "earlier");
+        if (target == "read-only file") QVERIFY(::chmod(chosen.c_str(), 0444) == 0);
+        if (target == "protected folder") {
+            QVERIFY(platform::makeFolders(f.path("out/locked/")));
+            QVERIFY(::chmod(f.path("out/locked").c_str(), 0555) == 0);
+        }
+        const bool existed = platform::fileExists(chosen);
+        const QString title = list ? QString::fromUtf8("WendoEdit用List Save file  ") : QStringLiteral("Orvik Save file  ");
+        QPushButton* button = list ? f.form->List1 : f.form->SaveAs1;
+
+        // "No" (or the refusal's OK), then Cancel in the dialog shown again.
+        f.seam.saveAnswers.push_back(q(chosen));
+        f.seam.saveAnswers.push_back(QString());
+        f.seam.saveDialogAnswers.push_back(DialogSeam::Answer::No);
+        const std::size_t dialogsBefore = f.seam.fileDialogs.size();
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        QCOMPARE(f.seam.fileDialogs.size(), dialogsBefore + 2);
+        QCOMPARE(f.seam.fileDialogs.back().initialPath, q(chosen));
+        QCOMPARE(int(f.seam.saveDialogBoxes.size()), 1);
+        const ScriptedSeam::Box& box = f.seam.saveDialogBoxes[0];
+        QCOMPARE(box.text, question.arg(q(chosen)));
+        QCOMPARE(box.title, title);
+        QCOMPARE(box.icon, DialogSeam::Icon::Warning);
+        QCOMPARE(box.buttons, refusal ? DialogSeam::Buttons::Ok : DialogSeam::Buttons::YesNo);
+        QVERIFY(f.seam.boxes.empty());
+        QCOMPARE(platform::fileExists(chosen), existed);
+        if (existed) QCOMPARE(testsupport::readFile(chosen), std::string("earlier"));
+        QVERIFY(!platform::fileExists(f.path(target == "protected folder" ? "out/locked/y.pp" : "out/y.pp")));
+        QVERIFY(f.form->FModified);
+        QCOMPARE(f.form->FTableFileName(), f.path("x.tbl"));
+        if (list) QCOMPARE(f.form->FListFolder, f.form->FExeFolder);
+
+        if (refusal) return;
+        // "Yes" writes the file.
+        f.seam.saveAnswers.push_back(q(chosen));
+        f.seam.saveDialogAnswers.push_back(DialogSeam::Answer::Yes);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(int(f.seam.saveDialogBoxes.size()), 2);
+        QVERIFY2(f.seam.boxes.empty(), qPrintable(f.seam.texts().join("; ")));
+        if (list) QCOMPARE(testsupport::readFile(chosen).substr(0, 6), std::string("a.bmp,"));
+        else QCOMPARE(int(testsupport::readArchive(chosen).size()), 3);
+    }
 };
 
 QTEST_MAIN(DocumentTest)

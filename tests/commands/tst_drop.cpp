@@ -78,6 +78,9 @@ private slots:
     void folderNamedLikeATableIsListed();
     void clashDuringADropIsAskedWhileBusy();
     void newFailingStopsTheDrop();
+    void dropIsAlwaysACopy_data();
+    void backslashAndColonDoNotReachMemberNames();
+    void dropIsAlwaysACopy();
 };
 
 void TestDrop::filesOnAnEmptyWindowMakeANewArchive() {
@@ -300,6 +303,67 @@ void TestDrop::newFailingStopsTheDrop() {
     QVERIFY(!platform::folderExists(stagingFolder(form)));
     QCOMPARE(form.windowTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
     QVERIFY(!form.busy());
+}
+
+void TestDrop::dropIsAlwaysACopy_data() {
+    QTest::addColumn<int>("possible");  // actions the drag source allows
+    QTest::addColumn<int>("proposed");  // the one it proposes
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("copy") << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::CopyAction) << true;
+    QTest::newRow("Shift-drag proposing a move") << int(Qt::CopyAction | Qt::MoveAction) << int(Qt::MoveAction) << true;
+    QTest::newRow("link proposed") << int(Qt::CopyAction | Qt::LinkAction) << int(Qt::LinkAction) << true;
+    QTest::newRow("a source that can only move") << int(Qt::MoveAction) << int(Qt::MoveAction) << false;
+}
+
+// What the window answers at each step of a drag is what the drag source acts on: a
+// drop answered as a move makes a file manager delete the user's originals.
+void TestDrop::dropIsAlwaysACopy() {
+    QFETCH(int, possible);
+    QFETCH(int, proposed);
+    QFETCH(bool, accepted);
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    const std::string file = sourceFile(window, "a.bmp", "a");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint at = form.ListBox1->geometry().center();
+    const auto actions = Qt::DropActions(possible);
+
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    enter.setDropAction(Qt::DropAction(proposed));
+    QCoreApplication::sendEvent(&form, &enter);
+    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    move.setDropAction(Qt::DropAction(proposed));
+    QCoreApplication::sendEvent(&form, &move);
+    QDropEvent dropped(QPointF(at), actions, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    dropped.setDropAction(Qt::DropAction(proposed));
+    QCoreApplication::sendEvent(&form, &dropped);
+
+    QCOMPARE(enter.isAccepted(), accepted);
+    QCOMPARE(move.isAccepted(), accepted);
+    QCOMPARE(dropped.isAccepted(), accepted);
+    if (accepted) {
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
+        QCOMPARE(dropped.dropAction(), Qt::CopyAction);
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp"}));
+    } else {
+        QVERIFY(!form.FTable);
+    }
+    QVERIFY(platform::fileExists(file));
+    QVERIFY(window.seam.boxes.empty());
+}
+
+void TestDrop::backslashAndColonDoNotReachMemberNames() {
+    WindowFixture window;
+    TMainForm& form = *window.form;
+
+    drop(form, {sourceFile(window, "p\\q.bmp", "q"), sourceFile(window, "c:01!tex.bmp", "tex")});
+
+    QCOMPARE(tableNames(form), (std::vector<std::string>{"q.bmp", "tex.bmp"}));
+    QCOMPARE(memberState(form, "q.bmp").bytes, std::string("q"));
+    QCOMPARE(selectedLines(form), (QStringList{"q.bmp", "tex.bmp"}));
+    QVERIFY(window.seam.boxes.empty());
 }
 
 QTEST_MAIN(TestDrop)

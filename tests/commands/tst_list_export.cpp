@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -182,6 +184,65 @@ private slots:
         QVERIFY(f.form->FTable);
         QVERIFY(!f.form->FModified);
         QCOMPARE(f.form->windowTitle(), QString("foo.tbl - MoraPack v.1.04"));
+    }
+
+    // A list written over a table or pack destroys that archive: refused with a box
+    // that says why, nothing written, the list folder and the window as they were.
+    void archiveFilesAreRefused_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("openArchive");  // the open archive's own file, or another's
+        QTest::newRow("the open table") << "foo.tbl" << true;
+        QTest::newRow("the open pack") << "foo.pp" << true;
+        QTest::newRow("a link to the open table") << "link.tbl" << true;
+        QTest::newRow("the open pair's pack in another letter case") << "sub/bar.pp" << true;
+        QTest::newRow("another table with its pack") << "other.tbl" << false;
+        QTest::newRow("another table with its pack in capitals") << "OTHER.TBL" << false;
+        QTest::newRow("another pack with its table") << "other.pp" << false;
+    }
+    void archiveFilesAreRefused() {
+        QFETCH(QString, target);
+        QFETCH(bool, openArchive);
+        WindowFixture f;
+        testsupport::writeArchive(f.path("other.tbl"), {{"x.bmp", "x"}});
+        QVERIFY(platform::renameFile(f.path("other.tbl"), f.path("OTHER.TBL")) &&
+                platform::renameFile(f.path("other.pp"), f.path("OTHER.PP")));
+        testsupport::writeArchive(f.path("other.tbl"), {{"y.bmp", "y"}});
+        QVERIFY(platform::makeFolders(f.path("sub/")));
+        std::string table = f.path("foo.tbl");
+        if (target.startsWith("sub/")) {
+            // Copied from Windows: the pack's name differs from the table's in case.
+            table = f.path("sub/bar.tbl");
+            testsupport::writeArchive(table, {{"a.bmp", "a"}});
+            QVERIFY(platform::renameFile(f.path("sub/bar.pp"), f.path("sub/BAR.PP")));
+        } else {
+            testsupport::writeArchive(table, {{"a.bmp", "a"}});
+        }
+        QVERIFY(::symlink(f.path("foo.tbl").c_str(), f.path("link.tbl").c_str()) == 0);
+        openThroughDialog(f, table);
+        f.form->FListFolder = f.path("lists/");
+        std::vector<std::pair<std::string, std::string>> archiveFiles;
+        for (const char* name : {"foo.tbl", "foo.pp", "other.tbl", "other.pp", "OTHER.TBL", "OTHER.PP", "sub/bar.tbl",
+                                 "sub/BAR.PP"})
+            if (platform::fileExists(f.path(name))) archiveFiles.emplace_back(f.path(name), testsupport::readFile(f.path(name)));
+        const std::string chosen = f.path(target);
+        const bool existed = platform::fileExists(chosen);
+        const std::string before = existed ? testsupport::readFile(chosen) : std::string();
+
+        f.seam.saveAnswers.push_back(q(chosen));
+        QTest::mouseClick(f.form->List1, Qt::LeftButton);
+
+        QCOMPARE(int(f.seam.boxes.size()), 1);
+        QCOMPARE(f.seam.boxes[0].text,
+                 openArchive ? QString::fromUtf8("開いているアーカイブのファイルにはリストを保存できません。")
+                             : QString::fromUtf8("このファイルはアーカイブのテーブルファイルかイメージファイルのため、"
+                                                 "リストを保存できません。"));
+        QCOMPARE(f.seam.boxes[0].title, QString::fromUtf8("ファイルの保存 - MoraPack"));
+        QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
+        QCOMPARE(platform::fileExists(chosen), existed);
+        if (existed) QCOMPARE(testsupport::readFile(chosen), before);
+        QCOMPARE(f.form->FListFolder, f.path("lists/"));
+        QVERIFY(!f.form->FModified);
+        for (const auto& [path, bytes] : archiveFiles) QCOMPARE(testsupport::readFile(path), bytes);
     }
 };
 

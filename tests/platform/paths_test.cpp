@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/temp_folder.h"
 
@@ -121,6 +123,96 @@ TEST_F(ResolveCaseTest, ListFolderLeavesOutDotEntries) {
     EXPECT_TRUE(platform::listFolder(folder / "Temp").empty());
     EXPECT_TRUE(platform::listFolder(folder / "missing").empty());
     EXPECT_TRUE(platform::listFolder(folder / "a.pp").empty());
+}
+
+}  // namespace
+
+namespace {
+
+using platform::WriteProtection;
+
+// Each case: what lies at the place and the protection seen there.
+struct ProtectionCase {
+    const char* label;
+    mode_t fileMode;    // 0: no file
+    mode_t folderMode;  // the folder holding the file
+    WriteProtection expected;
+};
+
+// As the superuser, too: a file without any write permission counts as read-only, as
+// Windows' read-only attribute does for every user.
+TEST(WriteProtection, ReadOnlyFilesAndProtectedFoldersAreNamed) {
+    const ProtectionCase cases[] = {
+        {"writable file", 0644, 0755, WriteProtection::None},
+        {"no file in a writable folder", 0, 0755, WriteProtection::None},
+        {"file without write permission", 0444, 0755, WriteProtection::File},
+        {"no file in a folder without write permission", 0, 0555, WriteProtection::Folder},
+        {"writable file in a folder without write permission", 0644, 0555, WriteProtection::Folder},
+    };
+    for (const ProtectionCase& c : cases) {
+        TempFolder temp;
+        const std::string folder = temp / "f/";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string file = folder + "list.tbl";
+        if (c.fileMode) {
+            writeBytes(file, "x");
+            ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        EXPECT_EQ(platform::writeProtectionOf(file), c.expected) << c.label;
+        ::chmod(folder.c_str(), 0755);
+    }
+    // A missing folder protects nothing: writing there fails later, with its own box.
+    EXPECT_EQ(platform::writeProtectionOf("/nonexistent-folder/x.tbl"), WriteProtection::None);
+}
+
+// For a user who owns neither the file nor the folder, write permission for others is
+// what counts. Run in a child process that drops to the user "nobody".
+TEST(WriteProtection, AnotherUsersFilesAreReadOnlyForThisUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to make files of another owner";
+    TempFolder temp;
+    const std::string folder = temp / "owned/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
+    const std::string file = folder + "list.tbl";
+    writeBytes(file, "x");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    const std::string open = temp / "open/";
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    const std::string shared = open + "shared.tbl";
+    writeBytes(shared, "x");
+    ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failures = 0;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+        failures += platform::writeProtectionOf(file) != WriteProtection::File;
+        failures += platform::writeProtectionOf(folder + "new.tbl") != WriteProtection::Folder;
+        failures += platform::writeProtectionOf(shared) != WriteProtection::None;
+        failures += platform::writeProtectionOf(open + "new.tbl") != WriteProtection::None;
+        failures += ::chmod(shared.c_str(), 0644) != -1;  // really another user: not the owner
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "cannot become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    // The file itself read-only for that user, in a folder they may write.
+    ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+    const pid_t second = ::fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+        ::_exit(platform::writeProtectionOf(shared) == WriteProtection::File ? 0 : 1);
+    }
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

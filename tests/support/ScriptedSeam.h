@@ -33,7 +33,22 @@ public:
     // let time pass there, as a user does).
     std::function<void(const Box&)> beforeAnswer;
 
+    // The save dialog's own questions and refusals (replace, create, read-only), which
+    // a real dialog asks while it is open: recorded here, not among `boxes`, and
+    // answered from `saveDialogAnswers`, Yes when that is empty.
+    std::vector<Box> saveDialogBoxes;
+    std::deque<Answer> saveDialogAnswers;
+
     Answer messageBox(QWidget*, const QString& text, const QString& title, Icon icon, Buttons buttons) override {
+        if (saveDialogOpen_ && title == fileDialogs.back().title) {
+            saveDialogBoxes.push_back({text, title, icon, buttons});
+            if (buttons == Buttons::Ok) return Answer::Ok;
+            if (saveDialogAnswers.empty()) return Answer::Yes;
+            const Answer a = saveDialogAnswers.front();
+            saveDialogAnswers.pop_front();
+            return a;
+        }
+        saveDialogOpen_ = false;
         boxes.push_back({text, title, icon, buttons});
         countError(icon);
         if (buttons == Buttons::Ok) return Answer::Ok;
@@ -44,14 +59,16 @@ public:
         return a;
     }
     QStringList openFiles(QWidget*, const FileDialog& dialog) override {
+        saveDialogOpen_ = false;
         fileDialogs.push_back(dialog);
         if (openAnswers.empty()) throw std::logic_error("unexpected open dialog: " + dialog.title.toStdString());
         QStringList a = openAnswers.front();
         openAnswers.pop_front();
         return a;
     }
-    QString saveFile(QWidget*, const FileDialog& dialog) override {
+    QString showSaveDialog(QWidget*, const FileDialog& dialog) override {
         fileDialogs.push_back(dialog);
+        saveDialogOpen_ = true;
         if (saveAnswers.empty()) throw std::logic_error("unexpected save dialog: " + dialog.title.toStdString());
         QString a = saveAnswers.front();
         saveAnswers.pop_front();
@@ -72,4 +89,7 @@ public:
         for (const auto& b : boxes) result << b.text;
         return result;
     }
+
+private:
+    bool saveDialogOpen_ = false;
 };
