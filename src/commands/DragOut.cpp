@@ -58,7 +58,7 @@ QMimeData* MemberDragOut::prepare(std::string& folder) {
     }
     if (!failed.empty()) form_.errorBox(extractFailureList(failed), extractTitle());
 
-    // The files as written, in the list's order; members left out have none.
+    // The files written; members that could not be written have none.
     QList<QUrl> urls;
     for (const std::string& entry : platform::listFolder(folder)) {
         if (entry.rfind(".morapack-", 0) == 0) continue;  // a part file that failed
