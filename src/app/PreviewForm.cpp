@@ -30,7 +30,7 @@ const char* const kLeftKey = "プレビュー横位置";
 const char* const kWidthKey = "プレビュー幅";
 const char* const kHeightKey = "プレビュー高さ";
 
-constexpr int kDefaultWidth = 420;
+constexpr int kDefaultWidth = 600;
 constexpr int kDefaultHeight = 420;
 // A picture is kept no larger than this on either side: enough for a preview window
 // on a large screen, and a 4096 x 4096 texture then costs 16 MB less to keep.
@@ -63,17 +63,45 @@ PreviewResult message(const PreviewRequest& request, const QString& info, const 
     return result;
 }
 
+// A picture no larger than the preview keeps.
+QImage keptSize(const QImage& image) {
+    if (image.width() <= kKeptImageSide && image.height() <= kKeptImageSide) return image;
+    return image.scaled(kKeptImageSide, kKeptImageSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// Plain 24- and 32-bit BMP pictures, the game's usual textures, are read a few rows
+// at a time and shrunk as they are read: the general reader holds the whole file and
+// the whole picture, several times over, which takes over a second at 4096 x 4096.
+std::optional<PreviewResult> plainBitmap(const PreviewRequest& request, const archive::MemberHead& head, const QString& size) {
+    const std::optional<archive::BitmapLayout> layout = archive::bitmapLayout(head.bytes);
+    if (!layout || layout->compression != 0 || (layout->bitsPerPixel != 24 && layout->bitsPerPixel != 32) ||
+        layout->width > 65535 || layout->height > 65535 || layout->height < -65535 || layout->height == 0)
+        return std::nullopt;
+    archive::ShrunkPicture picture;
+    if (const archive::MaybeFailure failure = archive::readPlainBitmapShrunk(request.where, *layout, kKeptImageSide, picture))
+        return message(request, size, failureText(*failure));
+    PreviewResult result;
+    result.generation = request.generation;
+    result.kind = PreviewResult::Kind::Image;
+    const qint64 rows = layout->height < 0 ? -layout->height : layout->height;
+    result.info = QStringLiteral("BMP, %1 x %2, %3 bit, %4").arg(layout->width).arg(rows).arg(layout->bitsPerPixel).arg(size);
+    result.image = QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
+                          QImage::Format_RGB32).copy();
+    return result;
+}
+
 PreviewResult loadImage(const PreviewRequest& request, const archive::MemberHead& head) {
     const QString size = byteCount(head.length);
     if (head.length > archive::kImageReadLimit)
         return message(request, size, QString::fromUtf8("画像が大きすぎるため表示しません。"));
+    const QString damaged = QString::fromUtf8("画像が壊れているか、読めない形式のため表示できません。");
+    if (archive::isCutBitmap(head.bytes, head.length)) return message(request, size, damaged);
+    if (std::optional<PreviewResult> plain = plainBitmap(request, head, size)) return *plain;
     archive::MemberHead whole = head;
     if (whole.bytes.size() < head.length) {
         whole = archive::readMemberHead(request.where, head.length);
         if (whole.failure) return message(request, size, failureText(*whole.failure));
     }
-    const QString damaged = QString::fromUtf8("画像が壊れているか、読めない形式のため表示できません。");
-    if (archive::isCutBitmap(whole.bytes, head.length)) return message(request, size, damaged);
     const QByteArray extension = extensionOf(request.name);
     if (extension == "tga") whole.bytes = archive::tgaWithFooter(std::move(whole.bytes));
     QByteArray bytes = QByteArray::fromRawData(whole.bytes.data(), qsizetype(whole.bytes.size()));
@@ -98,9 +126,7 @@ PreviewResult loadImage(const PreviewRequest& request, const archive::MemberHead
     const QSize full = imageSize.isValid() ? imageSize : image.size();
     result.info = QStringLiteral("%1, %2 x %3, %4").arg(QString::fromLatin1(format.isEmpty() ? extension : format).toUpper())
                       .arg(full.width()).arg(full.height()).arg(size);
-    if (image.width() > kKeptImageSide || image.height() > kKeptImageSide)
-        image = image.scaled(kKeptImageSide, kKeptImageSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    result.image = image;
+    result.image = keptSize(image);
     return result;
 }
 
@@ -113,6 +139,7 @@ public:
     explicit PreviewImageView(QWidget* parent) : QWidget(parent) { setMinimumSize(64, 64); }
     void setImage(const QImage& image) {
         image_ = image;
+        scaled_ = QImage();
         update();
     }
 
@@ -125,17 +152,19 @@ protected:
         QSize target = image_.size();
         if (target.width() > available.width() || target.height() > available.height()) {
             target.scale(available, Qt::KeepAspectRatio);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
         } else {
             const int factor = std::max(1, std::min(available.width() / target.width(), available.height() / target.height()));
             target *= factor;
         }
         const QRect place(QPoint((available.width() - target.width()) / 2, (available.height() - target.height()) / 2), target);
-        painter.drawImage(place, image_);
+        // Scaled once per size, not at every paint.
+        if (scaled_.size() != target) scaled_ = image_.scaled(target, Qt::IgnoreAspectRatio, target.width() < image_.width() ? Qt::SmoothTransformation : Qt::FastTransformation);
+        painter.drawImage(place.topLeft(), scaled_);
     }
 
 private:
     QImage image_;
+    QImage scaled_;
 };
 
 PreviewResult loadPreview(const PreviewRequest& request) {

@@ -79,30 +79,38 @@ ContentKind classifyMember(const std::string& name, const std::string& head, boo
     return decodesAsText(head, complete) ? ContentKind::Text : ContentKind::Binary;
 }
 
-bool isCutBitmap(const std::string& head, std::uint64_t length) {
-    if (!startsWith(head, "BM") || head.size() < 26) return false;
-    const std::uint64_t pixelsAt = le32(head, 10);
+std::optional<std::uint64_t> BitmapLayout::pixelBytes() const {
+    if (compression != 0 && compression != 3 && compression != 6) return std::nullopt;
+    return rowBytes * std::uint64_t(height < 0 ? -height : height);
+}
+
+std::optional<BitmapLayout> bitmapLayout(const std::string& head) {
+    if (!startsWith(head, "BM") || head.size() < 26) return std::nullopt;
+    BitmapLayout layout;
+    layout.pixelOffset = le32(head, 10);
     const std::uint32_t infoSize = le32(head, 14);
-    std::int64_t width = 0, height = 0;
-    std::uint32_t bits = 0, compression = 0;
     if (infoSize == 12) {
-        width = le16(head, 18);
-        height = le16(head, 20);
-        bits = le16(head, 24);
+        layout.width = le16(head, 18);
+        layout.height = le16(head, 20);
+        layout.bitsPerPixel = le16(head, 24);
     } else if (infoSize >= 40 && head.size() >= 34) {
-        width = std::int32_t(le32(head, 18));
-        height = std::int32_t(le32(head, 22));
-        bits = le16(head, 28);
-        compression = le32(head, 30);
+        layout.width = std::int32_t(le32(head, 18));
+        layout.height = std::int32_t(le32(head, 22));
+        layout.bitsPerPixel = le16(head, 28);
+        layout.compression = le32(head, 30);
     } else {
-        return false;
+        return std::nullopt;
     }
-    // Only uncompressed pixels (plain, or with bit fields) have a size known beforehand.
-    if (compression != 0 && compression != 3 && compression != 6) return false;
-    if (width <= 0 || bits == 0 || bits > 64) return false;
-    const std::uint64_t rowBytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
-    const std::uint64_t rows = std::uint64_t(height < 0 ? -height : height);
-    return pixelsAt + rowBytes * rows > length;
+    if (layout.width <= 0 || layout.bitsPerPixel == 0 || layout.bitsPerPixel > 64) return std::nullopt;
+    layout.rowBytes = (std::uint64_t(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
+    return layout;
+}
+
+bool isCutBitmap(const std::string& head, std::uint64_t length) {
+    const std::optional<BitmapLayout> layout = bitmapLayout(head);
+    if (!layout) return false;
+    const std::optional<std::uint64_t> pixels = layout->pixelBytes();
+    return pixels && layout->pixelOffset + *pixels > length;
 }
 
 std::string tgaWithFooter(std::string bytes) {

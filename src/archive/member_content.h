@@ -33,6 +33,22 @@ constexpr std::size_t kHexDumpBytes = 4096;
 // - Anything else, an empty member included: binary.
 ContentKind classifyMember(const std::string& name, const std::string& head, bool complete);
 
+// Where and how a BMP file keeps its pixels, from its headers.
+struct BitmapLayout {
+    std::uint64_t pixelOffset = 0;  // where the first stored row starts
+    std::int64_t width = 0;
+    std::int64_t height = 0;        // negative: rows stored from the top
+    std::uint32_t bitsPerPixel = 0;
+    std::uint32_t compression = 0;  // 0 plain, 3 and 6 bit fields, others packed
+    std::uint64_t rowBytes = 0;     // a stored row, padded to 4 bytes
+    // The pixels' bytes, when their size is known beforehand (not packed).
+    std::optional<std::uint64_t> pixelBytes() const;
+};
+
+// The layout of a BMP file's pixels; nullopt for anything else, or headers of no
+// known size, or a picture without width or depth.
+std::optional<BitmapLayout> bitmapLayout(const std::string& head);
+
 // A BMP file whose pixels (as its header describes them, uncompressed) reach past
 // `length`, the member's whole length: a cut picture, which readers would otherwise
 // draw half empty without a word. False for anything else.

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "archive/failure.h"
+#include "archive/member_content.h"
+
+#include <vector>
 
 namespace archive {
 
@@ -39,5 +42,22 @@ struct MemberHead {
 // member (it was changed or cut) with ContentRead. Failures carry the title of
 // extracting a file, the path and the system's reason.
 MemberHead readMemberHead(const MemberLocation& where, std::size_t maxBytes);
+
+// A picture made smaller by whole steps: each k x k block of the stored picture
+// becomes one pixel, the average of the block.
+struct ShrunkPicture {
+    int width = 0;
+    int height = 0;
+    int step = 1;                        // k
+    std::vector<std::uint32_t> pixels;   // 0xFFRRGGBB, rows from the top
+};
+
+// Reads a plain BMP member (uncompressed, 24 or 32 bits a pixel, `layout` from its
+// headers) a few rows at a time, never holding more than about a megabyte of it, and
+// shrinks it by the smallest whole step that brings both sides to at most `maxSide`.
+// Failures as readMemberHead's; a layout that is not plain, or pixels past the
+// member's end, fail with ContentRead.
+MaybeFailure readPlainBitmapShrunk(const MemberLocation& where, const BitmapLayout& layout, int maxSide,
+                                   ShrunkPicture& picture);
 
 }  // namespace archive

@@ -176,6 +176,22 @@ TEST(Pictures, ACutBitmapIsToldFromAWholeOne) {
     for (const Case& c : cases) EXPECT_EQ(archive::isCutBitmap(c.head, c.length), c.cut) << c.length;
 }
 
+TEST(Pictures, BitmapLayoutFromItsHeaders) {
+    std::string header = bmpHeader();
+    header.replace(18, 4, le32(3));  // 3 pixels of 24 bits: 9 bytes, padded to 12
+    const auto layout = archive::bitmapLayout(header);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->pixelOffset, 54u);
+    EXPECT_EQ(layout->width, 3);
+    EXPECT_EQ(layout->height, 2);
+    EXPECT_EQ(layout->bitsPerPixel, 24u);
+    EXPECT_EQ(layout->rowBytes, 12u);
+    EXPECT_EQ(layout->pixelBytes(), std::optional<std::uint64_t>(24));
+    header.replace(18, 4, le32(0));  // no width
+    EXPECT_FALSE(archive::bitmapLayout(header));
+    EXPECT_FALSE(archive::bitmapLayout("BM" + le32(0) + le32(0) + le32(26) + le32(20) + std::string(12, '\1')));
+}
+
 TEST(Pictures, TgaGetsTheFooterReadersWantOnce) {
     const std::string plain(30, 'p');
     const std::string footed = archive::tgaWithFooter(plain);

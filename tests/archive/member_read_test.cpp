@@ -91,3 +91,82 @@ TEST_F(MemberReadTest, DoesNotStandInTheWayOfACommandHoldingThePack) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string le16(std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
+std::string le32(std::uint32_t v) { return le16(std::uint16_t(v & 0xFFFF)) + le16(std::uint16_t(v >> 16)); }
+
+// A BMP of `width` x `rows` whose pixel (x, y from the top) has red x*10, green
+// y*10, blue 7; rows stored from the bottom unless `topDown`.
+std::string bitmap(int width, int rows, int bits, bool topDown) {
+    const int bytes = bits / 8;
+    const int rowBytes = (width * bits + 31) / 32 * 4;
+    std::string pixels;
+    for (int stored = 0; stored < rows; ++stored) {
+        const int y = topDown ? stored : rows - 1 - stored;
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            row += char(7);
+            row += char(y * 10);
+            row += char(x * 10);
+            if (bytes == 4) row += char(0);
+        }
+        row.resize(std::size_t(rowBytes), '\0');
+        pixels += row;
+    }
+    return "BM" + le32(std::uint32_t(54 + pixels.size())) + le32(0) + le32(54) + le32(40) + le32(std::uint32_t(width)) +
+           le32(std::uint32_t(topDown ? -rows : rows)) + le16(1) + le16(std::uint16_t(bits)) + le32(0) + std::string(20, '\0') +
+           pixels;
+}
+
+std::uint32_t rgb(unsigned r, unsigned g, unsigned b) { return 0xFF000000u | r << 16 | g << 8 | b; }
+
+}  // namespace
+
+TEST_F(MemberReadTest, PlainBitmapsAreShrunkByWholeStepsTheRightWayUp) {
+    struct Case {
+        int bits;
+        bool topDown;
+    };
+    for (const Case c : {Case{24, false}, Case{24, true}, Case{32, false}}) {
+        const std::string bmp = bitmap(5, 4, c.bits, c.topDown);
+        const std::string member = "lead" + bmp;  // members lie anywhere in the pack
+        fixture::writeFile(dir.file("p.pp"), member);
+        const MemberLocation where{dir.file("p.pp"), 4, std::uint32_t(bmp.size()), false};
+        const auto layout = archive::bitmapLayout(bmp);
+        ASSERT_TRUE(layout);
+
+        archive::ShrunkPicture same;
+        ASSERT_FALSE(archive::readPlainBitmapShrunk(where, *layout, 8, same));
+        ASSERT_EQ(same.step, 1);
+        ASSERT_EQ(same.width, 5);
+        ASSERT_EQ(same.height, 4);
+        EXPECT_EQ(same.pixels[0], rgb(0, 0, 7)) << c.bits << c.topDown;
+        EXPECT_EQ(same.pixels[3 * 5 + 4], rgb(40, 30, 7)) << c.bits << c.topDown;
+
+        // At most 2 a side: blocks of 3 x 3 from the first stored row, the last ones
+        // partial: rows 0..2 and 3 from the top, or 1..3 and 0 from the bottom.
+        archive::ShrunkPicture shrunk;
+        ASSERT_FALSE(archive::readPlainBitmapShrunk(where, *layout, 2, shrunk));
+        ASSERT_EQ(shrunk.step, 3);
+        ASSERT_EQ(shrunk.width, 2);
+        ASSERT_EQ(shrunk.height, 2);
+        const unsigned topGreen = c.topDown ? 10 : 0;      // average of y 0..2, or y 0
+        const unsigned bottomGreen = c.topDown ? 30 : 20;  // y 3, or average of y 1..3
+        EXPECT_EQ(shrunk.pixels[0], rgb(10, topGreen, 7));  // x 0..2
+        EXPECT_EQ(shrunk.pixels[1], rgb(35, topGreen, 7));  // x 3..4
+        EXPECT_EQ(shrunk.pixels[2], rgb(10, bottomGreen, 7));
+        EXPECT_EQ(shrunk.pixels[3], rgb(35, bottomGreen, 7));
+    }
+}
+
+TEST_F(MemberReadTest, ABitmapWhosePixelsPassTheMembersEndIsRefused) {
+    const std::string bmp = bitmap(5, 4, 24, false);
+    fixture::writeFile(dir.file("p.pp"), bmp);
+    const auto layout = archive::bitmapLayout(bmp);
+    archive::ShrunkPicture picture;
+    const auto failure = archive::readPlainBitmapShrunk({dir.file("p.pp"), 0, std::uint32_t(bmp.size() - 1), false}, *layout, 8, picture);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code, ErrorCode::ContentRead);
+}

@@ -14,11 +14,13 @@ namespace samples {
 inline std::string le16(std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
 inline std::string le32(std::uint32_t v) { return le16(std::uint16_t(v & 0xFFFF)) + le16(std::uint16_t(v >> 16)); }
 
-// A picture of `size` whose left half is `left` and right half `right`.
+// A picture of `size` in four quarters: `left` at the top left and bottom right,
+// `right` at the other two, so a picture turned or mirrored looks different.
 inline QImage twoColours(QSize size, QColor left, QColor right) {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) image.setPixelColor(x, y, x < size.width() / 2 ? left : right);
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixelColor(x, y, (x < size.width() / 2) == (y < size.height() / 2) ? left : right);
     return image;
 }
 
@@ -28,6 +30,19 @@ inline std::string bmp(const QImage& image) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
     return bytes.toStdString();
+}
+
+// The same BMP with its rows stored from the top (a negative height), as some tools
+// write them.
+inline std::string topDownBmp(const QImage& image) {
+    std::string bytes = bmp(image);
+    const std::uint32_t offset = std::uint32_t(static_cast<unsigned char>(bytes[10])) | std::uint32_t(static_cast<unsigned char>(bytes[11])) << 8;
+    const std::size_t rowBytes = (std::size_t(image.width()) * 24 + 31) / 32 * 4;
+    std::string rows;
+    for (int y = image.height() - 1; y >= 0; --y) rows += bytes.substr(offset + rowBytes * std::size_t(y), rowBytes);
+    bytes.replace(offset, rows.size(), rows);
+    bytes.replace(22, 4, le32(std::uint32_t(-image.height())));
+    return bytes;
 }
 
 // An uncompressed 24-bit TGA, rows from the bottom as the format stores them.

@@ -47,6 +47,8 @@ std::vector<Member> sampleMembers() {
         {"data.bin", binary},
         {"broken.bmp", broken},
         {"fake.bmp", "this is no picture at all"},
+        {"pal.bmp", samples::bmp(samples::twoColours(QSize(10, 4), Qt::cyan, Qt::magenta).convertToFormat(QImage::Format_Indexed8))},
+        {"top.bmp", samples::topDownBmp(samples::twoColours(QSize(6, 5), Qt::darkRed, Qt::darkGreen))},
     };
 }
 
@@ -105,7 +107,7 @@ void TestPreview::showsEachKindOfMember_data() {
     QTest::addColumn<PreviewForm::State>("state");
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("content");
-    QTest::newRow("bmp") << QByteArray("chr012_face07.bmp") << PreviewForm::State::Image << "BMP, 40 x 30" << "";
+    QTest::newRow("bmp") << QByteArray("chr012_face07.bmp") << PreviewForm::State::Image << "BMP, 40 x 30, 24 bit" << "";
     QTest::newRow("tga") << QByteArray("sky.tga") << PreviewForm::State::Image << "TGA, 16 x 8" << "";
     QTest::newRow("wav") << QByteArray("se01.wav") << PreviewForm::State::Wave << "WAVE"
                          << "PCM, 2 channels, 22050 Hz, 16 bit, 1.50 s";
@@ -158,15 +160,18 @@ void TestPreview::picturesAreDecodedNotJustNamed() {
         QColor left, right;
     };
     for (const Expect& e : {Expect{"chr012_face07.bmp", {40, 30}, Qt::red, Qt::blue},
-                            Expect{"sky.tga", {16, 8}, Qt::green, Qt::white}}) {
+                            Expect{"sky.tga", {16, 8}, Qt::green, Qt::white},
+                            Expect{"pal.bmp", {10, 4}, Qt::cyan, Qt::magenta},
+                            Expect{"top.bmp", {6, 5}, Qt::darkRed, Qt::darkGreen}}) {
         clickLine(form, rowOf(form, e.name));
         QVERIFY(settled(*preview));
         QCOMPARE(preview->state(), PreviewForm::State::Image);
         QCOMPARE(preview->image().size(), e.size);
-        // Rows of a TGA run from the bottom; a picture drawn upside down or with red
-        // and blue swapped shows here.
+        // Rows of a TGA and of most BMP files run from the bottom; a picture drawn
+        // upside down or with red and blue swapped shows here.
         QCOMPARE(preview->image().pixelColor(0, 0), e.left);
-        QCOMPARE(preview->image().pixelColor(e.size.width() - 1, e.size.height() - 1), e.right);
+        QCOMPARE(preview->image().pixelColor(0, e.size.height() - 1), e.right);
+        QCOMPARE(preview->image().pixelColor(e.size.width() - 1, e.size.height() - 1), e.left);
     }
 }
 
