@@ -10,8 +10,9 @@
 //       opens the archive and prints the milliseconds of Select matching with the
 //       patterns (from OK in its dialog to the end of the command) and the lines selected
 //   preview_select_window memory <table.tbl> <session|window>
-//       prints the peak memory (kB) after loading the archive into a session only, or
-//       after opening it in the window with its list
+//       prints the peak memory (kB) of the shown window without an archive ("none"),
+//       after loading the archive into a session only ("session"), or after opening it
+//       in the window with its list ("window")
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,6 +134,11 @@ int select(TMainForm& form, BenchSeam& seam, const QString& table, const QString
 }
 
 int memory(TMainForm& form, BenchSeam& seam, const std::string& table, const std::string& how) {
+    if (how == "none") {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        std::printf("%ld\n", peakKb());
+        return 0;
+    }
     if (how == "session") {
         archive::ArchiveSession session(form.FExeFolder + "Temp/");
         if (session.open(table)) return 1;

@@ -33,8 +33,8 @@ const char* const kHeightKey = "プレビュー高さ";
 constexpr int kDefaultWidth = 600;
 constexpr int kDefaultHeight = 420;
 // A picture is kept no larger than this on either side: enough for a preview window
-// on a large screen, and a 4096 x 4096 texture then costs 16 MB less to keep.
-constexpr int kKeptImageSide = 1600;
+// on most screens, and a 4096 x 4096 texture then costs 60 MB less to keep.
+constexpr int kKeptImageSide = 1024;
 // A member that takes longer than this shows "loading" instead of the last one.
 constexpr int kLoadingDelayMs = 150;
 
@@ -85,8 +85,10 @@ std::optional<PreviewResult> plainBitmap(const PreviewRequest& request, const ar
     result.kind = PreviewResult::Kind::Image;
     const qint64 rows = layout->height < 0 ? -layout->height : layout->height;
     result.info = QStringLiteral("BMP, %1 x %2, %3 bit, %4").arg(layout->width).arg(rows).arg(layout->bitsPerPixel).arg(size);
-    result.image = QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
-                          QImage::Format_RGB32).copy();
+    // The picture takes over the pixels without a copy.
+    auto* pixels = new std::vector<std::uint32_t>(std::move(picture.pixels));
+    result.image = QImage(reinterpret_cast<uchar*>(pixels->data()), picture.width, picture.height, QImage::Format_RGB32,
+                          [](void* owned) { delete static_cast<std::vector<std::uint32_t>*>(owned); }, pixels);
     return result;
 }
 
