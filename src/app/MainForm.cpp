@@ -28,6 +28,7 @@
 
 #include "app/Application.h"
 #include "app/DialogSeam.h"
+#include "commands/DragOut.h"
 #include "platform/cp932.h"
 
 const char* const kEndMarker = "---EOF---";
@@ -73,6 +74,7 @@ TMainForm::TMainForm(DialogSeam& seam, QStringList arguments, QWidget* parent)
     wireCommands();
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
     setAcceptDrops(true);
+    dragOut_ = installMemberDragOut(*this);
     try {
         FormCreate();
     } catch (const std::exception& error) {
@@ -181,6 +183,10 @@ void TMainForm::createMenus() {
     separator(Edit1, "N3");
     makeAction(Edit1, &SelectAll2, "SelectAll2", "Select (&A)ll ", QKeySequence(Qt::CTRL | Qt::Key_A));
     makeAction(Edit1, &SelectTurn2, "SelectTurn2", "(&I)nvert Selection", {});
+    makeAction(Edit1, &SelectMatch2, "SelectMatch2", "Select (&M)atching...", QKeySequence(Qt::CTRL | Qt::Key_M));
+    separator(Edit1, "N5");
+    makeAction(Edit1, &Preview2, "Preview2", "Pre(&v)iew", QKeySequence(Qt::Key_F3));
+    Preview2->setCheckable(true);
 
     // The popup's shortcuts are those of its main-menu twins; the twins, which live in
     // the window, are the ones that take the keys.
@@ -193,6 +199,10 @@ void TMainForm::createMenus() {
     separator(PopupMenu1, "N4");
     makeAction(PopupMenu1, &SelectAll1, "SelectAll1", "Select (&A)ll ", QKeySequence(Qt::CTRL | Qt::Key_A));
     makeAction(PopupMenu1, &SelectTurn1, "SelectTurn1", "(&I)nvert Sel.    ", {});
+    makeAction(PopupMenu1, &SelectMatch1, "SelectMatch1", "Select (&M)atching...", QKeySequence(Qt::CTRL | Qt::Key_M));
+    separator(PopupMenu1, "N6");
+    makeAction(PopupMenu1, &Preview3, "Preview3", "Pre(&v)iew", QKeySequence(Qt::Key_F3));
+    Preview3->setCheckable(true);
     for (QAction* action : PopupMenu1->actions()) action->setShortcutContext(Qt::WidgetShortcut);
 }
 
@@ -229,6 +239,9 @@ void TMainForm::wireCommands() {
     for (QObject* o : std::initializer_list<QObject*>{List1, List2}) bind(o, &TMainForm::List1Click);
     for (QObject* o : std::initializer_list<QObject*>{SelectAll1, SelectAll2}) bind(o, &TMainForm::SelectAll1Click);
     for (QObject* o : std::initializer_list<QObject*>{SelectTurn1, SelectTurn2}) bind(o, &TMainForm::SelectTurn1Click);
+    for (QObject* o : std::initializer_list<QObject*>{SelectMatch1, SelectMatch2}) bind(o, &TMainForm::SelectMatch1Click);
+    // The preview is only a view: it opens and closes also while a command works.
+    for (QAction* a : {Preview2, Preview3}) connect(a, &QAction::triggered, this, [this] { Preview1Click(); });
     // Only the user's selection changes reach this: the program's own are made with
     // the list's signals blocked.
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { runCommand([this] { ListBox1Click(); }); });
@@ -358,7 +371,7 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
     // Extract follows the selection exactly as Rename and Delete do.
     auto extract = [&](bool on) { set({Extract2, Extract3}, on); };
     auto close = [&](bool on) { set({Close1, Close2}, on); };
-    auto selection = [&](bool on) { set({SelectAll1, SelectAll2, SelectTurn1, SelectTurn2}, on); };
+    auto selection = [&](bool on) { set({SelectAll1, SelectAll2, SelectTurn1, SelectTurn2, SelectMatch1, SelectMatch2}, on); };
     auto listBox = [&](bool on) { ListBox1->setEnabled(on); };
     const bool members = hasMembers();
     const bool selected = hasSelection();
@@ -491,16 +504,21 @@ bool acceptAsCopy(QDropEvent* event) {
 }  // namespace
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (busy_) event->ignore();
+    // Members dragged out of the list are not dropped back into it.
+    if (busy_ || event->source() != nullptr) event->ignore();
     else acceptAsCopy(event);
 }
 
 void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
-    if (busy_) event->ignore();
+    if (busy_ || event->source() != nullptr) event->ignore();
     else acceptAsCopy(event);
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
+    if (event->source() != nullptr) {
+        event->ignore();
+        return;
+    }
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();

@@ -4,6 +4,7 @@
 // (src/commands/*.cpp), all members of this one class.
 
 #include <QMainWindow>
+#include <QRect>
 #include <QStringList>
 
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include "platform/locked_file.h"
 
 class AddOperation;
+class MemberDragOut;
+class PreviewForm;
 class DialogSeam;
 class QAction;
 class QLabel;
@@ -100,6 +103,8 @@ public:
     QAction* Extract2 = nullptr;
     QAction* SelectAll2 = nullptr;
     QAction* SelectTurn2 = nullptr;
+    QAction* SelectMatch2 = nullptr;
+    QAction* Preview2 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Add3 = nullptr;
     QAction* Rename3 = nullptr;
@@ -107,6 +112,8 @@ public:
     QAction* Extract3 = nullptr;
     QAction* SelectAll1 = nullptr;
     QAction* SelectTurn1 = nullptr;
+    QAction* SelectMatch1 = nullptr;
+    QAction* Preview3 = nullptr;
 
     // ---- The window's state ---------------------------------------------------------
     bool FModified = false;
@@ -143,6 +150,12 @@ public:
     int FAskLeft = 0;
     bool FReplaceOnAdd = true;
     bool FShowAskDialog = true;
+    // The preview window (made when first shown) and its last place and size; kept in
+    // the settings file once the preview has been shown (null rectangle until then).
+    PreviewForm* FPreview = nullptr;
+    QRect FPreviewPlace;
+    // Where the patterns of the last Select matching are kept for the next one.
+    QString FMatchPatterns;
     // The add operation running on this window (innermost), or null.
     AddOperation* FAddOperation = nullptr;
 
@@ -189,6 +202,11 @@ public:
     void List1Click();
     void SelectAll1Click();
     void SelectTurn1Click();
+    // Adds every member whose name matches one of the wildcard patterns the user
+    // gives ("*.wav; chr0??_*") to the selection.
+    void SelectMatch1Click();
+    // Shows the preview window, or hides it when it shows.
+    void Preview1Click();
     void ListBox1Click();
     void ListBox1MouseUp(Qt::MouseButton button, const QPoint& position);
     // Dropped local paths, in the order of the drop.
@@ -257,6 +275,8 @@ private:
     bool busy_ = false;
     bool closeRequested_ = false;
     bool changesDiscarded_ = false;
+    // Drags the selected members out of the list as files.
+    MemberDragOut* dragOut_ = nullptr;
 };
 
 // Marks the window busy for its life (nested scopes allowed).

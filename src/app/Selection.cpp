@@ -107,3 +107,19 @@ void TMainForm::ListBox1MouseUp(Qt::MouseButton button, const QPoint& position) 
     if (button != Qt::RightButton) return;
     PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(position));
 }
+
+void replaceLineSelection(QListWidget& list, const std::vector<bool>& marks) {
+    // Runs of marked lines become one range each.
+    QItemSelection selection;
+    const int count = std::min(list.count(), int(marks.size()));
+    int runStart = -1;
+    for (int row = 0; row <= count; ++row) {
+        const bool wanted = row < count && marks[std::size_t(row)];
+        if (wanted && runStart < 0) runStart = row;
+        if (!wanted && runStart >= 0) {
+            selection.select(lineIndex(list, runStart), lineIndex(list, row - 1));
+            runStart = -1;
+        }
+    }
+    replaceSelection(list, selection);
+}

@@ -9,3 +9,7 @@ class QListWidget;
 // selection's ranges once instead of asking line by line, which costs a walk over
 // all ranges per line.
 std::vector<bool> selectedLineMarks(const QListWidget& list);
+
+// Replaces the list's selection by the lines marked true (one mark per line), as the
+// program's own change: the list's click handler does not see it.
+void replaceLineSelection(QListWidget& list, const std::vector<bool>& marks);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "app/MainForm.h"
+#include "app/PreviewForm.h"
 #include "archive/program_folder_claim.h"
 #include "archive/staging.h"
 #include "app/ProgramFolder.h"
@@ -101,6 +102,7 @@ void TMainForm::FormCreate() {
     FRenameLeft = ini.readInteger(kDisplaySection, "サブフォーム１横位置", 0);
     FAskTop = ini.readInteger(kDisplaySection, "サブフォーム２縦位置", 0);
     FAskLeft = ini.readInteger(kDisplaySection, "サブフォーム２横位置", 0);
+    if (const std::optional<QRect> place = PreviewForm::readPlace(ini)) FPreviewPlace = *place;
 
     FGameDataFolder = gameDataFolder(FExeFolder);
 
@@ -132,5 +134,7 @@ void TMainForm::FormDestroy() {
     ini.writeInteger(kDisplaySection, "サブフォーム１横位置", FRenameLeft);
     ini.writeInteger(kDisplaySection, "サブフォーム２縦位置", FAskTop);
     ini.writeInteger(kDisplaySection, "サブフォーム２横位置", FAskLeft);
+    if (FPreview) FPreviewPlace = FPreview->place();
+    if (FPreviewPlace.isValid()) PreviewForm::writePlace(ini, FPreviewPlace);
     if (!ini.updateFile()) throw std::runtime_error("設定ファイル " + FIniFileName + " に書き込めません。");
 }

@@ -448,4 +448,21 @@ MemberExtractor ArchiveSession::extractor() {
     return MemberExtractor(*table_, sourcePath_);
 }
 
+MemberLocation ArchiveSession::memberLocation(int index) {
+    MemberLocation where;
+    if (!table_) return where;
+    settle();
+    if (index < 0 || std::uint64_t(index) >= table_->entryCount()) return where;
+    where.length = table_->storedLength(index);
+    const std::string& staged = table_->stagedPath(index);
+    if (!staged.empty()) {
+        where.path = staged;
+        where.staged = true;
+    } else {
+        where.path = sourcePack_;
+        where.offset = table_->packOffset(index);
+    }
+    return where;
+}
+
 }  // namespace archive

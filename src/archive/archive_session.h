@@ -26,6 +26,7 @@
 
 #include "archive/failure.h"
 #include "archive/member_extract.h"
+#include "archive/member_read.h"
 #include "archive/staging.h"
 #include "archive/table.h"
 #include "platform/file_identity.h"
@@ -141,6 +142,9 @@ public:
     // A reader of the members for extraction (valid while the archive stays open and
     // unchanged). It refuses to write over this archive's own table or pack.
     MemberExtractor extractor();
+    // Where the bytes of record `index` lie (the record as table() numbers it): its
+    // staged file, or its span of the pack the archive was loaded with.
+    MemberLocation memberLocation(int index);
 
 private:
     void settle();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "archive/drag_folder.h"
 #include "archive/staging.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -48,6 +49,9 @@ platform::FolderLock claimProgramFolder(const std::string& programFolder) {
     if (alone.isHeld()) {
         removeMatching(stagingFolderFor(programFolder), isStagedFileName);
         removeMatching(programFolder, isSettingsTemporaryName);
+        const std::string staging = stagingFolderFor(programFolder);
+        for (const std::string& name : platform::listFolder(staging))
+            if (isDragFolderName(name)) platform::removeFolderTree(staging + name);
         if (alone.share()) return alone;
     }
     return platform::FolderLock::takeShared(programFolder);

@@ -15,7 +15,8 @@
 namespace archive {
 
 // Takes the run's shared lock on `programFolder` (with its trailing "/"), first
-// removing what earlier runs left behind when no other copy is running. Keep the
+// removing what earlier runs left behind (staged files, settings temporaries and the
+// folders of members dragged out) when no other copy is running. Keep the
 // result for the whole run. Holds nothing when the folder cannot be locked (the run
 // then goes on without cleaning).
 platform::FolderLock claimProgramFolder(const std::string& programFolder);

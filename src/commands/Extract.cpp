@@ -13,6 +13,7 @@
 #include "app/MainForm.h"
 #include "archive/member_extract.h"
 #include "commands/CommandProgress.h"
+#include "commands/ExtractMembers.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -35,12 +36,9 @@ std::string& lastExtractFolder() {
     return folder;
 }
 
-struct Failed {
-    std::string name;
-    archive::Failure failure;
-};
+}  // namespace
 
-QString failureList(const std::vector<Failed>& failed) {
+QString extractFailureList(const std::vector<ExtractFailed>& failed) {
     QStringList lines;
     for (std::size_t i = 0; i < failed.size() && i < kListedFailures; ++i)
         lines << shown(failed[i].name) + QStringLiteral(": ") +
@@ -50,7 +48,45 @@ QString failureList(const std::vector<Failed>& failed) {
     return QString::fromUtf8("次のメンバーは取り出せませんでした。\n") + lines.join(QLatin1Char('\n'));
 }
 
-}  // namespace
+std::vector<ExtractFailed> extractRecords(TMainForm& form, const std::vector<int>& records, const std::string& folder,
+                                          CommandProgress& progress) {
+    const QString title = extractTitle();
+    std::vector<ExtractFailed> failed;
+    archive::MemberExtractor extractor = form.session().extractor();
+    const archive::TableImage& table = *form.FTable;
+    enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
+    std::set<std::string> written;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const int index = records[i];
+        const std::string name = table.name(index);
+        if (!progress.step(int(i), shown(name))) break;
+
+        const std::string fileName = archive::extractedFileName(name);
+        const std::string destination = folder + fileName;
+        // A file that appears after this look is never replaced unasked.
+        bool replace = false;
+        if (written.count(fileName) || platform::entryExists(destination)) {
+            replace = forAll == ForAll::Replace;
+            if (forAll == ForAll::Ask) {
+                const CommandProgress::Pause waiting(&progress);
+                const QString question =
+                    QString::fromUtf8("%1 は既に存在します。\n置き換えますか？").arg(QString::fromStdString(destination));
+                const DialogSeam::Answer answer = form.seam().messageBox(progress.questionParent(), question, title,
+                                                                         DialogSeam::Icon::Warning,
+                                                                         DialogSeam::Buttons::YesNoAll);
+                if (answer == DialogSeam::Answer::Cancel) break;
+                if (answer == DialogSeam::Answer::YesToAll) forAll = ForAll::Replace;
+                if (answer == DialogSeam::Answer::NoToAll) forAll = ForAll::Skip;
+                replace = answer == DialogSeam::Answer::Yes || answer == DialogSeam::Answer::YesToAll;
+            }
+            if (!replace) continue;
+        }
+        if (archive::MaybeFailure failure = extractor.extract(index, destination, replace))
+            failed.push_back({name, *failure});
+        else written.insert(fileName);
+    }
+    return failed;
+}
 
 void TMainForm::Extract1Click() {
     if (!FTable) return;
@@ -76,42 +112,11 @@ void TMainForm::Extract1Click() {
 
     BusyScope busy(*this);
     const QString title = extractTitle();
-    std::vector<Failed> failed;
+    std::vector<ExtractFailed> failed;
     {
         CommandProgress progress(this, title, int(records.size()), kProgressDelayMs);
-        archive::MemberExtractor extractor = session_.extractor();
-        enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
-        std::set<std::string> written;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const int index = records[i];
-            const std::string name = FTable->name(index);
-            if (!progress.step(int(i), shown(name))) break;
-
-            const std::string fileName = archive::extractedFileName(name);
-            const std::string destination = folder + fileName;
-            // A file that appears after this look is never replaced unasked.
-            bool replace = false;
-            if (written.count(fileName) || platform::entryExists(destination)) {
-                replace = forAll == ForAll::Replace;
-                if (forAll == ForAll::Ask) {
-                    const CommandProgress::Pause waiting(&progress);
-                    const QString question =
-                        QString::fromUtf8("%1 は既に存在します。\n置き換えますか？").arg(QString::fromStdString(destination));
-                    const DialogSeam::Answer answer = seam().messageBox(progress.questionParent(), question, title,
-                                                                        DialogSeam::Icon::Warning,
-                                                                        DialogSeam::Buttons::YesNoAll);
-                    if (answer == DialogSeam::Answer::Cancel) break;
-                    if (answer == DialogSeam::Answer::YesToAll) forAll = ForAll::Replace;
-                    if (answer == DialogSeam::Answer::NoToAll) forAll = ForAll::Skip;
-                    replace = answer == DialogSeam::Answer::Yes || answer == DialogSeam::Answer::YesToAll;
-                }
-                if (!replace) continue;
-            }
-            if (archive::MaybeFailure failure = extractor.extract(index, destination, replace))
-                failed.push_back({name, *failure});
-            else written.insert(fileName);
-        }
+        failed = extractRecords(*this, records, folder, progress);
     }  // the progress dialog closes before the report
 
-    if (!failed.empty()) errorBox(failureList(failed), title);
+    if (!failed.empty()) errorBox(extractFailureList(failed), title);
 }

@@ -99,6 +99,20 @@ std::string cp932ToUtf8(const std::string& bytes) {
     return text;
 }
 
+std::optional<std::string> cp932ToUtf8Strict(const std::string& bytes, bool allowCutEnd) {
+    Converter& converter = decoder();
+    if (!converter.valid()) return std::nullopt;
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    const char* in = bytes.data();
+    std::size_t left = bytes.size();
+    const int error = converter.convert(in, left, text);
+    if (error == 0) return text;
+    // iconv reports a character cut off by the end of the input as EINVAL.
+    if (error == EINVAL && allowCutEnd && left == 1) return text;
+    return std::nullopt;
+}
+
 std::optional<std::string> utf8ToCp932(const std::string& text) {
     Converter& converter = encoder();
     if (!converter.valid()) {

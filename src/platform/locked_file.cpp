@@ -1,9 +1,11 @@
 #include "platform/locked_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include <fcntl.h>
@@ -331,6 +333,67 @@ bool readWholeFile(const std::string& path, std::string& contents) {
     }
     sysClose(fd);
     return true;
+}
+
+int readSpanUnlocked(const std::string& path, std::uint64_t offset, std::size_t maxBytes, std::string& bytes,
+                     std::uint64_t& fileSize) {
+    bytes.clear();
+    fileSize = 0;
+    int error = 0;
+    const int fd = openRegular(path, O_RDONLY, Lock::None, error);
+    if (fd < 0) return error;
+    struct stat info;
+    if (sysFstat(fd, info) != 0) {
+        error = errno;
+        sysClose(fd);
+        return error;
+    }
+    fileSize = std::uint64_t(info.st_size);
+    if (offset >= fileSize || maxBytes == 0) {
+        sysClose(fd);
+        return 0;
+    }
+    if (sysLseek(fd, off_t(offset), SEEK_SET) < 0) {
+        error = errno;
+        sysClose(fd);
+        return error;
+    }
+    const std::size_t wanted = std::size_t(std::min<std::uint64_t>(maxBytes, fileSize - offset));
+    try {
+        bytes.resize(wanted);
+    } catch (...) {
+        sysClose(fd);
+        throw;
+    }
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t n = sysRead(fd, &bytes[done], wanted - done);
+        if (n < 0) {
+            error = errno;
+            sysClose(fd);
+            bytes.clear();
+            return error;
+        }
+        if (n == 0) break;  // the file got shorter since its size was taken
+        done += std::size_t(n);
+    }
+    bytes.resize(done);
+    sysClose(fd);
+    return 0;
+}
+
+int createPrivateFolder(const std::string& path) {
+    int r;
+    do {
+        r = ::mkdir(path.c_str(), 0700);
+    } while (r < 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+bool removeFolderTree(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    return !error && !entryExists(path);
 }
 
 bool removeFile(const std::string& path) {

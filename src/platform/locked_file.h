@@ -105,6 +105,15 @@ private:
 // moment: the settings file, Wine's registry. False when it cannot be read.
 bool readWholeFile(const std::string& path, std::string& contents);
 
+// Reads at most `maxBytes` from `offset` of a regular file without taking its lock,
+// for a look at part of a file that commands of this or another copy of the program
+// may hold at the same moment (a member shown while a save reads the same pack must
+// not make that save fail). `fileSize` receives the file's size. Returns 0, or the
+// errno of the failed open, seek or read; fewer bytes than asked are read only where
+// the file ends.
+int readSpanUnlocked(const std::string& path, std::uint64_t offset, std::size_t maxBytes, std::string& bytes,
+                     std::uint64_t& fileSize);
+
 // Deletes a file; true when it is gone afterwards.
 bool removeFile(const std::string& path);
 // Renames over an existing target atomically (same file system).
@@ -124,6 +133,12 @@ bool folderExists(const std::string& path);
 bool entryExists(const std::string& path);
 // Size of the entry at the path from stat; 0 when there is none.
 std::uint64_t fileSize(const std::string& path);
+// Creates a new folder that only its owner may enter (mode 0700); fails when the
+// name is taken. Returns 0 or the errno.
+int createPrivateFolder(const std::string& path);
+// Removes a folder with everything in it, links removed and never followed; true
+// when nothing is left at the path.
+bool removeFolderTree(const std::string& path);
 // Creates the folder and any missing parents; true when it exists afterwards. On
 // failure errno says why (EACCES, ENOTDIR, ...).
 bool makeFolders(const std::string& path);

@@ -174,10 +174,12 @@ void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
     QCOMPARE(f.Edit1->title(), QStringLiteral("(&E)dit"));
     QCOMPARE(describe(f.Edit1), (QStringList{"(&A)dd     |Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
                                              "Ex(&t)ract...|Ctrl+E", "-", "Select (&A)ll |Ctrl+A",
-                                             "(&I)nvert Selection|"}));
+                                             "(&I)nvert Selection|", "Select (&M)atching...|Ctrl+M", "-",
+                                             "Pre(&v)iew|F3"}));
     QCOMPARE(describe(f.PopupMenu1), (QStringList{"(&A)dd|Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
                                                   "Ex(&t)ract...|Ctrl+E", "-", "Select (&A)ll |Ctrl+A",
-                                                  "(&I)nvert Sel.    |"}));
+                                                  "(&I)nvert Sel.    |", "Select (&M)atching...|Ctrl+M", "-",
+                                                  "Pre(&v)iew|F3"}));
     QCOMPARE(f.menuBar()->actions().size(), 2);
 }
 

@@ -1,0 +1,46 @@
+#include "archive/drag_folder.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "platform/locked_file.h"
+
+namespace archive {
+namespace {
+
+bool allDigits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string createDragFolder(const std::string& stagingFolder, int& error) {
+    error = 0;
+    if (!platform::folderExists(stagingFolder) && !platform::makeFolders(stagingFolder)) {
+        error = errno ? errno : EIO;
+        return std::string();
+    }
+    const std::string prefix = stagingFolder + "Drag." + std::to_string(::getpid()) + ".";
+    for (unsigned number = 0; number < 100000; ++number) {
+        const std::string folder = prefix + std::to_string(number);
+        error = platform::createPrivateFolder(folder);
+        if (error == 0) return folder + "/";
+        if (error != EEXIST) return std::string();
+    }
+    error = EEXIST;
+    return std::string();
+}
+
+bool isDragFolderName(const std::string& name) {
+    if (name.compare(0, 5, "Drag.") != 0) return false;
+    const std::string rest = name.substr(5);
+    const std::size_t dot = rest.find('.');
+    return dot != std::string::npos && allDigits(rest.substr(0, dot)) && allDigits(rest.substr(dot + 1));
+}
+
+}  // namespace archive

@@ -1,0 +1,260 @@
+#include "archive/member_content.h"
+
+#include <cstdio>
+
+#include "platform/cp932.h"
+#include "platform/paths.h"
+
+namespace archive {
+namespace {
+
+std::uint16_t le16(const std::string& b, std::size_t at) {
+    return std::uint16_t(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    return std::uint32_t(le16(b, at)) | std::uint32_t(le16(b, at + 2)) << 16;
+}
+
+bool startsWith(const std::string& bytes, const char* prefix, std::size_t at = 0) {
+    const std::string p(prefix);
+    return bytes.size() >= at + p.size() && bytes.compare(at, p.size(), p) == 0;
+}
+
+// The member name's extension in lower case ASCII (".bmp"); "" when it has none. A
+// member name may hold "\" folders; the extension is that of its last part.
+std::string extensionOf(const std::string& name) {
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = last.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    return platform::asciiLower(last.substr(dot));
+}
+
+bool hasImageSignature(const std::string& head) {
+    // A BMP file: "BM" and a known size of its info header at byte 14.
+    if (startsWith(head, "BM") && head.size() >= 18) {
+        const std::uint32_t infoSize = le32(head, 14);
+        if (infoSize == 12 || infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 ||
+            infoSize == 108 || infoSize == 124)
+            return true;
+    }
+    return startsWith(head, "\x89PNG\r\n\x1a\n") || startsWith(head, "\xFF\xD8\xFF") || startsWith(head, "GIF87a") ||
+           startsWith(head, "GIF89a");
+}
+
+bool isRiffWave(const std::string& head) { return startsWith(head, "RIFF") && startsWith(head, "WAVE", 8); }
+
+// Control characters a text file holds: tab, line feed, form feed, carriage return,
+// and the end-of-file mark that old editors put at the end.
+bool isTextControl(unsigned char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1A; }
+
+bool decodesAsText(const std::string& head, bool complete) {
+    if (head.empty()) return false;
+    const std::optional<std::string> text = platform::cp932ToUtf8Strict(head, !complete);
+    if (!text) return false;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>((*text)[i]);
+        if ((c < 0x20 && !isTextControl(c)) || c == 0x7F) return false;
+        // C1 controls (U+0080..U+009F), which CP932 maps some single bytes to.
+        if (c == 0xC2 && i + 1 < text->size()) {
+            const unsigned char next = static_cast<unsigned char>((*text)[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ContentKind classifyMember(const std::string& name, const std::string& head, bool complete) {
+    const std::string extension = extensionOf(name);
+    if (extension == ".bmp" || extension == ".tga" || extension == ".png" || extension == ".jpg" ||
+        extension == ".jpeg" || extension == ".gif" || hasImageSignature(head))
+        return ContentKind::Image;
+    if (extension == ".wav" || isRiffWave(head)) return ContentKind::Wave;
+    if (extension == ".txt" || extension == ".ini" || extension == ".csv") return ContentKind::Text;
+    // DirectX meshes: "xof 0302txt 0032" is the text form, "bin " or "bzip" others.
+    if (startsWith(head, "xof ") && head.size() >= 12) return startsWith(head, "txt ", 8) ? ContentKind::Text : ContentKind::Binary;
+    return decodesAsText(head, complete) ? ContentKind::Text : ContentKind::Binary;
+}
+
+std::optional<std::uint64_t> BitmapLayout::pixelBytes() const {
+    if (compression != 0 && compression != 3 && compression != 6) return std::nullopt;
+    return rowBytes * std::uint64_t(height < 0 ? -height : height);
+}
+
+std::optional<BitmapLayout> bitmapLayout(const std::string& head) {
+    if (!startsWith(head, "BM") || head.size() < 26) return std::nullopt;
+    BitmapLayout layout;
+    layout.pixelOffset = le32(head, 10);
+    const std::uint32_t infoSize = le32(head, 14);
+    if (infoSize == 12) {
+        layout.width = le16(head, 18);
+        layout.height = le16(head, 20);
+        layout.bitsPerPixel = le16(head, 24);
+    } else if (infoSize >= 40 && head.size() >= 34) {
+        layout.width = std::int32_t(le32(head, 18));
+        layout.height = std::int32_t(le32(head, 22));
+        layout.bitsPerPixel = le16(head, 28);
+        layout.compression = le32(head, 30);
+    } else {
+        return std::nullopt;
+    }
+    if (layout.width <= 0 || layout.bitsPerPixel == 0 || layout.bitsPerPixel > 64) return std::nullopt;
+    layout.rowBytes = (std::uint64_t(layout.width) * layout.bitsPerPixel + 31) / 32 * 4;
+    return layout;
+}
+
+bool isCutBitmap(const std::string& head, std::uint64_t length) {
+    const std::optional<BitmapLayout> layout = bitmapLayout(head);
+    if (!layout) return false;
+    const std::optional<std::uint64_t> pixels = layout->pixelBytes();
+    return pixels && layout->pixelOffset + *pixels > length;
+}
+
+std::string tgaWithFooter(std::string bytes) {
+    static const std::string signature("TRUEVISION-XFILE.\0", 18);
+    if (bytes.size() >= 26 && bytes.compare(bytes.size() - 18, 18, signature) == 0) return bytes;
+    // Extension area and developer directory offsets (none), then the signature.
+    bytes.append(8, '\0');
+    bytes += signature;
+    return bytes;
+}
+
+std::optional<double> WaveInfo::seconds() const {
+    if (!dataFound) return std::nullopt;
+    std::uint64_t rate = byteRate;
+    if (rate == 0) rate = std::uint64_t(blockAlign) * sampleRate;
+    if (rate == 0) return std::nullopt;
+    return double(dataBytes) / double(rate);
+}
+
+std::optional<WaveInfo> parseWaveHeader(const std::string& head, std::uint64_t memberLength, WaveProblem& problem) {
+    problem = WaveProblem::None;
+    if (!isRiffWave(head)) {
+        problem = WaveProblem::NotRiffWave;
+        return std::nullopt;
+    }
+    WaveInfo info;
+    bool formatFound = false;
+    // The chunks after "RIFF" size "WAVE", each padded to an even length.
+    std::size_t at = 12;
+    while (at + 8 <= head.size()) {
+        const std::string id = head.substr(at, 4);
+        const std::uint32_t size = le32(head, at + 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt ") {
+            if (size < 16 || body + 16 > head.size()) {
+                problem = WaveProblem::BadFormat;
+                return std::nullopt;
+            }
+            info.formatTag = le16(head, body);
+            info.channels = le16(head, body + 2);
+            info.sampleRate = le32(head, body + 4);
+            info.byteRate = le32(head, body + 8);
+            info.blockAlign = le16(head, body + 12);
+            info.bitsPerSample = le16(head, body + 14);
+            // WAVE_FORMAT_EXTENSIBLE names the real format in its sub-format GUID.
+            if (info.formatTag == 0xFFFE && size >= 40 && body + 26 <= head.size()) info.formatTag = le16(head, body + 24);
+            if (info.channels == 0 || info.sampleRate == 0) {
+                problem = WaveProblem::BadFormat;
+                return std::nullopt;
+            }
+            formatFound = true;
+        } else if (id == "data") {
+            info.dataFound = true;
+            const std::uint64_t available = memberLength > body ? memberLength - body : 0;
+            // Streams written before their length was known leave 0 or all ones.
+            const std::uint64_t claimed = (size == 0 || size == 0xFFFFFFFFu) ? available : size;
+            info.dataBytes = claimed < available ? claimed : available;
+            info.dataCut = claimed > available;
+            break;
+        }
+        at = body + std::size_t(size) + (size & 1u);
+        if (at < body) break;  // a size that wraps around
+    }
+    if (!formatFound) {
+        problem = WaveProblem::NoFormat;
+        return std::nullopt;
+    }
+    return info;
+}
+
+std::string waveFormatName(std::uint16_t formatTag) {
+    switch (formatTag) {
+    case 0x0001: return "PCM";
+    case 0x0002: return "MS ADPCM";
+    case 0x0003: return "IEEE float";
+    case 0x0006: return "A-law";
+    case 0x0007: return "mu-law";
+    case 0x0011: return "IMA ADPCM";
+    case 0x0055: return "MPEG Layer 3";
+    default: {
+        char text[16];
+        std::snprintf(text, sizeof text, "format 0x%04X", unsigned(formatTag));
+        return text;
+    }
+    }
+}
+
+std::string describeWave(const WaveInfo& info) {
+    std::string text = waveFormatName(info.formatTag);
+    text += ", " + std::to_string(info.channels) + (info.channels == 1 ? " channel" : " channels");
+    text += ", " + std::to_string(info.sampleRate) + " Hz";
+    if (info.bitsPerSample != 0) text += ", " + std::to_string(info.bitsPerSample) + " bit";
+    if (const std::optional<double> seconds = info.seconds()) {
+        char duration[32];
+        std::snprintf(duration, sizeof duration, ", %.2f s", *seconds);
+        text += duration;
+        if (info.dataCut) text += " (data cut short)";
+    } else if (!info.dataFound) {
+        text += ", no data chunk";
+    }
+    return text;
+}
+
+std::string memberText(const std::string& head, bool complete) {
+    std::string decoded;
+    if (const std::optional<std::string> strict = platform::cp932ToUtf8Strict(head, !complete)) decoded = *strict;
+    else decoded = platform::cp932ToUtf8(head);
+    std::string text;
+    text.reserve(decoded.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i] == '\r') {
+            text += '\n';
+            if (i + 1 < decoded.size() && decoded[i + 1] == '\n') ++i;
+        } else {
+            text += decoded[i];
+        }
+    }
+    return text;
+}
+
+std::string hexDump(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve((bytes.size() / 16 + 1) * 80);
+    for (std::size_t line = 0; line < bytes.size(); line += 16) {
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%08zX  ", line);
+        out += offset;
+        std::string ascii;
+        for (std::size_t i = line; i < line + 16; ++i) {
+            if (i == line + 8) out += ' ';
+            if (i < bytes.size()) {
+                const unsigned char c = static_cast<unsigned char>(bytes[i]);
+                out += digits[c >> 4];
+                out += digits[c & 0x0F];
+                out += ' ';
+                ascii += (c >= 0x20 && c < 0x7F) ? char(c) : '.';
+            } else {
+                out += "   ";
+            }
+        }
+        out += " |" + ascii + "|\n";
+    }
+    return out;
+}
+
+}  // namespace archive

@@ -1,0 +1,63 @@
+#pragma once
+// A look at a member's first bytes, for showing what a member is: never more than
+// the caller asks for, so a member of 2 GiB costs no more than a small one.
+//
+// The reader runs away from the window's thread, so it works on plain values taken
+// from the table beforehand, never on the table itself, and it reads without taking
+// the file's lock: a save or an extraction that opens the same pack at that moment
+// must not fail because somebody was looking.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "archive/failure.h"
+#include "archive/member_content.h"
+
+#include <vector>
+
+namespace archive {
+
+// Where a member's bytes lie.
+struct MemberLocation {
+    std::string path;          // the pack, or the member's staged file; "" when there is neither
+    std::uint64_t offset = 0;  // in the pack; 0 for a staged file
+    std::uint32_t length = 0;  // the member's stored length
+    bool staged = false;
+
+    bool operator==(const MemberLocation& other) const {
+        return path == other.path && offset == other.offset && length == other.length && staged == other.staged;
+    }
+    bool operator!=(const MemberLocation& other) const { return !(*this == other); }
+};
+
+struct MemberHead {
+    std::string bytes;          // the member's first min(length, maxBytes) bytes
+    std::uint32_t length = 0;   // the member's whole length
+    MaybeFailure failure;       // ContentOpen, ContentRead or MemberOutsidePack
+};
+
+// Reads the first `maxBytes` bytes of the member. A member whose span reaches past
+// the end of its pack fails with MemberOutsidePack; a staged file shorter than its
+// member (it was changed or cut) with ContentRead. Failures carry the title of
+// extracting a file, the path and the system's reason.
+MemberHead readMemberHead(const MemberLocation& where, std::size_t maxBytes);
+
+// A picture made smaller by whole steps: each k x k block of the stored picture
+// becomes one pixel, the average of the block.
+struct ShrunkPicture {
+    int width = 0;
+    int height = 0;
+    int step = 1;                        // k
+    std::vector<std::uint32_t> pixels;   // 0xFFRRGGBB, rows from the top
+};
+
+// Reads a plain BMP member (uncompressed, 24 or 32 bits a pixel, `layout` from its
+// headers) a few rows at a time, never holding more than about a megabyte of it, and
+// shrinks it by the smallest whole step that brings both sides to at most `maxSide`.
+// Failures as readMemberHead's; a layout that is not plain, or pixels past the
+// member's end, fail with ContentRead.
+MaybeFailure readPlainBitmapShrunk(const MemberLocation& where, const BitmapLayout& layout, int maxSide,
+                                   ShrunkPicture& picture);
+
+}  // namespace archive

@@ -1,0 +1,146 @@
+#include "commands/DragOut.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include "app/MainForm.h"
+#include "app/WaitCursor.h"
+#include "archive/drag_folder.h"
+#include "archive/member_extract.h"
+#include "archive/staging.h"
+#include "commands/CommandProgress.h"
+#include "commands/ExtractMembers.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int kProgressDelayMs = 500;
+
+QString extractTitle() { return QString::fromStdString(archive::titleFor(archive::Operation::ExtractFile)); }
+
+}  // namespace
+
+MemberDragOut::MemberDragOut(TMainForm& form) : QObject(&form), form_(form) {}
+
+MemberDragOut::~MemberDragOut() {
+    for (const std::string& folder : kept_) platform::removeFolderTree(folder);
+}
+
+QMimeData* MemberDragOut::prepare(std::string& folder) {
+    folder.clear();
+    if (!form_.FTable) return nullptr;
+    QListWidget* list = form_.ListBox1;
+    std::vector<std::string> names;
+    for (int row = 0; row + 1 < list->count(); ++row)
+        if (list->item(row)->isSelected()) names.push_back(form_.lineBytes(row));
+    if (names.empty()) return nullptr;
+    const std::vector<int> records = form_.session().recordsFor(names);
+
+    int error = 0;
+    folder = archive::createDragFolder(archive::stagingFolderFor(form_.FExeFolder), error);
+    if (folder.empty()) {
+        form_.showFailure(archive::withCause(
+            archive::Failure{archive::ErrorCode::ExtractCreate, archive::Operation::ExtractFile},
+            archive::stagingFolderFor(form_.FExeFolder), error));
+        return nullptr;
+    }
+
+    std::vector<ExtractFailed> failed;
+    {
+        BusyScope busy(form_);
+        CommandProgress progress(&form_, extractTitle(), int(records.size()), kProgressDelayMs);
+        failed = extractRecords(form_, records, folder, progress);
+    }
+    if (!failed.empty()) form_.errorBox(extractFailureList(failed), extractTitle());
+
+    // The files written; members that could not be written have none.
+    QList<QUrl> urls;
+    for (const std::string& entry : platform::listFolder(folder)) {
+        if (entry.rfind(".morapack-", 0) == 0) continue;  // a part file that failed
+        urls << QUrl::fromLocalFile(QString::fromStdString(folder + entry));
+    }
+    if (urls.isEmpty()) {
+        platform::removeFolderTree(folder);
+        folder.clear();
+        return nullptr;
+    }
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+void MemberDragOut::finish(const std::string& folder, bool dropped) {
+    if (folder.empty()) return;
+    if (dropped) kept_.push_back(folder);
+    else platform::removeFolderTree(folder);
+    emit dragFinished(dropped);
+}
+
+void MemberDragOut::startDrag() {
+    std::string folder;
+    QMimeData* data = prepare(folder);
+    if (!data) return;
+    // The drag object belongs to Qt from here on: on X11 the drop's target reads its
+    // data after exec() has returned.
+    auto* drag = new QDrag(form_.ListBox1);
+    drag->setMimeData(data);
+    Qt::DropAction action;
+    {
+        BusyScope busy(form_);
+        action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    }
+    finish(folder, action != Qt::IgnoreAction);
+}
+
+bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
+    QListWidget* list = form_.ListBox1;
+    if (watched != list->viewport()) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        pressRow_ = -1;
+        if (mouse->button() == Qt::LeftButton) {
+            pressPosition_ = mouse->position().toPoint();
+            const QModelIndex index = list->indexAt(pressPosition_);
+            // The end marker is never dragged.
+            if (index.isValid() && index.row() < list->count() - 1) pressRow_ = index.row();
+        }
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (pressRow_ < 0 || !(mouse->buttons() & Qt::LeftButton)) return false;
+        // A press on a line that is not selected (after the list's own handling of
+        // it) sweeps a selection instead.
+        if (!list->item(pressRow_)->isSelected() || form_.busy()) {
+            pressRow_ = -1;
+            return false;
+        }
+        // Below the drag distance the list must not start a drag of its own either.
+        if ((mouse->position().toPoint() - pressPosition_).manhattanLength() < QApplication::startDragDistance())
+            return true;
+        pressRow_ = -1;
+        startDrag();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        pressRow_ = -1;
+        return false;
+    default:
+        return false;
+    }
+}
+
+MemberDragOut* installMemberDragOut(TMainForm& form) {
+    auto* dragOut = new MemberDragOut(form);
+    // A press on one of several selected lines keeps the selection until the button
+    // is released (it may start a drag); the list's own drags never start (above).
+    form.ListBox1->setDragEnabled(true);
+    form.ListBox1->viewport()->installEventFilter(dragOut);
+    return dragOut;
+}

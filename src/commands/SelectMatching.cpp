@@ -1,0 +1,111 @@
+// Select matching: every member whose name matches one of the user's wildcard
+// patterns joins the selection. The whole new selection is made in one pass and set
+// at once, so 100,000 lines take no longer than Select all.
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "app/DialogSeam.h"
+#include "app/MainForm.h"
+#include "app/Selection.h"
+#include "commands/NamePattern.h"
+#include "commands/SelectMatchForm.h"
+
+QStringList parseNamePatterns(const QString& text) {
+    QStringList patterns;
+    for (const QString& part : text.split(QLatin1Char(';'))) {
+        const QString pattern = part.trimmed();
+        if (!pattern.isEmpty()) patterns << pattern.toCaseFolded();
+    }
+    return patterns;
+}
+
+bool matchesNamePattern(QStringView name, QStringView pattern) {
+    // The usual greedy match with one step back to the last "*": linear for the
+    // patterns people type, never exponential.
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || (pattern[p] != QLatin1Char('*') && pattern[p] == name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*')) ++p;
+    return p == pattern.size();
+}
+
+TSelectMatchForm::TSelectMatchForm(QWidget* parent, const QString& patterns) : QDialog(parent) {
+    setObjectName(QStringLiteral("SelectMatchForm"));
+    setWindowTitle(QStringLiteral("Select Matching"));
+    Label1 = new QLabel(QStringLiteral("Names matching (* any, ? one character; several separated by \";\"):"), this);
+    Patterns1 = new QLineEdit(patterns, this);
+    Patterns1->setObjectName(QStringLiteral("Patterns1"));
+    Patterns1->selectAll();
+    Label1->setBuddy(Patterns1);
+    OK1 = new QPushButton(QStringLiteral("OK"), this);
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setDefault(true);
+    Cancel1 = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel1->setObjectName(QStringLiteral("Cancel1"));
+    connect(OK1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Cancel1, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OK1);
+    buttons->addWidget(Cancel1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Patterns1);
+    layout->addLayout(buttons);
+    setMinimumWidth(360);
+}
+
+QString TSelectMatchForm::patterns() const { return Patterns1->text(); }
+
+void TMainForm::SelectMatch1Click() {
+    if (!hasMembers() || !seam().interactive()) return;
+    QString typed;
+    {
+        TSelectMatchForm form(this, FMatchPatterns);
+        if (form.exec() != QDialog::Accepted) return;
+        typed = form.patterns();
+    }
+    FMatchPatterns = typed;
+    const QStringList patterns = parseNamePatterns(typed);
+    if (patterns.isEmpty()) return;
+
+    const QModelIndex top = ListBox1->indexAt(QPoint(0, 0));
+    ListBox1->setUpdatesEnabled(false);
+    // Lines already selected stay so; the end marker keeps its state.
+    std::vector<bool> marks = selectedLineMarks(*ListBox1);
+    const int lastMember = ListBox1->count() - 2;
+    for (int row = 0; row <= lastMember; ++row) {
+        if (marks[std::size_t(row)]) continue;
+        const QString name = ListBox1->item(row)->text().toCaseFolded();
+        for (const QString& pattern : patterns) {
+            if (matchesNamePattern(name, pattern)) {
+                marks[std::size_t(row)] = true;
+                break;
+            }
+        }
+    }
+    replaceLineSelection(*ListBox1, marks);
+    UpdateCommandState(CommandEvent::SelectionChanged);
+    showSelectionCount();
+    if (top.isValid()) ListBox1->scrollTo(top, QAbstractItemView::PositionAtTop);
+    ListBox1->setUpdatesEnabled(true);
+}

@@ -1,0 +1,310 @@
+// The preview window through the real main window: pictures (BMP, TGA), a WAVE
+// header, texts, a hex dump, a damaged picture and a member outside its pack; staged
+// members shown from their staged files; following the list; its place and size kept
+// in the settings file.
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/PreviewForm.h"
+#include "commands/PreviewSamples.h"
+#include "platform/cp932.h"
+#include "platform/ini_file.h"
+#include "support/ArchiveBuilder.h"
+#include "support/WindowFixture.h"
+
+using testsupport::Member;
+using testsupport::WindowFixture;
+
+Q_DECLARE_METATYPE(PreviewForm::State)
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+std::string cp932(const char* utf8) { return platform::utf8ToCp932(utf8).value(); }
+
+std::vector<Member> sampleMembers() {
+    const QImage face = samples::twoColours(QSize(40, 30), Qt::red, Qt::blue);
+    std::string binary;
+    for (int i = 0; i < 5000; ++i) binary += char(i * 7);
+    std::string broken = samples::bmp(face);
+    broken.resize(60);  // the header promises pixels that are not there
+    return {
+        {"chr012_face07.bmp", samples::bmp(face)},
+        {"sky.tga", samples::tga(samples::twoColours(QSize(16, 8), Qt::green, Qt::white))},
+        {"se01.wav", samples::wav(2, 22050, 16, 1.5)},
+        {cp932("説明.txt"), cp932("キャラクター一覧\r\n二行目\r\n")},
+        {"mesh.x", "xof 0302txt 0032\r\nMesh {\r\n}\r\n"},
+        {"notes", cp932("拡張子なしの説明\n")},
+        {"data.bin", binary},
+        {"broken.bmp", broken},
+        {"fake.bmp", "this is no picture at all"},
+        {"pal.bmp", samples::bmp(samples::twoColours(QSize(10, 4), Qt::cyan, Qt::magenta).convertToFormat(QImage::Format_Indexed8))},
+        {"top.bmp", samples::topDownBmp(samples::twoColours(QSize(6, 5), Qt::darkRed, Qt::darkGreen))},
+    };
+}
+
+std::string openArchive(WindowFixture& window, const std::vector<Member>& members) {
+    const std::string path = window.path(QStringLiteral("arc.tbl"));
+    testsupport::writeArchive(path, members);
+    window.seam.openAnswers.push_back({q(path)});
+    QTest::mouseClick(window.form->Open1, Qt::LeftButton);
+    return path;
+}
+
+int rowOf(const TMainForm& form, const std::string& name) {
+    for (int row = 0; row < form.ListBox1->count(); ++row)
+        if (form.lineBytes(row) == name) return row;
+    return -1;
+}
+
+void clickLine(TMainForm& form, int row) {
+    form.ListBox1->scrollToItem(form.ListBox1->item(row));
+    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      form.ListBox1->visualItemRect(form.ListBox1->item(row)).center());
+}
+
+PreviewForm* openPreview(TMainForm& form) {
+    form.activateWindow();
+    QTest::keyClick(&form, Qt::Key_F3);
+    if (!form.FPreview || !form.FPreview->isVisible()) return nullptr;
+    return form.FPreview;
+}
+
+// Waits until the preview shows something other than "loading".
+bool settled(PreviewForm& preview) {
+    // The preview looks at the list once the events of the click have run.
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([&] { return preview.state() != PreviewForm::State::Loading; }, 5000);
+}
+
+}  // namespace
+
+class TestPreview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsEachKindOfMember_data();
+    void showsEachKindOfMember();
+    void picturesAreDecodedNotJustNamed();
+    void aMemberOutsideItsPackIsToldInThePreview();
+    void stagedMembersShowTheirNewContent();
+    void followsTheCurrentLineAndDropsStaleResults();
+    void menuItemsComeAfterTheOthersAndToggle();
+    void keepsItsPlaceAndSizeInTheSettingsFile();
+};
+
+void TestPreview::showsEachKindOfMember_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<PreviewForm::State>("state");
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("content");
+    QTest::newRow("bmp") << QByteArray("chr012_face07.bmp") << PreviewForm::State::Image << "BMP, 40 x 30, 24 bit" << "";
+    QTest::newRow("tga") << QByteArray("sky.tga") << PreviewForm::State::Image << "TGA, 16 x 8" << "";
+    QTest::newRow("wav") << QByteArray("se01.wav") << PreviewForm::State::Wave << "WAVE"
+                         << "PCM, 2 channels, 22050 Hz, 16 bit, 1.50 s";
+    QTest::newRow("txt in Shift-JIS") << QByteArray::fromStdString(cp932("説明.txt")) << PreviewForm::State::Text
+                                      << "Text" << QString::fromUtf8("キャラクター一覧\n二行目\n");
+    QTest::newRow("x in its text form") << QByteArray("mesh.x") << PreviewForm::State::Text << "Text"
+                                        << "xof 0302txt 0032\nMesh {\n}\n";
+    QTest::newRow("text without extension") << QByteArray("notes") << PreviewForm::State::Text << "Text"
+                                            << QString::fromUtf8("拡張子なしの説明\n");
+    QTest::newRow("binary") << QByteArray("data.bin") << PreviewForm::State::Binary << "first 4,096 bytes shown"
+                            << "00000000  00 07 0E 15 1C 23 2A 31  38 3F 46 4D 54 5B 62 69  |.....#*18?FMT[bi|";
+    QTest::newRow("damaged bmp") << QByteArray("broken.bmp") << PreviewForm::State::Message << "60 bytes"
+                                 << QString::fromUtf8("画像が壊れているか、読めない形式のため表示できません。");
+    QTest::newRow("bmp that is no picture") << QByteArray("fake.bmp") << PreviewForm::State::Message << "25 bytes"
+                                            << QString::fromUtf8("画像が壊れているか、読めない形式のため表示できません。");
+}
+
+void TestPreview::showsEachKindOfMember() {
+    QFETCH(QByteArray, name);
+    QFETCH(PreviewForm::State, state);
+    QFETCH(QString, info);
+    QFETCH(QString, content);
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    openArchive(window, sampleMembers());
+    PreviewForm* preview = openPreview(form);
+    QVERIFY(preview);
+    QCOMPARE(preview->state(), PreviewForm::State::Empty);
+
+    clickLine(form, rowOf(form, name.toStdString()));
+    QVERIFY(settled(*preview));
+    QCOMPARE(preview->state(), state);
+    QCOMPARE(preview->nameText(), q(platform::cp932ToUtf8(name.toStdString())));
+    QVERIFY2(preview->infoText().contains(info), qPrintable(preview->infoText()));
+    if (content.isEmpty()) QVERIFY(preview->contentText().isEmpty());
+    else QVERIFY2(preview->contentText().startsWith(content), qPrintable(preview->contentText()));
+    // Whatever the member, no box.
+    QVERIFY(window.seam.boxes.empty());
+}
+
+void TestPreview::picturesAreDecodedNotJustNamed() {
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    openArchive(window, sampleMembers());
+    PreviewForm* preview = openPreview(form);
+    QVERIFY(preview);
+    struct Expect {
+        const char* name;
+        QSize size;
+        QColor left, right;
+    };
+    for (const Expect& e : {Expect{"chr012_face07.bmp", {40, 30}, Qt::red, Qt::blue},
+                            Expect{"sky.tga", {16, 8}, Qt::green, Qt::white},
+                            Expect{"pal.bmp", {10, 4}, Qt::cyan, Qt::magenta},
+                            Expect{"top.bmp", {6, 5}, Qt::darkRed, Qt::darkGreen}}) {
+        clickLine(form, rowOf(form, e.name));
+        QVERIFY(settled(*preview));
+        QCOMPARE(preview->state(), PreviewForm::State::Image);
+        QCOMPARE(preview->image().size(), e.size);
+        // Rows of a TGA and of most BMP files run from the bottom; a picture drawn
+        // upside down or with red and blue swapped shows here.
+        QCOMPARE(preview->image().pixelColor(0, 0), e.left);
+        QCOMPARE(preview->image().pixelColor(0, e.size.height() - 1), e.right);
+        QCOMPARE(preview->image().pixelColor(e.size.width() - 1, e.size.height() - 1), e.left);
+    }
+}
+
+void TestPreview::aMemberOutsideItsPackIsToldInThePreview() {
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    const std::string path = openArchive(window, sampleMembers());
+    // The pack loses its last bytes after the table was read.
+    const std::string packPath = path.substr(0, path.size() - 4) + ".pp";
+    std::string pack = testsupport::readFile(packPath);
+    pack.resize(pack.size() - 100);
+    testsupport::writeFile(packPath, pack);
+    PreviewForm* preview = openPreview(form);
+    QVERIFY(preview);
+    // The last member in the pack is the last in name order.
+    const std::string last = form.FTable->name(int(form.FTable->entryCount()) - 1);
+    clickLine(form, rowOf(form, last));
+    QVERIFY(settled(*preview));
+    QCOMPARE(preview->state(), PreviewForm::State::Message);
+    QCOMPARE(preview->contentText(), QString::fromUtf8("メンバーがイメージファイルの範囲外にあります。"));
+    QVERIFY(window.seam.boxes.empty());
+}
+
+void TestPreview::stagedMembersShowTheirNewContent() {
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    openArchive(window, sampleMembers());
+    PreviewForm* preview = openPreview(form);
+    QVERIFY(preview);
+    clickLine(form, rowOf(form, "chr012_face07.bmp"));
+    QVERIFY(settled(*preview));
+    QCOMPARE(preview->image().size(), QSize(40, 30));
+
+    // Replacing the member shows the new picture before any save.
+    testsupport::stageMember(form, "chr012_face07.bmp", samples::bmp(samples::twoColours(QSize(8, 6), Qt::yellow, Qt::black)));
+    clickLine(form, rowOf(form, "chr012_face07.bmp"));
+    QTRY_COMPARE(preview->image().size(), QSize(8, 6));
+    QCOMPARE(preview->image().pixelColor(0, 0), QColor(Qt::yellow));
+    // A new member that exists only as a staged file.
+    testsupport::stageMember(form, "new.txt", "fresh text");
+    clickLine(form, rowOf(form, "new.txt"));
+    QTRY_COMPARE(preview->contentText(), QStringLiteral("fresh text"));
+}
+
+void TestPreview::followsTheCurrentLineAndDropsStaleResults() {
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    openArchive(window, sampleMembers());
+    PreviewForm* preview = openPreview(form);
+    QVERIFY(preview);
+    // Moving through several lines at once: only the line the user stops on shows,
+    // and stays.
+    clickLine(form, rowOf(form, "chr012_face07.bmp"));
+    QTest::keyClick(form.ListBox1, Qt::Key_Down);
+    QTest::keyClick(form.ListBox1, Qt::Key_Down);
+    const std::string stopped = form.lineBytes(form.ListBox1->currentRow());
+    QCoreApplication::processEvents();
+    QCOMPARE(preview->state(), PreviewForm::State::Loading);
+    QVERIFY(settled(*preview));
+    QTest::qWait(200);
+    QCOMPARE(preview->nameText(), q(platform::cp932ToUtf8(stopped)));
+
+    // The end marker shows nothing; nor does a closed archive.
+    QTest::keyClick(form.ListBox1, Qt::Key_End);
+    QTRY_COMPARE(preview->state(), PreviewForm::State::Empty);
+    clickLine(form, rowOf(form, "se01.wav"));
+    QTRY_COMPARE(preview->state(), PreviewForm::State::Wave);
+    QTest::mouseClick(form.Close1, Qt::LeftButton);
+    QTRY_COMPARE(preview->state(), PreviewForm::State::Empty);
+    QCOMPARE(preview->nameText(), QString());
+}
+
+void TestPreview::menuItemsComeAfterTheOthersAndToggle() {
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    const QList<QAction*> edit = form.Edit1->actions();
+    QCOMPARE(edit.last(), form.Preview2);
+    QVERIFY(edit.indexOf(form.SelectTurn2) < edit.indexOf(form.SelectMatch2));
+    QCOMPARE(form.Preview2->text(), QStringLiteral("Pre(&v)iew"));
+    QCOMPARE(form.Preview2->shortcut(), QKeySequence(Qt::Key_F3));
+    const QList<QAction*> popup = form.PopupMenu1->actions();
+    QCOMPARE(popup.last(), form.Preview3);
+    QVERIFY(popup.indexOf(form.SelectTurn1) < popup.indexOf(form.SelectMatch1));
+
+    // F3 shows it (beside the window, which keeps the keyboard) and hides it again.
+    PreviewForm* preview = openPreview(form);
+    QVERIFY(preview);
+    QVERIFY(form.Preview2->isChecked() && form.Preview3->isChecked());
+    QTest::keyClick(&form, Qt::Key_F3);
+    QVERIFY(!preview->isVisible());
+    QVERIFY(!form.Preview2->isChecked());
+    form.Preview3->trigger();
+    QVERIFY(preview->isVisible());
+    preview->close();
+    QVERIFY(!form.Preview3->isChecked());
+}
+
+void TestPreview::keepsItsPlaceAndSizeInTheSettingsFile() {
+    std::string ini;
+    QRect place;
+    {
+        WindowFixture window;
+        ini = window.iniPath();
+        // A run that never shows the preview leaves no keys of it.
+        window.form.reset();
+        const platform::IniFile written(ini);
+        QVERIFY(!written.hasKey("表示", "プレビュー縦位置"));
+    }
+    {
+        WindowFixture window;
+        ini = window.iniPath();
+        PreviewForm* preview = openPreview(*window.form);
+        QVERIFY(preview);
+        preview->move(123, 77);
+        preview->resize(333, 222);
+        place = QRect(preview->pos(), preview->size());
+        preview->hide();
+        window.form.reset();
+        const platform::IniFile written(ini);
+        QCOMPARE(written.readInteger("表示", "プレビュー縦位置", -1), place.top());
+        QCOMPARE(written.readInteger("表示", "プレビュー横位置", -1), place.left());
+        QCOMPARE(written.readInteger("表示", "プレビュー幅", -1), 333);
+        QCOMPARE(written.readInteger("表示", "プレビュー高さ", -1), 222);
+        // The next run opens it there.
+        const std::string keep = testsupport::readFile(ini);
+        window.form.reset();
+        WindowFixture next({}, true, [&](WindowFixture& w) { testsupport::writeFile(w.iniPath(), keep); });
+        PreviewForm* again = openPreview(*next.form);
+        QVERIFY(again);
+        QCOMPARE(again->size(), QSize(333, 222));
+        QCOMPARE(again->pos(), place.topLeft());
+    }
+}
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
