@@ -43,7 +43,7 @@ public:
         return Answer::No;
     }
     QStringList openFiles(QWidget*, const FileDialog&) override { return {chosen}; }
-    QString saveFile(QWidget*, const FileDialog&) override { return {}; }
+    QString showSaveDialog(QWidget*, const FileDialog&) override { return {}; }
     bool interactive() const override { return true; }
 };
 

@@ -236,7 +236,7 @@ std::string hexDump(const std::string& bytes) {
     std::string out;
     out.reserve((bytes.size() / 16 + 1) * 80);
     for (std::size_t line = 0; line < bytes.size(); line += 16) {
-        char offset[16];
+        char offset[24];
         std::snprintf(offset, sizeof offset, "%08zX  ", line);
         out += offset;
         std::string ascii;

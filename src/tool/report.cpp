@@ -71,6 +71,9 @@ Wording wordingFor(archive::ErrorCode code) {
         return {"cannot open", ""};
     case ErrorCode::ExtractOverArchive: return {"not extracted over", "it is a file of the open archive"};
     case ErrorCode::TableNotLoaded: return {"not saved over", "it could not be read, so it is kept"};
+    case ErrorCode::ListOverOpenArchive: return {"no list written over", "it is a file of the open archive"};
+    case ErrorCode::ListOverArchive:
+        return {"no list written over", "it is the table or pack of an archive"};
     }
     return {"failed on", ""};
 }
