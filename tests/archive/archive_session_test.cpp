@@ -45,12 +45,7 @@ std::string bytesOf(const std::string& name) {
 
 // Members as (name, bytes), which compare and print.
 using Contents = std::vector<std::pair<std::string, std::string>>;
-
-Contents contentsOf(const std::vector<Member>& members) {
-    Contents contents;
-    for (const Member& m : members) contents.emplace_back(m.name, m.bytes);
-    return contents;
-}
+using testsupport::contentsOf;  // the same, for a loaded archive: nullopt when there is none
 
 // Every file of a folder (name -> bytes), subfolders left out.
 std::map<std::string, std::string> filesIn(const std::string& folder) {
@@ -143,7 +138,7 @@ TEST_F(ArchiveSessionTest, ASaveAfterAnotherProgramsSaveIsRefusedAndWritesNothin
         const archive::MaybeFailure failure = ours.save(true);
         if (!c.refused) {
             EXPECT_FALSE(failure);
-            EXPECT_EQ(membersOf("a.tbl", "a.pp"), contentsOf({kMembers[1], kMembers[2]}));
+            EXPECT_EQ(membersOf("a.tbl", "a.pp"), *contentsOf({kMembers[1], kMembers[2]}));
             continue;
         }
         ASSERT_TRUE(failure);
@@ -190,16 +185,16 @@ TEST_F(ArchiveSessionTest, SaveAsANameInAnotherLetterCaseNeverWritesOverAnotherA
         ASSERT_FALSE(session.open(path("x.tbl")));
         session.setTablePath(path("foo.tbl"));
         ASSERT_FALSE(session.save(true));
-        EXPECT_EQ(membersOf("foo.tbl", "foo.pp"), contentsOf(kMembers));
+        EXPECT_EQ(membersOf("foo.tbl", "foo.pp"), *contentsOf(kMembers));
         for (const std::string& name : c.beside) EXPECT_EQ(testsupport::readFile(path(name)), others.at(name)) << name;
 
         // foo.tbl is the source now: a save under it rewrites foo.pp, still not the
         // other archive's pack.
         ASSERT_EQ(session.removeMembers({"b.bmp"}), 1u);
         ASSERT_FALSE(session.save(true));
-        EXPECT_EQ(membersOf("foo.tbl", "foo.pp"), contentsOf({kMembers[0], kMembers[2]}));
+        EXPECT_EQ(membersOf("foo.tbl", "foo.pp"), *contentsOf({kMembers[0], kMembers[2]}));
         for (const std::string& name : c.beside) EXPECT_EQ(testsupport::readFile(path(name)), others.at(name)) << name;
-        EXPECT_EQ(membersOf("x.tbl", "x.pp"), contentsOf(kMembers));
+        EXPECT_EQ(membersOf("x.tbl", "x.pp"), *contentsOf(kMembers));
     }
 }
 
@@ -217,14 +212,14 @@ TEST_F(ArchiveSessionTest, SaveUnderItsOwnTableReplacesThePackItWasLoadedWith) {
     ASSERT_FALSE(session.save(true));
 
     EXPECT_FALSE(fs::exists(path("x.pp")));
-    EXPECT_EQ(membersOf("x.tbl", "X.PP"), contentsOf({kMembers[1], kMembers[2], {"new.bmp", "new member"}}));
+    EXPECT_EQ(membersOf("x.tbl", "X.PP"), *contentsOf({kMembers[1], kMembers[2], {"new.bmp", "new member"}}));
     // The next session finds the same pack again.
     ArchiveSession again(staging());
     ASSERT_FALSE(again.open(path("x.tbl")));
     ASSERT_EQ(again.removeMembers({"new.bmp"}), 1u);
     ASSERT_FALSE(again.save(true));
     EXPECT_FALSE(fs::exists(path("x.pp")));
-    EXPECT_EQ(membersOf("x.tbl", "X.PP"), contentsOf({kMembers[1], kMembers[2]}));
+    EXPECT_EQ(membersOf("x.tbl", "X.PP"), *contentsOf({kMembers[1], kMembers[2]}));
 }
 
 // ---- A file that changes while it is staged -----------------------------------------
@@ -266,7 +261,7 @@ TEST_F(ArchiveSessionTest, AFileChangedInTheReplaceQuestionIsStagedWithItsNewCon
         EXPECT_EQ(testsupport::readFile(session.table().stagedPath(index)), content);
 
         ASSERT_FALSE(session.save(true));
-        EXPECT_EQ(membersOf("a.tbl", "a.pp"), contentsOf({kMembers[0], {"b.bmp", content}, kMembers[2]}));
+        EXPECT_EQ(membersOf("a.tbl", "a.pp"), *contentsOf({kMembers[0], {"b.bmp", content}, kMembers[2]}));
     }
 }
 

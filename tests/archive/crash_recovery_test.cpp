@@ -30,36 +30,15 @@ using platform::faults::Kind;
 namespace fs = std::filesystem;
 
 using Members = std::vector<Member>;
-// An archive as loaded: (name, bytes) of each member in table order; nullopt when
-// there is no archive (the table does not load).
-using Contents = std::optional<std::vector<std::pair<std::string, std::string>>>;
-
-Contents contentsOf(const Members& members) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const Member& m : members) pairs.emplace_back(m.name, m.bytes);
-    return pairs;
-}
+using testsupport::Contents;
+using testsupport::contentsOf;
+using testsupport::readPair;
 
 std::string describe(const Contents& contents) {
     if (!contents) return "<no archive>";
     std::string text;
     for (const auto& [name, bytes] : *contents) text += name + "(" + std::to_string(bytes.size()) + " bytes) ";
     return text;
-}
-
-// The members of the pair of `tablePath`, in table order, each with the bytes its
-// record points at; nullopt when the table does not load. Loading recovers first.
-Contents readPair(const std::string& tablePath) {
-    const archive::LoadResult loaded = archive::loadTableFile(tablePath);
-    if (loaded.failure) return std::nullopt;
-    const std::string pack = testsupport::readFile(archive::packPathFor(tablePath));
-    std::vector<std::pair<std::string, std::string>> members;
-    for (int i = 0; i < int(loaded.table.entryCount()); ++i) {
-        const std::uint64_t end = std::uint64_t(loaded.table.packOffset(i)) + loaded.table.storedLength(i);
-        members.emplace_back(loaded.table.name(i), end <= pack.size() ? testsupport::memberBytes(pack, loaded.table, i)
-                                                                      : std::string("<outside the pack>"));
-    }
-    return members;
 }
 
 // Names of the temporary files of a save in the folder.

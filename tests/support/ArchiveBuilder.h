@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "archive/codec.h"
@@ -150,6 +151,23 @@ inline std::optional<std::vector<Member>> loadArchive(const std::string& tablePa
 // The members of a pair in table order; none when the table does not load.
 inline std::vector<Member> readArchive(const std::string& tablePath) {
     return loadArchive(tablePath).value_or(std::vector<Member>{});
+}
+
+// An archive as loaded, for comparing whole archives: (name, bytes) of each member in
+// table order; nullopt when there is no archive (the table does not load).
+using Contents = std::optional<std::vector<std::pair<std::string, std::string>>>;
+
+inline Contents contentsOf(const std::vector<Member>& members) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const auto& m : members) pairs.emplace_back(m.name, m.bytes);
+    return pairs;
+}
+
+// The pair of `tablePath` as the core loads it (recovering a stopped save first).
+inline Contents readPair(const std::string& tablePath) {
+    const auto loaded = loadArchive(tablePath);
+    if (!loaded) return std::nullopt;
+    return contentsOf(*loaded);
 }
 
 using Entry = std::tuple<std::string, std::uint32_t, std::uint32_t>;  // name, offset, length

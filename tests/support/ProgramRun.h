@@ -142,21 +142,8 @@ inline std::map<QString, int> countsOf(const Run& run) {
     return counts;
 }
 
-// An archive as the core loads it (recovering a stopped save first): the members'
-// names and bytes in table order; nullopt when the table does not load.
-using Contents = std::optional<std::vector<std::pair<std::string, std::string>>>;
-
-inline Contents contentsOf(const std::vector<Member>& members) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const auto& m : members) pairs.emplace_back(m.name, m.bytes);
-    return pairs;
-}
-
-inline Contents readPair(const QString& tablePath) {
-    const auto loaded = loadArchive(tablePath.toStdString());
-    if (!loaded) return std::nullopt;
-    return contentsOf(*loaded);
-}
+// An archive as the core loads it (recovering a stopped save first).
+inline Contents readPair(const QString& tablePath) { return readPair(tablePath.toStdString()); }
 
 inline QString describe(const Contents& contents) {
     if (!contents) return "<no archive>";
