@@ -14,7 +14,7 @@
 #include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
-#include "tst_crash_support.h"
+#include "support/ProgramRun.h"
 
 using testsupport::Member;
 using testsupport::WindowFixture;
@@ -265,20 +265,20 @@ void BatchTest::tableThatFailedToLoadIsNeverSavedOver() {
     QDir().mkpath(folder.path() + "/home");
     testsupport::writeFile((folder.path() + "/home/morapack.ini").toStdString(),
                            platform::utf8ToCp932("[マスク]\r\nコード１=305419896\r\nコード２=2596069104\r\n").value());
-    const auto before = crashtest::snapshot(folder.path());
+    const auto before = testsupport::snapshot(folder.path());
 
-    const crashtest::Run run = crashtest::runProgram(folder.path(), arguments);
+    const testsupport::Run run = testsupport::runProgram(folder.path(), arguments);
     QCOMPARE(run.exitCode, 1);
     const QString save = QStringLiteral("ファイルの保存 - MoraPack: ");
     QCOMPARE(run.boxes,
              (QStringList{QStringLiteral("ファイルを開く - MoraPack: テーブルファイルが読み込めません。"),
                           save + QString::fromStdString(archive::textFor(archive::ErrorCode::TableNotLoaded)),
                           save + QStringLiteral("無題 は保存されていません。")}));
-    const auto after = crashtest::snapshot(folder.path());
+    const auto after = testsupport::snapshot(folder.path());
     for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})
         QVERIFY2(after.count(name) && after.at(name) == before.at(name), qPrintable(name));
-    QCOMPARE(crashtest::saveTempFiles(folder.path()), QStringList());
-    QCOMPARE(crashtest::stagedFiles(folder.path()), QStringList());
+    QCOMPARE(testsupport::saveTempFiles(folder.path()), QStringList());
+    QCOMPARE(testsupport::stagedFiles(folder.path()), QStringList());
 }
 
 // Staged files belong to the run that made them: whatever way the run ends, its own
@@ -307,9 +307,9 @@ void BatchTest::stagedFilesNeverOutliveTheRun() {
     const std::string foreign = (folder.path() + "/home/Temp/Te00000.$$$").toStdString();
     testsupport::writeFile(foreign, "another program's member");
 
-    const crashtest::Run run = crashtest::runProgram(folder.path(), arguments);
+    const testsupport::Run run = testsupport::runProgram(folder.path(), arguments);
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(crashtest::stagedFiles(folder.path()), QStringList{"Te00000.$$$"});
+    QCOMPARE(testsupport::stagedFiles(folder.path()), QStringList{"Te00000.$$$"});
     QCOMPARE(testsupport::readFile(foreign), std::string("another program's member"));
 }
 
@@ -350,13 +350,13 @@ void BatchTest::windowAndToolWriteTheSamePairs() {
     for (const Step& step : steps) {
         const QString label = QString::fromUtf8(step.label);
         if (step.windowArguments.isEmpty()) {
-            const crashtest::Run byTool = crashtest::runTool(window, step.toolArguments);
+            const testsupport::Run byTool = testsupport::runTool(window, step.toolArguments);
             QVERIFY2(byTool.exitCode == 0, qPrintable(label + ": " + byTool.errors));
         } else {
-            const crashtest::Run byWindow = crashtest::runProgram(window, step.windowArguments);
+            const testsupport::Run byWindow = testsupport::runProgram(window, step.windowArguments);
             QVERIFY2(byWindow.exitCode == 0, qPrintable(label + ": " + byWindow.errors));
         }
-        const crashtest::Run byTool = crashtest::runTool(tool, step.toolArguments);
+        const testsupport::Run byTool = testsupport::runTool(tool, step.toolArguments);
         QVERIFY2(byTool.exitCode == 0, qPrintable(label + ": " + byTool.errors));
 
         QVERIFY2(describe((window + "/a.tbl").toStdString()) == step.members,

@@ -7,13 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "tst_crash_support.h"
+#include "support/ProgramRun.h"
 
-using crashtest::Contents;
-using crashtest::contentsOf;
-using crashtest::describe;
-using crashtest::readPair;
-using crashtest::runProgram;
+using testsupport::Contents;
+using testsupport::contentsOf;
+using testsupport::describe;
+using testsupport::readPair;
+using testsupport::runProgram;
 
 namespace {
 
@@ -65,7 +65,7 @@ void CrashSafetyTest::killedSaveLeavesOldOrNewArchive() {
     // The operations of the whole run, uninterrupted.
     QTemporaryDir tracing;
     makeWorkFolder(tracing.path());
-    const crashtest::Run whole = runProgram(tracing.path(), arguments, "trace");
+    const testsupport::Run whole = runProgram(tracing.path(), arguments, "trace");
     QCOMPARE(whole.exitCode, 0);
     QCOMPARE(describe(readPair(tracing.path() + "/" + target)), describe(after));
 
@@ -73,7 +73,7 @@ void CrashSafetyTest::killedSaveLeavesOldOrNewArchive() {
     // write done, then the kill). The settings file and its folder, written at exit,
     // are left out: they are not the archive's.
     QStringList points;
-    for (const crashtest::Operation& op : crashtest::operationsOf(whole)) {
+    for (const testsupport::Operation& op : testsupport::operationsOf(whole)) {
         if (op.kind == "read" || op.path.contains("/home/morapack.ini") || op.path.contains("/home/.morapack.ini") ||
             op.path.endsWith("/home") || op.path.endsWith("/home/") || op.file == "morapack.ini" ||
             op.file == "system.reg")
@@ -88,30 +88,30 @@ void CrashSafetyTest::killedSaveLeavesOldOrNewArchive() {
     for (const QString& point : points) {
         QTemporaryDir work;
         makeWorkFolder(work.path());
-        const std::map<QString, QByteArray> a = crashtest::snapshot(work.path());
-        const crashtest::Run killed = runProgram(work.path(), arguments, point);
+        const std::map<QString, QByteArray> a = testsupport::snapshot(work.path());
+        const testsupport::Run killed = runProgram(work.path(), arguments, point);
         QVERIFY2(killed.killed, qPrintable(point + ": not killed; " + killed.errors));
 
         // What the kill left, loaded with the core (which recovers) from a copy, so that
         // the next run finds the files exactly as the kill left them.
         const QString check = work.path() + "/check";
-        crashtest::copyFiles(work.path(), check);
+        testsupport::copyFiles(work.path(), check);
         const Contents loaded = readPair(check + "/" + target);
         QVERIFY2(loaded == before || loaded == after, qPrintable(point + ": " + describe(loaded)));
         sawOld += loaded == before;
         sawNew += loaded == after && loaded != before;
-        QVERIFY2(crashtest::saveTempFiles(check).isEmpty(), qPrintable(point));
+        QVERIFY2(testsupport::saveTempFiles(check).isEmpty(), qPrintable(point));
         if (target != "a.tbl") {
             // The source pair of a Save as is never touched.
-            for (const QString name : {"a.tbl", "a.pp"}) QCOMPARE(crashtest::snapshot(work.path())[name], a.at(name));
+            for (const QString name : {"a.tbl", "a.pp"}) QCOMPARE(testsupport::snapshot(work.path())[name], a.at(name));
         }
 
         // The program itself, run again on the files as they were left, saves the new
         // archive.
-        const crashtest::Run again = runProgram(work.path(), arguments);
+        const testsupport::Run again = runProgram(work.path(), arguments);
         QVERIFY2(again.exitCode == 0, qPrintable(point + ": the next run failed: " + again.errors));
         QVERIFY2(readPair(work.path() + "/" + target) == after, qPrintable(point));
-        QVERIFY2(crashtest::saveTempFiles(work.path()).isEmpty(), qPrintable(point));
+        QVERIFY2(testsupport::saveTempFiles(work.path()).isEmpty(), qPrintable(point));
     }
     // The kills fell on both sides of the renames.
     QVERIFY(sawOld > 0);

@@ -23,13 +23,13 @@
 #include "archive/failure.h"
 #include "platform/fault_injection.h"
 #include "support/WindowFixture.h"
-#include "tst_crash_support.h"
+#include "support/ProgramRun.h"
 
-using crashtest::Contents;
-using crashtest::contentsOf;
-using crashtest::describe;
-using crashtest::readPair;
-using crashtest::runProgram;
+using testsupport::Contents;
+using testsupport::contentsOf;
+using testsupport::describe;
+using testsupport::readPair;
+using testsupport::runProgram;
 
 namespace {
 
@@ -77,7 +77,7 @@ QString saveFailureText(const QString& kind, const QString& file) {
 }
 
 // `seen` counts the earlier operations of the same kind on the same file.
-Expected expectationFor(const crashtest::Operation& op, int seen) {
+Expected expectationFor(const testsupport::Operation& op, int seen) {
     const QString& kind = op.kind;
     const QString& file = op.file;
     const bool staged = file.startsWith("Te") && file.endsWith(".$$$");
@@ -128,14 +128,14 @@ void FaultsTest::everyFailureOfAddAndSaveIsReported() {
     const QStringList arguments{"a.tbl", "x.bmp", "a.tbl"};
     QTemporaryDir tracing;
     makeWorkFolder(tracing.path());
-    const crashtest::Run traced = runProgram(tracing.path(), arguments, "trace");
+    const testsupport::Run traced = runProgram(tracing.path(), arguments, "trace");
     QCOMPARE(traced.exitCode, 0);
     QVERIFY(traced.boxes.isEmpty());
 
     std::map<std::pair<QString, QString>, int> seen;
     std::set<QString> boxesSeen;
     int failures = 0;
-    for (const crashtest::Operation& op : crashtest::operationsOf(traced)) {
+    for (const testsupport::Operation& op : testsupport::operationsOf(traced)) {
         const int earlier = seen[{op.kind, op.file}]++;
         if (op.kind == "unlink") continue;  // a staged file that cannot be deleted is left over, nothing more
         const Expected expected = expectationFor(op, earlier);
@@ -145,9 +145,9 @@ void FaultsTest::everyFailureOfAddAndSaveIsReported() {
             const QString what = rules + " (" + op.path + ")";
             QTemporaryDir work;
             makeWorkFolder(work.path());
-            const auto before = crashtest::snapshot(work.path());
+            const auto before = testsupport::snapshot(work.path());
 
-            const crashtest::Run run = runProgram(work.path(), arguments, rules);
+            const testsupport::Run run = runProgram(work.path(), arguments, rules);
             QVERIFY2(run.finished && !run.killed, qPrintable(what));
             QVERIFY2(run.exitCode == (expected.boxes.isEmpty() ? 0 : 1), qPrintable(what + ": " + run.errors));
             QVERIFY2(run.boxes == expected.boxes, qPrintable(what + ": " + run.boxes.join(" | ")));
@@ -157,17 +157,17 @@ void FaultsTest::everyFailureOfAddAndSaveIsReported() {
             // Nothing is lost: the pair is the old one, untouched, unless the new pack
             // was already in place; no staged file is left once the program has ended.
             if (expected.archive == kOld && !expected.boxes.isEmpty() && expected.boxes.last() == kUnsaved) {
-                const auto after = crashtest::snapshot(work.path());
+                const auto after = testsupport::snapshot(work.path());
                 for (const QString name : {"a.tbl", "a.pp"})
                     QVERIFY2(after.at(name) == before.at(name), qPrintable(what + ": " + name + " changed"));
             }
-            QVERIFY2(crashtest::stagedFiles(work.path()).isEmpty(), qPrintable(what));
+            QVERIFY2(testsupport::stagedFiles(work.path()).isEmpty(), qPrintable(what));
             const Contents loaded = readPair(work.path() + "/a.tbl");
             QVERIFY2(loaded == expected.archive, qPrintable(what + ": " + describe(loaded)));
-            QVERIFY2(crashtest::saveTempFiles(work.path()).isEmpty(), qPrintable(what));
+            QVERIFY2(testsupport::saveTempFiles(work.path()).isEmpty(), qPrintable(what));
 
             // And the next run saves.
-            const crashtest::Run again = runProgram(work.path(), arguments);
+            const testsupport::Run again = runProgram(work.path(), arguments);
             QVERIFY2(again.exitCode == 0, qPrintable(what + ": the next run failed: " + again.errors));
             QVERIFY2(readPair(work.path() + "/a.tbl") == kNew, qPrintable(what));
         }
@@ -244,7 +244,7 @@ std::unique_ptr<testsupport::WindowFixture> windowWithAddedFile() {
 void FaultsTest::openArchiveSurvivesEveryFailedSave() {
     // The operations of one save, traced in a twin window (the trace goes to standard
     // error, caught in a file meanwhile).
-    std::vector<crashtest::Operation> operations;
+    std::vector<testsupport::Operation> operations;
     {
         auto twin = windowWithAddedFile();
         QVERIFY(twin);
@@ -259,19 +259,19 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         std::fflush(stderr);
         ::dup2(savedError, 2);
         ::close(savedError);
-        crashtest::Run traced;
+        testsupport::Run traced;
         QFile written(log.fileName());
         QVERIFY(written.open(QIODevice::ReadOnly));
         for (const QString& line : QString::fromUtf8(written.readAll()).split('\n', Qt::SkipEmptyParts))
             if (line.startsWith("MORAPACK_FAULT")) traced.seam << line;
-        operations = crashtest::operationsOf(traced);
+        operations = testsupport::operationsOf(traced);
         QVERIFY(twin->seam.boxes.empty());
         QVERIFY(!twin->form->FModified);
         QVERIFY(operations.size() >= 10);
     }
 
     int failed = 0;
-    for (const crashtest::Operation& op : operations) {
+    for (const testsupport::Operation& op : operations) {
         if (op.kind == "unlink") continue;
         const QString rules = QString("fail:%1:%2:EIO").arg(op.kind).arg(op.number);
         const QString what = rules + " (" + op.path + ")";
@@ -320,7 +320,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
 namespace {
 
 // Runs `work` with MORAPACK_FAULT's trace caught from standard error; the operations.
-std::vector<crashtest::Operation> traced(const std::function<void()>& work) {
+std::vector<testsupport::Operation> traced(const std::function<void()>& work) {
     QTemporaryFile log;
     if (!log.open()) return {};
     std::fflush(stderr);
@@ -334,10 +334,10 @@ std::vector<crashtest::Operation> traced(const std::function<void()>& work) {
     ::close(savedError);
     QFile written(log.fileName());
     written.open(QIODevice::ReadOnly);
-    crashtest::Run run;
+    testsupport::Run run;
     for (const QString& line : QString::fromUtf8(written.readAll()).split('\n', Qt::SkipEmptyParts))
         if (line.startsWith("MORAPACK_FAULT")) run.seam << line;
-    return crashtest::operationsOf(run);
+    return testsupport::operationsOf(run);
 }
 
 }  // namespace
@@ -360,7 +360,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
     };
     for (const Source& source : sources) {
         // The operations of one staging, in a twin window.
-        std::vector<crashtest::Operation> operations;
+        std::vector<testsupport::Operation> operations;
         {
             auto twin = windowWithAddedFile();
             QVERIFY(twin);
@@ -375,7 +375,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
         // that the buffered copy's read and write fail as well.
         std::vector<std::pair<QString, QStringList>> cases;  // rules, boxes
         const QString sourceName = QString(source.file).section('/', -1);
-        for (const crashtest::Operation& op : operations) {
+        for (const testsupport::Operation& op : operations) {
             const QString rule = QString("fail:%1:%2:EIO").arg(op.kind).arg(op.number);
             const bool staged = op.file.startsWith("Te") && op.file.endsWith(".$$$");
             if (op.kind == "open" && staged) {
@@ -461,19 +461,19 @@ void FaultsTest::fileChangedWhileStagedIsRefused() {
     if (!heldAfter.isEmpty()) {
         QTemporaryDir tracing;
         makeFolder(tracing.path());
-        const crashtest::Run traced = runProgram(tracing.path(), arguments, "trace,fail:copy:1:EXDEV");
-        for (const crashtest::Operation& op : crashtest::operationsOf(traced))
+        const testsupport::Run traced = runProgram(tracing.path(), arguments, "trace,fail:copy:1:EXDEV");
+        for (const testsupport::Operation& op : testsupport::operationsOf(traced))
             if (number == 0 && op.kind == heldAfter && op.file == "big.bin") number = op.number;
         QVERIFY(number > 0);
     }
 
     QTemporaryDir work;
     makeFolder(work.path());
-    const auto before = crashtest::snapshot(work.path());
+    const auto before = testsupport::snapshot(work.path());
     const QString marker = work.path() + "/paused";
     QProcess program;
-    crashtest::startProgram(program, work.path(), arguments, heldAfter.isEmpty() ? rules.arg(marker) : rules.arg(marker).arg(number));
-    QVERIFY(crashtest::waitForFile(marker));
+    testsupport::startProgram(program, work.path(), arguments, heldAfter.isEmpty() ? rules.arg(marker) : rules.arg(marker).arg(number));
+    QVERIFY(testsupport::waitForFile(marker));
     {
         QFile file(work.path() + "/big.bin");
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -485,15 +485,15 @@ void FaultsTest::fileChangedWhileStagedIsRefused() {
         }
     }
     QFile::remove(marker);
-    const crashtest::Run run = crashtest::finishProgram(program);
+    const testsupport::Run run = testsupport::finishProgram(program);
 
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.boxes, (QStringList{kSave + "実体ファイルが読み込めません。", kStagedCreate}));
-    const auto after = crashtest::snapshot(work.path());
+    const auto after = testsupport::snapshot(work.path());
     for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})
         QVERIFY2(after.count(name) && after.at(name) == before.at(name), qPrintable(name));
-    QVERIFY(crashtest::saveTempFiles(work.path()).isEmpty());
-    QVERIFY(crashtest::stagedFiles(work.path()).isEmpty());
+    QVERIFY(testsupport::saveTempFiles(work.path()).isEmpty());
+    QVERIFY(testsupport::stagedFiles(work.path()).isEmpty());
 }
 
 QTEST_MAIN(FaultsTest)

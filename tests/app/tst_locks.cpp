@@ -9,14 +9,14 @@
 
 #include "archive/failure.h"
 #include "platform/locked_file.h"
-#include "tst_crash_support.h"
+#include "support/ProgramRun.h"
 
-using crashtest::Contents;
-using crashtest::contentsOf;
-using crashtest::describe;
-using crashtest::readPair;
-using crashtest::runProgram;
-using crashtest::waitForFile;
+using testsupport::Contents;
+using testsupport::contentsOf;
+using testsupport::describe;
+using testsupport::readPair;
+using testsupport::runProgram;
+using testsupport::waitForFile;
 
 namespace {
 
@@ -85,25 +85,25 @@ void LocksTest::fileHeldElsewhereStopsTheRun() {
     makeWorkFolder(work.path());
     testsupport::writeArchive((work.path() + "/b.tbl").toStdString(), {{"b.bmp", "bbb"}});
     const Contents targetBefore = readPair(work.path() + "/" + target);
-    const auto before = crashtest::snapshot(work.path());
+    const auto before = testsupport::snapshot(work.path());
 
     platform::LockedFile holder = platform::LockedFile::openForReading((work.path() + "/" + held).toStdString());
     QVERIFY(holder.isOpen());
-    const crashtest::Run run = runProgram(work.path(), arguments);
+    const testsupport::Run run = runProgram(work.path(), arguments);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.boxes, boxes);
     // Nothing written: every file of the folder as it was, no staged file left.
-    const auto after = crashtest::snapshot(work.path());
+    const auto after = testsupport::snapshot(work.path());
     for (const auto& [name, bytes] : before) {
         if (name.startsWith("home/")) continue;
         QVERIFY2(after.count(name) && after.at(name) == bytes, qPrintable(name));
     }
-    QVERIFY(crashtest::saveTempFiles(work.path()).isEmpty());
-    QVERIFY(crashtest::stagedFiles(work.path()).isEmpty());
+    QVERIFY(testsupport::saveTempFiles(work.path()).isEmpty());
+    QVERIFY(testsupport::stagedFiles(work.path()).isEmpty());
 
     // Once the other holder lets go, the same run works.
     holder.close();
-    const crashtest::Run again = runProgram(work.path(), arguments);
+    const testsupport::Run again = runProgram(work.path(), arguments);
     QVERIFY2(again.exitCode == 0, qPrintable(again.errors));
     QVERIFY(readPair(work.path() + "/" + target) != targetBefore);
 }
@@ -127,9 +127,9 @@ void LocksTest::secondCopyCannotTouchASaveInProgress() {
     {
         QTemporaryDir tracing;
         makeWorkFolder(tracing.path());
-        const crashtest::Run traced = runProgram(tracing.path(), first, "trace");
+        const testsupport::Run traced = runProgram(tracing.path(), first, "trace");
         QCOMPARE(traced.exitCode, 0);
-        for (const crashtest::Operation& op : crashtest::operationsOf(traced))
+        for (const testsupport::Operation& op : testsupport::operationsOf(traced))
             if (number == 0 && op.kind == kind && op.file == file) number = op.number;
         QVERIFY(number > 0);
     }
@@ -138,15 +138,15 @@ void LocksTest::secondCopyCannotTouchASaveInProgress() {
     makeWorkFolder(work.path());
     const QString marker = work.path() + "/paused";
     QProcess saving;
-    crashtest::startProgram(saving, work.path(), first, QString("pause:%1:%2:%3").arg(kind).arg(number).arg(marker));
+    testsupport::startProgram(saving, work.path(), first, QString("pause:%1:%2:%3").arg(kind).arg(number).arg(marker));
     QVERIFY(waitForFile(marker));
-    const auto during = crashtest::snapshot(work.path());
+    const auto during = testsupport::snapshot(work.path());
 
     // The second copy, with its own program folder: it can neither load the table nor
     // write an archive over it, and what it tried leaves no trace.
     for (const QStringList& second : {QStringList{"a.tbl", "y.bmp", "a.tbl"}, QStringList{"a.tbl", "c.tbl"},
                                       QStringList{"y.bmp", "a.tbl"}}) {
-        const crashtest::Run run = runProgram(work.path(), second, {}, work.path() + "/home2");
+        const testsupport::Run run = runProgram(work.path(), second, {}, work.path() + "/home2");
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(!run.boxes.isEmpty(), qPrintable(second.join(' ')));
         if (second.first() == "a.tbl") QCOMPARE(run.boxes.first(), kTableBusy);
@@ -154,7 +154,7 @@ void LocksTest::secondCopyCannotTouchASaveInProgress() {
         QVERIFY2(run.boxes.contains(kSave + "テーブルファイルを置き換えられません。") ||
                      run.boxes.contains(kSave + kNotLoaded) || second.last() == "c.tbl",
                  qPrintable(run.boxes.join(" | ")));
-        const auto after = crashtest::snapshot(work.path());
+        const auto after = testsupport::snapshot(work.path());
         for (const auto& [name, bytes] : during) {
             if (name.startsWith("home") || name == "paused") continue;
             QVERIFY2(after.count(name) && after.at(name) == bytes, qPrintable(second.join(' ') + ": " + name));
@@ -165,10 +165,10 @@ void LocksTest::secondCopyCannotTouchASaveInProgress() {
 
     // The first copy finishes its save undisturbed.
     QFile::remove(marker);
-    const crashtest::Run saved = crashtest::finishProgram(saving);
+    const testsupport::Run saved = testsupport::finishProgram(saving);
     QVERIFY2(saved.exitCode == 0, qPrintable(saved.errors));
     QVERIFY(readPair(work.path() + "/a.tbl") == kNew);
-    QVERIFY(crashtest::saveTempFiles(work.path()).isEmpty());
+    QVERIFY(testsupport::saveTempFiles(work.path()).isEmpty());
 }
 
 // The window loads a.tbl and, before it saves, morapack-tool adds a file to the same
@@ -183,9 +183,9 @@ void LocksTest::saveAfterAnotherProgramsSaveIsRefused() {
     {
         QTemporaryDir tracing;
         makeWorkFolder(tracing.path());
-        const crashtest::Run traced = runProgram(tracing.path(), arguments, "trace");
+        const testsupport::Run traced = runProgram(tracing.path(), arguments, "trace");
         QCOMPARE(traced.exitCode, 0);
-        for (const crashtest::Operation& op : crashtest::operationsOf(traced))
+        for (const testsupport::Operation& op : testsupport::operationsOf(traced))
             if (number == 0 && op.kind == "open" && op.file == "y.bmp") number = op.number;
         QVERIFY(number > 0);
     }
@@ -195,25 +195,25 @@ void LocksTest::saveAfterAnotherProgramsSaveIsRefused() {
     testsupport::writeFile((work.path() + "/new.bmp").toStdString(), "from the tool");
     const QString marker = work.path() + "/paused";
     QProcess window;
-    crashtest::startProgram(window, work.path(), arguments, QString("pause:open:%1:%2").arg(number).arg(marker));
+    testsupport::startProgram(window, work.path(), arguments, QString("pause:open:%1:%2").arg(number).arg(marker));
     QVERIFY(waitForFile(marker));
 
-    const crashtest::Run tool = crashtest::runTool(work.path(), {"add", "a.tbl", "new.bmp"});
+    const testsupport::Run tool = testsupport::runTool(work.path(), {"add", "a.tbl", "new.bmp"});
     QVERIFY2(tool.exitCode == 0, qPrintable(tool.errors));
-    const auto written = crashtest::snapshot(work.path());
+    const auto written = testsupport::snapshot(work.path());
     QVERIFY(readPair(work.path() + "/a.tbl") ==
             contentsOf({{"k.bmp", "keep"}, {"new.bmp", "from the tool"}, {"x.bmp", "old-x"}, {"z.bmp", "zzz"}}));
 
     QFile::remove(marker);
-    const crashtest::Run run = crashtest::finishProgram(window);
+    const testsupport::Run run = testsupport::finishProgram(window);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.boxes, (QStringList{kSave + QString::fromStdString(archive::textFor(archive::ErrorCode::SourceChanged)),
                                      kSave + "a.tbl は保存されていません。"}));
-    const auto after = crashtest::snapshot(work.path());
+    const auto after = testsupport::snapshot(work.path());
     for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})
         QVERIFY2(after.count(name) && after.at(name) == written.at(name), qPrintable(name));
-    QVERIFY(crashtest::saveTempFiles(work.path()).isEmpty());
-    QVERIFY(crashtest::stagedFiles(work.path()).isEmpty());
+    QVERIFY(testsupport::saveTempFiles(work.path()).isEmpty());
+    QVERIFY(testsupport::stagedFiles(work.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(LocksTest)

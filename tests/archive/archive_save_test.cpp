@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "archive/table_file.h"
-#include "archive_fixture.h"
+#include "support/ArchiveBuilder.h"
 #include "platform/fault_injection.h"
 #include "platform/locked_file.h"
 
@@ -22,16 +22,16 @@ using archive::ErrorCode;
 using archive::Failure;
 using archive::Operation;
 using archive::TableImage;
-using fixture::Member;
+using testsupport::Member;
 
 namespace fs = std::filesystem;
 
 Failure saveFailure(ErrorCode code) { return Failure{code, Operation::SaveFile}; }
 
 const std::vector<Member> kMembers = {
-    {"alpha.bmp", fixture::patternBytes(1000, 1)},
-    {"Beta.x", fixture::patternBytes(77, 2)},
-    {"gamma.wav", fixture::patternBytes(5000, 3)},
+    {"alpha.bmp", testsupport::patternBytes(1000, 1)},
+    {"Beta.x", testsupport::patternBytes(77, 2)},
+    {"gamma.wav", testsupport::patternBytes(5000, 3)},
     {"\x82\xa0.txt", "abc"},
     {"empty", ""},
 };
@@ -46,8 +46,8 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
             tree[path] = "<folder>";
             continue;
         }
-        const fixture::FileStamp stamp = fixture::stampOf(path);
-        const std::string bytes = fixture::readFile(path);
+        const testsupport::FileStamp stamp = testsupport::stampOf(path);
+        const std::string bytes = testsupport::readFile(path);
         tree[path] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes)) +
                      ", inode " + std::to_string(stamp.inode) + ", mtime " + std::to_string(stamp.mtimeNs);
     }
@@ -65,9 +65,9 @@ public:
     std::string path(const std::string& name) const { return dir_.file(name); }
 
     // Writes NAME.tbl / NAME.pp with the given layout and loads the table back.
-    TableImage openPair(const std::string& name, const fixture::PackLayout& layout) {
-        const fixture::BuiltArchive built = fixture::buildArchive(kMembers, layout);
-        fixture::writePair(path(name), built);
+    TableImage openPair(const std::string& name, const testsupport::PackLayout& layout) {
+        const testsupport::BuiltArchive built = testsupport::buildArchive(kMembers, layout);
+        testsupport::writePair(path(name), built);
         for (const Member& member : kMembers) contents_[member.name] = member.bytes;
         archive::LoadResult loaded = archive::loadTableFile(path(name));
         EXPECT_FALSE(loaded.failure);
@@ -78,7 +78,7 @@ public:
     void stage(TableImage& table, const std::string& name, const std::string& bytes) {
         fs::create_directories(path("Temp"));
         const std::string file = path("Temp/Te" + std::to_string(10000 + stagedCount_++) + ".$$$");
-        fixture::writeFile(file, bytes);
+        testsupport::writeFile(file, bytes);
         int index = table.findByName(name);
         if (index < 0) {
             ASSERT_TRUE(table.grow());
@@ -104,7 +104,7 @@ public:
         std::uint32_t expected = start;
         for (int i = 0; i < int(table.entryCount()); ++i) {
             EXPECT_EQ(table.packOffset(i), expected) << table.name(i);
-            EXPECT_EQ(fixture::memberBytes(pack, table, i), contents_.at(table.name(i))) << table.name(i);
+            EXPECT_EQ(testsupport::memberBytes(pack, table, i), contents_.at(table.name(i))) << table.name(i);
             expected += table.storedLength(i);
         }
     }
@@ -124,8 +124,8 @@ public:
         }
     }
 
-    fixture::ScopedMasks masks_;
-    fixture::TempDir dir_;
+    testsupport::ScopedMasks masks_;
+    testsupport::TempFolder dir_;
     std::map<std::string, std::string> contents_;
     int stagedCount_ = 0;
     int membersCopied_ = 0;
@@ -137,7 +137,7 @@ TEST_F(ArchiveSaveTest, RebuildDecision) {
     const std::string target = path("a.tbl");
     struct Case {
         const char* what;
-        fixture::PackLayout layout;
+        testsupport::PackLayout layout;
         std::string source;
         bool stageOne;
         std::int64_t minOffset;  // -1: the table's smallest offset
@@ -157,7 +157,7 @@ TEST_F(ArchiveSaveTest, RebuildDecision) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fixture::BuiltArchive built = fixture::buildArchive(kMembers, c.layout);
+        testsupport::BuiltArchive built = testsupport::buildArchive(kMembers, c.layout);
         if (c.stageOne) built.table.setStagedPath(2, path("staged"));
         const std::uint32_t minOffset = c.minOffset < 0 ? built.table.minPackOffset() : std::uint32_t(c.minOffset);
         EXPECT_EQ(archive::packRebuildNeeded(built.table, target, c.source, minOffset), c.expected);
@@ -174,10 +174,10 @@ TEST_F(ArchiveSaveTest, SaveWithoutRebuildWritesOnlyTheTable) {
     ASSERT_EQ(table.findByName("Beta2.x"), index);
     contents_["Beta2.x"] = contents_["Beta.x"];
 
-    const std::string packBefore = fixture::readFile(path("a.pp"));
-    const fixture::FileStamp packStamp = fixture::stampOf(path("a.pp"));
-    const fixture::FileStamp tableStamp = fixture::stampOf(path("a.tbl"));
-    const auto entriesBefore = fixture::entriesOf(table);
+    const std::string packBefore = testsupport::readFile(path("a.pp"));
+    const testsupport::FileStamp packStamp = testsupport::stampOf(path("a.pp"));
+    const testsupport::FileStamp tableStamp = testsupport::stampOf(path("a.tbl"));
+    const auto entriesBefore = testsupport::entriesOf(table);
     // The pack is held locked by someone else: a save that opened it would fail.
     platform::LockedFile holder = platform::LockedFile::openForReading(path("a.pp"));
     ASSERT_TRUE(holder.isOpen());
@@ -185,13 +185,13 @@ TEST_F(ArchiveSaveTest, SaveWithoutRebuildWritesOnlyTheTable) {
     ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table, false)));
 
     EXPECT_EQ(membersCopied_, 0);
-    EXPECT_EQ(fixture::readFile(path("a.pp")), packBefore);
-    EXPECT_EQ(fixture::stampOf(path("a.pp")), packStamp);
-    EXPECT_NE(fixture::stampOf(path("a.tbl")).inode, tableStamp.inode);  // a new file put in place
-    EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
+    EXPECT_EQ(testsupport::readFile(path("a.pp")), packBefore);
+    EXPECT_EQ(testsupport::stampOf(path("a.pp")), packStamp);
+    EXPECT_NE(testsupport::stampOf(path("a.tbl")).inode, tableStamp.inode);  // a new file put in place
+    EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
     const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
     ASSERT_FALSE(saved.failure);
-    EXPECT_EQ(fixture::entriesOf(saved.table), entriesBefore);
+    EXPECT_EQ(testsupport::entriesOf(saved.table), entriesBefore);
     EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"a.pp", "a.tbl"}));
 }
 
@@ -202,13 +202,13 @@ TEST_F(ArchiveSaveTest, RebuildPutsMembersBackToBackBehindTheLeadingSpan) {
 
     ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
 
-    const std::string pack = fixture::readFile(path("a.pp"));
+    const std::string pack = testsupport::readFile(path("a.pp"));
     EXPECT_EQ(pack, expectedPack(table, leading));
     expectPackDescribes(table, pack, std::uint32_t(leading.size()));
     EXPECT_EQ(membersCopied_, int(kMembers.size()));
     const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
     ASSERT_FALSE(saved.failure);
-    EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+    EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
     EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"a.pp", "a.tbl"}));
 
     // Now back to back: the next save leaves the pack alone.
@@ -222,7 +222,7 @@ TEST_F(ArchiveSaveTest, DeletedMemberLeavesThePack) {
     table.releaseRemoved(1);
 
     ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
-    const std::string pack = fixture::readFile(path("a.pp"));
+    const std::string pack = testsupport::readFile(path("a.pp"));
     EXPECT_EQ(pack, expectedPack(table, "LEAD"));
     EXPECT_EQ(pack.size(), 4 + 1000 + 77 + 3 + 0u);
     expectPackDescribes(table, pack, 4);
@@ -230,40 +230,40 @@ TEST_F(ArchiveSaveTest, DeletedMemberLeavesThePack) {
 
 TEST_F(ArchiveSaveTest, StagedMembersGoIntoThePackAndTheirFilesAway) {
     TableImage table = openPair("a.tbl", {"LEAD", {}, 2});
-    stage(table, "Beta.x", fixture::patternBytes(3000, 9));  // replaces a member
-    stage(table, "zeta.new", fixture::patternBytes(1 << 20, 10));
+    stage(table, "Beta.x", testsupport::patternBytes(3000, 9));  // replaces a member
+    stage(table, "zeta.new", testsupport::patternBytes(1 << 20, 10));
     const std::vector<std::string> staged = {path("Temp/Te10000.$$$"), path("Temp/Te10001.$$$")};
     // A staged member has offset 0, so the leading span is dropped.
     ASSERT_EQ(table.minPackOffset(), 0u);
 
     ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
 
-    const std::string pack = fixture::readFile(path("a.pp"));
+    const std::string pack = testsupport::readFile(path("a.pp"));
     EXPECT_EQ(pack, expectedPack(table, ""));
     expectPackDescribes(table, pack, 0);
     EXPECT_FALSE(table.hasStagedFiles());
     for (const std::string& file : staged) EXPECT_FALSE(fs::exists(file)) << file;
     const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
     ASSERT_FALSE(saved.failure);
-    EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+    EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
 }
 
 TEST_F(ArchiveSaveTest, UntitledArchiveIsAllStaged) {
     TableImage table = TableImage::newEmpty();
     stage(table, "one", "first member");
-    stage(table, "two", fixture::patternBytes(70000, 4));
+    stage(table, "two", testsupport::patternBytes(70000, 4));
     stage(table, "Three", "");
 
     ASSERT_FALSE(archive::saveArchive(table, path("new.tbl"), "", options(table)));
 
-    const std::string pack = fixture::readFile(path("new.pp"));
+    const std::string pack = testsupport::readFile(path("new.pp"));
     EXPECT_EQ(pack, expectedPack(table, ""));
     expectPackDescribes(table, pack, 0);
     EXPECT_FALSE(table.hasStagedFiles());
     EXPECT_TRUE(fs::is_empty(path("Temp")));
     const archive::LoadResult saved = archive::loadTableFile(path("new.tbl"));
     ASSERT_FALSE(saved.failure);
-    EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+    EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
 }
 
 TEST_F(ArchiveSaveTest, SaveAsLeavesTheOldPairUntouched) {
@@ -276,7 +276,7 @@ TEST_F(ArchiveSaveTest, SaveAsLeavesTheOldPairUntouched) {
     auto now = snapshot(dir_.path());
     EXPECT_EQ(now.at(path("old.tbl")), oldPair.at(path("old.tbl")));
     EXPECT_EQ(now.at(path("old.pp")), oldPair.at(path("old.pp")));
-    const std::string pack = fixture::readFile(path("new.pp"));
+    const std::string pack = testsupport::readFile(path("new.pp"));
     EXPECT_EQ(pack, expectedPack(table, ""));
     expectPackDescribes(table, pack, 0);
     EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"Temp", "new.pp", "new.tbl", "old.pp", "old.tbl"}));
@@ -285,7 +285,7 @@ TEST_F(ArchiveSaveTest, SaveAsLeavesTheOldPairUntouched) {
 TEST_F(ArchiveSaveTest, SaveAsKeepsTheLeadingSpan) {
     TableImage table = openPair("old.tbl", {"0123456789", {}, 1});
     ASSERT_FALSE(archive::saveArchive(table, path("new.tbl"), path("old.tbl"), options(table)));
-    const std::string pack = fixture::readFile(path("new.pp"));
+    const std::string pack = testsupport::readFile(path("new.pp"));
     EXPECT_EQ(pack, expectedPack(table, "0123456789"));
     expectPackDescribes(table, pack, 10);
 }
@@ -295,7 +295,7 @@ TEST_F(ArchiveSaveTest, TargetPackInAnotherLetterCaseIsReplaced) {
     fs::rename(path("abc.pp"), path("ABC.PP"));
     ASSERT_FALSE(archive::saveArchive(table, path("abc.tbl"), path("abc.tbl"), options(table)));
     EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"ABC.PP", "abc.tbl"}));
-    expectPackDescribes(table, fixture::readFile(path("ABC.PP")), 0);
+    expectPackDescribes(table, testsupport::readFile(path("ABC.PP")), 0);
 }
 
 TEST_F(ArchiveSaveTest, LiteralTableSize) {
@@ -332,7 +332,7 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         {"the source pack ends inside a member", "a.tbl",
          [](ArchiveSaveTest& t) {
              // "LEAD" and 10 bytes of gamma.wav, the first member in the pack.
-             fixture::writeFile(t.path("a.pp"), fixture::readFile(t.path("a.pp")).substr(0, 14));
+             testsupport::writeFile(t.path("a.pp"), testsupport::readFile(t.path("a.pp")).substr(0, 14));
          },
          ErrorCode::ContentRead},
         {"the new pack cannot be created", "a.tbl",
@@ -358,16 +358,16 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         cancelAfter_ = -1;
         TableImage table = openPair("a.tbl", {"LEAD", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 1});
         stage(table, "alpha.bmp", "replacement");
-        stage(table, "new member", fixture::patternBytes(5000, 5));
+        stage(table, "new member", testsupport::patternBytes(5000, 5));
         c.prepare(*this);
-        const auto entriesBefore = fixture::entriesOf(table);
+        const auto entriesBefore = testsupport::entriesOf(table);
         const auto stagedBefore = stagedPaths(table);
         const auto filesBefore = snapshot(dir_.path());
 
         EXPECT_EQ(archive::saveArchive(table, path(c.target), path("a.tbl"), options(table)),
                   saveFailure(c.expected));
 
-        EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
+        EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
         EXPECT_EQ(stagedPaths(table), stagedBefore);
         EXPECT_EQ(snapshot(dir_.path()), filesBefore);
         holder_.close();
@@ -378,7 +378,7 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
 // elsewhere, is never written through: the file outside stays as it was (or is never
 // created), and the pair ends as regular files in the folder with the new content.
 TEST_F(ArchiveSaveTest, TemporaryFilesNeverFollowALink) {
-    fixture::TempDir outside;
+    testsupport::TempFolder outside;
     for (const std::string planted : {"a.$p$", "a.$t$"}) {
         for (const bool dangling : {true, false}) {
             SCOPED_TRACE(planted + (dangling ? ", dangling link" : ", link to a file elsewhere"));
@@ -390,7 +390,7 @@ TEST_F(ArchiveSaveTest, TemporaryFilesNeverFollowALink) {
             TableImage table = openPair("a.tbl", {"LEAD", {}, 1});
             stage(table, "added", "added bytes");  // the pack is rebuilt: both files are written
             const std::string target = outside.file("target");
-            if (!dangling) fixture::writeFile(target, "someone else's file");
+            if (!dangling) testsupport::writeFile(target, "someone else's file");
             const auto outsideBefore = snapshot(outside.path());
             fs::create_symlink(target, path(planted));
 
@@ -399,10 +399,10 @@ TEST_F(ArchiveSaveTest, TemporaryFilesNeverFollowALink) {
             EXPECT_EQ(snapshot(outside.path()), outsideBefore);
             for (const char* name : {"a.pp", "a.tbl"})
                 EXPECT_EQ(fs::symlink_status(path(name)).type(), fs::file_type::regular) << name;
-            expectPackDescribes(table, fixture::readFile(path("a.pp")), 0);
+            expectPackDescribes(table, testsupport::readFile(path("a.pp")), 0);
             const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
             ASSERT_FALSE(saved.failure);
-            EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+            EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
             EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"Temp", "a.pp", "a.tbl"}));
         }
     }
@@ -418,11 +418,11 @@ TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
         stagedCount_ = 0;
         TableImage table = openPair("a.tbl", {"LEAD", {}, 1});
         // A save as under a new name: no table there to lock yet.
-        fixture::writeFile(path(held), "the other save's bytes");
+        testsupport::writeFile(path(held), "the other save's bytes");
         holder_ = platform::LockedFile::openForReading(path(held));
         ASSERT_TRUE(holder_.isOpen());
         const auto filesBefore = snapshot(dir_.path());
-        const auto entriesBefore = fixture::entriesOf(table);
+        const auto entriesBefore = testsupport::entriesOf(table);
 
         const archive::MaybeFailure failure = archive::saveArchive(table, path("b.tbl"), path("a.tbl"), options(table));
         EXPECT_EQ(failure, saveFailure(held == "b.$p$" ? ErrorCode::ImageCreate : ErrorCode::TableCreate));
@@ -430,7 +430,7 @@ TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
             EXPECT_EQ(failure->path, path(held));
         }
         EXPECT_EQ(snapshot(dir_.path()), filesBefore);
-        EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
+        EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
         holder_.close();
     }
 }
@@ -555,8 +555,8 @@ TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
         const std::string target = sameName ? "a.tbl" : "b.tbl";
         if (sameName) fs::remove(path("a.tbl"));
         fs::create_directories(path(target + "/inside"));  // rename() cannot replace it
-        const std::string oldPack = fixture::readFile(path("a.pp"));
-        const auto entriesBefore = fixture::entriesOf(table);
+        const std::string oldPack = testsupport::readFile(path("a.pp"));
+        const auto entriesBefore = testsupport::entriesOf(table);
         const auto stagedBefore = stagedPaths(table);
 
         // Saved in part, and said so: the next load finishes the save.
@@ -564,7 +564,7 @@ TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
                   saveFailure(ErrorCode::TableReplacedLater));
 
         const std::string stem = target.substr(0, 1);
-        const std::string newPack = fixture::readFile(path(stem + ".pp"));
+        const std::string newPack = testsupport::readFile(path(stem + ".pp"));
         EXPECT_FALSE(fs::exists(path(stem + ".$p$")));
         // The complete new table, describing the new pack.
         const archive::LoadResult pending = archive::loadTableFile(path(stem + ".$t$"));
@@ -578,31 +578,31 @@ TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
         }
         // Each record still finds its bytes: a staged member in its staged file, the
         // others in the source pack as it now is.
-        const std::string sourcePack = fixture::readFile(path("a.pp"));
+        const std::string sourcePack = testsupport::readFile(path("a.pp"));
         if (!sameName) {
             EXPECT_EQ(sourcePack, oldPack);
         }
         for (int i = 0; i < int(table.entryCount()); ++i) {
-            const std::string bytes = table.stagedPath(i).empty() ? fixture::memberBytes(sourcePack, table, i)
-                                                                  : fixture::readFile(table.stagedPath(i));
+            const std::string bytes = table.stagedPath(i).empty() ? testsupport::memberBytes(sourcePack, table, i)
+                                                                  : testsupport::readFile(table.stagedPath(i));
             if (!table.stagedPath(i).empty()) {
                 EXPECT_EQ(table.packOffset(i), 0u) << table.name(i);
             }
             EXPECT_EQ(bytes, contents_.at(table.name(i))) << table.name(i);
         }
         if (!sameName) {
-            EXPECT_EQ(fixture::entriesOf(table), entriesBefore);
+            EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
         }
 
         // Once the obstacle is gone, saving again completes the pair.
         fs::remove_all(path(target));
         ASSERT_FALSE(archive::saveArchive(table, path(target), path("a.tbl"), options(table)));
-        const std::string pack = fixture::readFile(path(stem + ".pp"));
+        const std::string pack = testsupport::readFile(path(stem + ".pp"));
         expectPackDescribes(table, pack, 0);
         EXPECT_FALSE(table.hasStagedFiles());
         const archive::LoadResult saved = archive::loadTableFile(path(target));
         ASSERT_FALSE(saved.failure);
-        EXPECT_EQ(fixture::entriesOf(saved.table), fixture::entriesOf(table));
+        EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
     }
 }
 

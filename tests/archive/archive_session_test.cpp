@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "archive/table_file.h"
-#include "archive_fixture.h"
+#include "support/ArchiveBuilder.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ using archive::ArchiveSession;
 using archive::ErrorCode;
 using archive::Operation;
 using archive::StageOutcome;
-using fixture::Member;
+using testsupport::Member;
 
 namespace fs = std::filesystem;
 
@@ -45,18 +45,13 @@ std::string bytesOf(const std::string& name) {
 
 // Members as (name, bytes), which compare and print.
 using Contents = std::vector<std::pair<std::string, std::string>>;
-
-Contents contentsOf(const std::vector<Member>& members) {
-    Contents contents;
-    for (const Member& m : members) contents.emplace_back(m.name, m.bytes);
-    return contents;
-}
+using testsupport::contentsOf;  // the same, for a loaded archive: nullopt when there is none
 
 // Every file of a folder (name -> bytes), subfolders left out.
 std::map<std::string, std::string> filesIn(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = fixture::readFile(entry.path().string());
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = testsupport::readFile(entry.path().string());
     return files;
 }
 
@@ -66,9 +61,9 @@ public:
     std::string staging() const { return dir_.file("home/Temp/"); }
 
     void writePair(const std::string& table, const std::vector<Member>& members, const std::string& lead = {}) {
-        fixture::PackLayout layout;
+        testsupport::PackLayout layout;
         layout.leading = lead;
-        fixture::writePair(path(table), fixture::buildArchive(members, layout));
+        testsupport::writePair(path(table), testsupport::buildArchive(members, layout));
     }
 
     // Loads `table` and returns its members in table order, read from the pack at
@@ -76,18 +71,18 @@ public:
     Contents membersOf(const std::string& table, const std::string& pack) {
         archive::LoadResult loaded = archive::loadTableFile(path(table));
         EXPECT_FALSE(loaded.failure) << table;
-        const std::string bytes = fixture::readFile(path(pack));
+        const std::string bytes = testsupport::readFile(path(pack));
         Contents members;
         for (int i = 0; i < int(loaded.table.entryCount()); ++i) {
             const std::uint64_t end = std::uint64_t(loaded.table.packOffset(i)) + loaded.table.storedLength(i);
-            members.emplace_back(loaded.table.name(i), end <= bytes.size() ? fixture::memberBytes(bytes, loaded.table, i)
+            members.emplace_back(loaded.table.name(i), end <= bytes.size() ? testsupport::memberBytes(bytes, loaded.table, i)
                                                                              : "<outside the pack>");
         }
         return members;
     }
 
-    fixture::ScopedMasks masks_;
-    fixture::TempDir dir_;
+    testsupport::ScopedMasks masks_;
+    testsupport::TempFolder dir_;
 };
 
 
@@ -104,7 +99,7 @@ TEST_F(ArchiveSessionTest, ASaveAfterAnotherProgramsSaveIsRefusedAndWritesNothin
         {"nobody else", [](ArchiveSessionTest&) {}, false},
         {"adds a file: pack rebuilt",
          [](ArchiveSessionTest& t) {
-             fixture::writeFile(t.path("new.bmp"), "added elsewhere");
+             testsupport::writeFile(t.path("new.bmp"), "added elsewhere");
              ArchiveSession other(t.staging());
              ASSERT_FALSE(other.open(t.path("a.tbl")));
              StageOutcome outcome;
@@ -123,14 +118,14 @@ TEST_F(ArchiveSessionTest, ASaveAfterAnotherProgramsSaveIsRefusedAndWritesNothin
          true},
         // Written over in place, not renamed into place: the same file, another size.
         {"pack written over in place",
-         [](ArchiveSessionTest& t) { fixture::writeFile(t.path("a.pp"), fixture::readFile(t.path("a.pp")) + "more"); },
+         [](ArchiveSessionTest& t) { testsupport::writeFile(t.path("a.pp"), testsupport::readFile(t.path("a.pp")) + "more"); },
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all(dir_.path());
         fs::create_directories(dir_.path());
-        fixture::writeFile(path("keep.txt"), "");
+        testsupport::writeFile(path("keep.txt"), "");
         writePair("a.tbl", kMembers, kLead);
 
         ArchiveSession ours(staging());
@@ -139,11 +134,11 @@ TEST_F(ArchiveSessionTest, ASaveAfterAnotherProgramsSaveIsRefusedAndWritesNothin
         const auto written = filesIn(dir_.path());
 
         ASSERT_EQ(ours.removeMembers({"a.bmp"}), 1u);
-        const std::vector<fixture::Entry> before = fixture::entriesOf(ours.table());
+        const std::vector<testsupport::Entry> before = testsupport::entriesOf(ours.table());
         const archive::MaybeFailure failure = ours.save(true);
         if (!c.refused) {
             EXPECT_FALSE(failure);
-            EXPECT_EQ(membersOf("a.tbl", "a.pp"), contentsOf({kMembers[1], kMembers[2]}));
+            EXPECT_EQ(membersOf("a.tbl", "a.pp"), *contentsOf({kMembers[1], kMembers[2]}));
             continue;
         }
         ASSERT_TRUE(failure);
@@ -152,7 +147,7 @@ TEST_F(ArchiveSessionTest, ASaveAfterAnotherProgramsSaveIsRefusedAndWritesNothin
         // Nothing written: the pair is the other program's, no temporary file is left.
         EXPECT_EQ(filesIn(dir_.path()), written);
         // The open archive is as it was before the save: a.bmp gone, offsets untouched.
-        EXPECT_EQ(fixture::entriesOf(ours.table()), before);
+        EXPECT_EQ(testsupport::entriesOf(ours.table()), before);
         EXPECT_EQ(ours.sourcePath(), path("a.tbl"));
         // And it stays refused: the pack it would read from is still not its own.
         ASSERT_TRUE(ours.save(true));
@@ -190,16 +185,16 @@ TEST_F(ArchiveSessionTest, SaveAsANameInAnotherLetterCaseNeverWritesOverAnotherA
         ASSERT_FALSE(session.open(path("x.tbl")));
         session.setTablePath(path("foo.tbl"));
         ASSERT_FALSE(session.save(true));
-        EXPECT_EQ(membersOf("foo.tbl", "foo.pp"), contentsOf(kMembers));
-        for (const std::string& name : c.beside) EXPECT_EQ(fixture::readFile(path(name)), others.at(name)) << name;
+        EXPECT_EQ(membersOf("foo.tbl", "foo.pp"), *contentsOf(kMembers));
+        for (const std::string& name : c.beside) EXPECT_EQ(testsupport::readFile(path(name)), others.at(name)) << name;
 
         // foo.tbl is the source now: a save under it rewrites foo.pp, still not the
         // other archive's pack.
         ASSERT_EQ(session.removeMembers({"b.bmp"}), 1u);
         ASSERT_FALSE(session.save(true));
-        EXPECT_EQ(membersOf("foo.tbl", "foo.pp"), contentsOf({kMembers[0], kMembers[2]}));
-        for (const std::string& name : c.beside) EXPECT_EQ(fixture::readFile(path(name)), others.at(name)) << name;
-        EXPECT_EQ(membersOf("x.tbl", "x.pp"), contentsOf(kMembers));
+        EXPECT_EQ(membersOf("foo.tbl", "foo.pp"), *contentsOf({kMembers[0], kMembers[2]}));
+        for (const std::string& name : c.beside) EXPECT_EQ(testsupport::readFile(path(name)), others.at(name)) << name;
+        EXPECT_EQ(membersOf("x.tbl", "x.pp"), *contentsOf(kMembers));
     }
 }
 
@@ -207,7 +202,7 @@ TEST_F(ArchiveSessionTest, SaveUnderItsOwnTableReplacesThePackItWasLoadedWith) {
     // Copied from a Windows install: the pack of x.tbl is spelled X.PP.
     writePair("x.tbl", kMembers, kLead);
     fs::rename(path("x.pp"), path("X.PP"));
-    fixture::writeFile(path("new.bmp"), "new member");
+    testsupport::writeFile(path("new.bmp"), "new member");
 
     ArchiveSession session(staging());
     ASSERT_FALSE(session.open(path("x.tbl")));
@@ -217,14 +212,14 @@ TEST_F(ArchiveSessionTest, SaveUnderItsOwnTableReplacesThePackItWasLoadedWith) {
     ASSERT_FALSE(session.save(true));
 
     EXPECT_FALSE(fs::exists(path("x.pp")));
-    EXPECT_EQ(membersOf("x.tbl", "X.PP"), contentsOf({kMembers[1], kMembers[2], {"new.bmp", "new member"}}));
+    EXPECT_EQ(membersOf("x.tbl", "X.PP"), *contentsOf({kMembers[1], kMembers[2], {"new.bmp", "new member"}}));
     // The next session finds the same pack again.
     ArchiveSession again(staging());
     ASSERT_FALSE(again.open(path("x.tbl")));
     ASSERT_EQ(again.removeMembers({"new.bmp"}), 1u);
     ASSERT_FALSE(again.save(true));
     EXPECT_FALSE(fs::exists(path("x.pp")));
-    EXPECT_EQ(membersOf("x.tbl", "X.PP"), contentsOf({kMembers[1], kMembers[2]}));
+    EXPECT_EQ(membersOf("x.tbl", "X.PP"), *contentsOf({kMembers[1], kMembers[2]}));
 }
 
 // ---- A file that changes while it is staged -----------------------------------------
@@ -243,7 +238,7 @@ TEST_F(ArchiveSessionTest, AFileChangedInTheReplaceQuestionIsStagedWithItsNewCon
         fs::create_directories(dir_.path());
         writePair("a.tbl", kMembers);
         const std::string source = path("b.bmp");
-        fixture::writeFile(source, "[b: the file as it was]");
+        testsupport::writeFile(source, "[b: the file as it was]");
 
         ArchiveSession session(staging());
         ASSERT_FALSE(session.open(path("a.tbl")));
@@ -252,7 +247,7 @@ TEST_F(ArchiveSessionTest, AFileChangedInTheReplaceQuestionIsStagedWithItsNewCon
         const auto question = [&](const std::string& name) {
             ++asked;
             EXPECT_EQ(name, "b.bmp");
-            fixture::writeFile(source, content);
+            testsupport::writeFile(source, content);
             return true;
         };
         StageOutcome outcome = StageOutcome::Declined;
@@ -263,10 +258,10 @@ TEST_F(ArchiveSessionTest, AFileChangedInTheReplaceQuestionIsStagedWithItsNewCon
         const int index = session.table().findByName("b.bmp");
         ASSERT_GE(index, 0);
         EXPECT_EQ(session.table().storedLength(index), content.size());
-        EXPECT_EQ(fixture::readFile(session.table().stagedPath(index)), content);
+        EXPECT_EQ(testsupport::readFile(session.table().stagedPath(index)), content);
 
         ASSERT_FALSE(session.save(true));
-        EXPECT_EQ(membersOf("a.tbl", "a.pp"), contentsOf({kMembers[0], {"b.bmp", content}, kMembers[2]}));
+        EXPECT_EQ(membersOf("a.tbl", "a.pp"), *contentsOf({kMembers[0], {"b.bmp", content}, kMembers[2]}));
     }
 }
 
@@ -301,16 +296,16 @@ TEST_F(ArchiveSessionTest, DeletedMembersBytesLeaveThePackAndTheLeadingSpanStays
         ASSERT_FALSE(session.save(true));
 
         std::string expected = c.lead;
-        std::vector<fixture::Entry> entries;
+        std::vector<testsupport::Entry> entries;
         for (const std::string& name : c.kept) {
             entries.emplace_back(name, std::uint32_t(expected.size()), std::uint32_t(bytesOf(name).size()));
             expected += bytesOf(name);
         }
-        EXPECT_EQ(fixture::readFile(path("a.pp")), expected);
+        EXPECT_EQ(testsupport::readFile(path("a.pp")), expected);
         archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
         ASSERT_FALSE(saved.failure);
-        EXPECT_EQ(fixture::entriesOf(saved.table), entries);
-        EXPECT_EQ(fixture::entriesOf(session.table()), entries);
+        EXPECT_EQ(testsupport::entriesOf(saved.table), entries);
+        EXPECT_EQ(testsupport::entriesOf(session.table()), entries);
         EXPECT_EQ(session.leadingSpan(), c.lead.size());
         EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"a.pp", "a.tbl"}));
     }

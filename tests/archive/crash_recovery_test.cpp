@@ -16,7 +16,7 @@
 
 #include "archive/archive_save.h"
 #include "archive/codec.h"
-#include "archive_fixture.h"
+#include "support/ArchiveBuilder.h"
 #include "platform/fault_injection.h"
 #include "platform/locked_file.h"
 
@@ -24,21 +24,15 @@ namespace {
 
 using archive::Recovery;
 using archive::TableImage;
-using fixture::Member;
+using testsupport::Member;
 using platform::faults::Kind;
 
 namespace fs = std::filesystem;
 
 using Members = std::vector<Member>;
-// An archive as loaded: (name, bytes) of each member in table order; nullopt when
-// there is no archive (the table does not load).
-using Contents = std::optional<std::vector<std::pair<std::string, std::string>>>;
-
-Contents contentsOf(const Members& members) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const Member& m : members) pairs.emplace_back(m.name, m.bytes);
-    return pairs;
-}
+using testsupport::Contents;
+using testsupport::contentsOf;
+using testsupport::readPair;
 
 std::string describe(const Contents& contents) {
     if (!contents) return "<no archive>";
@@ -47,23 +41,8 @@ std::string describe(const Contents& contents) {
     return text;
 }
 
-// The members of the pair of `tablePath`, in table order, each with the bytes its
-// record points at; nullopt when the table does not load. Loading recovers first.
-Contents readPair(const std::string& tablePath) {
-    const archive::LoadResult loaded = archive::loadTableFile(tablePath);
-    if (loaded.failure) return std::nullopt;
-    const std::string pack = fixture::readFile(archive::packPathFor(tablePath));
-    std::vector<std::pair<std::string, std::string>> members;
-    for (int i = 0; i < int(loaded.table.entryCount()); ++i) {
-        const std::uint64_t end = std::uint64_t(loaded.table.packOffset(i)) + loaded.table.storedLength(i);
-        members.emplace_back(loaded.table.name(i), end <= pack.size() ? fixture::memberBytes(pack, loaded.table, i)
-                                                                      : std::string("<outside the pack>"));
-    }
-    return members;
-}
-
 // Names of the temporary files of a save in the folder.
-std::vector<std::string> tempFiles(const fixture::TempDir& dir) {
+std::vector<std::string> tempFiles(const testsupport::TempFolder& dir) {
     std::vector<std::string> found;
     for (const std::string& name : dir.entries())
         if (name.find(".$p$") != std::string::npos || name.find(".$t$") != std::string::npos) found.push_back(name);
@@ -71,11 +50,11 @@ std::vector<std::string> tempFiles(const fixture::TempDir& dir) {
 }
 
 const Members kOld = {
-    {"alpha.bmp", fixture::patternBytes(3000, 1)},
-    {"beta.x", fixture::patternBytes(5000, 2)},
-    {"zeta.wav", fixture::patternBytes(700, 3)},
+    {"alpha.bmp", testsupport::patternBytes(3000, 1)},
+    {"beta.x", testsupport::patternBytes(5000, 2)},
+    {"zeta.wav", testsupport::patternBytes(700, 3)},
 };
-const Members kOther = {{"b.bmp", "bbb"}, {"c.bmp", fixture::patternBytes(9000, 4)}};
+const Members kOther = {{"b.bmp", "bbb"}, {"c.bmp", testsupport::patternBytes(9000, 4)}};
 
 class CrashRecoveryTest : public ::testing::Test {
 public:
@@ -84,20 +63,20 @@ public:
     std::string path(const std::string& name) const { return dir_.file(name); }
 
     // NAME.tbl and NAME.pp of `members`, the members behind a leading span.
-    fixture::BuiltArchive writePair(const std::string& name, const Members& members, bool lzss = true) {
-        const fixture::BuiltArchive built = fixture::buildArchive(members, {"LEAD", {}, 0});
-        fixture::writePair(path(name), built, lzss);
+    testsupport::BuiltArchive writePair(const std::string& name, const Members& members, bool lzss = true) {
+        const testsupport::BuiltArchive built = testsupport::buildArchive(members, {"LEAD", {}, 0});
+        testsupport::writePair(path(name), built, lzss);
         return built;
     }
 
-    fixture::ScopedMasks masks_;
-    fixture::TempDir dir_;
+    testsupport::ScopedMasks masks_;
+    testsupport::TempFolder dir_;
 };
 
 // ---- The files a stopped save leaves ------------------------------------------------
 
 TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
-    const Members kNew = {{"alpha.bmp", "replaced"}, {"new.bmp", fixture::patternBytes(4000, 7)}};
+    const Members kNew = {{"alpha.bmp", "replaced"}, {"new.bmp", testsupport::patternBytes(4000, 7)}};
     // A table that the old pack still satisfies: what a save without pack rebuild writes.
     const Members kRenamed = {{"alpha.bmp", kOld[0].bytes}, {"beta.x", kOld[1].bytes}};
 
@@ -109,60 +88,60 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
         Contents loads;  // nullopt: a.tbl cannot be loaded
         std::vector<std::string> remaining;  // temporary files left afterwards
     };
-    auto newFiles = [&](CrashRecoveryTest&) { return fixture::buildArchive(kNew, {"", {}, 0}); };
-    auto tableBytes = [](const fixture::BuiltArchive& built) { return fixture::encodeTable(built.table, true); };
+    auto newFiles = [&](CrashRecoveryTest&) { return testsupport::buildArchive(kNew, {"", {}, 0}); };
+    auto tableBytes = [](const testsupport::BuiltArchive& built) { return testsupport::encodeTable(built.table, true); };
     const Case cases[] = {
         {"no temporary files", [](CrashRecoveryTest&) {}, Recovery::Nothing, contentsOf(kOld), {}},
         {"stopped before the first rename",
          [&](CrashRecoveryTest& t) {
              const auto built = newFiles(t);
-             fixture::writeFile(t.path("a.$p$"), built.pack);
-             fixture::writeFile(t.path("a.$t$"), tableBytes(built));
+             testsupport::writeFile(t.path("a.$p$"), built.pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
          },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"stopped while writing the table, after the pack",
          [&](CrashRecoveryTest& t) {
              const auto built = newFiles(t);
-             fixture::writeFile(t.path("a.$p$"), built.pack);
-             fixture::writeFile(t.path("a.$t$"), tableBytes(built).substr(0, 9));
+             testsupport::writeFile(t.path("a.$p$"), built.pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built).substr(0, 9));
          },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"stopped while writing the pack",
-         [&](CrashRecoveryTest& t) { fixture::writeFile(t.path("a.$p$"), newFiles(t).pack.substr(0, 100)); },
+         [&](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$p$"), newFiles(t).pack.substr(0, 100)); },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"stopped between the two renames",
          [&](CrashRecoveryTest& t) {
              const auto built = newFiles(t);
-             fixture::writeFile(t.path("a.pp"), built.pack);
-             fixture::writeFile(t.path("a.$t$"), tableBytes(built));
+             testsupport::writeFile(t.path("a.pp"), built.pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
          },
          Recovery::Completed, contentsOf(kNew), {}},
         {"table-only save stopped before its rename",
          [&](CrashRecoveryTest& t) {
-             fixture::BuiltArchive built = fixture::buildArchive(kOld, {"LEAD", {}, 0});
+             testsupport::BuiltArchive built = testsupport::buildArchive(kOld, {"LEAD", {}, 0});
              built.table.markDeleted(built.table.findByName("zeta.wav"));
              built.table.sortAndReindex();
              built.table.releaseRemoved(1);
-             fixture::writeFile(t.path("a.$t$"), fixture::encodeTable(built.table, false));
+             testsupport::writeFile(t.path("a.$t$"), testsupport::encodeTable(built.table, false));
          },
          Recovery::Completed, contentsOf(kRenamed), {}},
         {"table-only save cut short while writing",
          [&](CrashRecoveryTest& t) {
-             const std::string whole = fixture::encodeTable(fixture::buildArchive(kRenamed, {"LEAD", {}, 0}).table, false);
-             fixture::writeFile(t.path("a.$t$"), whole.substr(0, whole.size() / 2));
+             const std::string whole = testsupport::encodeTable(testsupport::buildArchive(kRenamed, {"LEAD", {}, 0}).table, false);
+             testsupport::writeFile(t.path("a.$t$"), whole.substr(0, whole.size() / 2));
          },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"table-only save that wrote nothing yet",
-         [](CrashRecoveryTest& t) { fixture::writeFile(t.path("a.$t$"), ""); }, Recovery::Discarded, contentsOf(kOld), {}},
+         [](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$t$"), ""); }, Recovery::Discarded, contentsOf(kOld), {}},
         {"a foreign file named like the new table",
-         [](CrashRecoveryTest& t) { fixture::writeFile(t.path("a.$t$"), fixture::patternBytes(3000, 99)); },
+         [](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$t$"), testsupport::patternBytes(3000, 99)); },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"save under a new name stopped between the renames",
          [&](CrashRecoveryTest& t) {
              fs::remove(t.path("a.tbl"));
              const auto built = newFiles(t);
-             fixture::writeFile(t.path("a.pp"), built.pack);
-             fixture::writeFile(t.path("a.$t$"), tableBytes(built));
+             testsupport::writeFile(t.path("a.pp"), built.pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
          },
          Recovery::Completed, contentsOf(kNew), {}},
         {"save under a new name stopped before the first rename",
@@ -170,8 +149,8 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
              fs::remove(t.path("a.tbl"));
              fs::remove(t.path("a.pp"));
              const auto built = newFiles(t);
-             fixture::writeFile(t.path("a.$p$"), built.pack);
-             fixture::writeFile(t.path("a.$t$"), tableBytes(built));
+             testsupport::writeFile(t.path("a.$p$"), built.pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
          },
          Recovery::Discarded, std::nullopt, {}},
         // A save never makes its temporary files links: a link at either name is not
@@ -179,15 +158,15 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
         {"a link as the new pack beside a table waiting between the renames",
          [&](CrashRecoveryTest& t) {
              const auto built = newFiles(t);
-             fixture::writeFile(t.path("a.pp"), built.pack);
-             fixture::writeFile(t.path("a.$t$"), tableBytes(built));
-             fixture::writeFile(t.path("elsewhere"), "someone else's file");
+             testsupport::writeFile(t.path("a.pp"), built.pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
+             testsupport::writeFile(t.path("elsewhere"), "someone else's file");
              fs::create_symlink(t.path("elsewhere"), t.path("a.$p$"));
          },
          Recovery::Completed, contentsOf(kNew), {"a.$p$"}},
         {"a link as the new table to a whole table elsewhere",
          [&](CrashRecoveryTest& t) {
-             fixture::writeFile(t.path("other.tbl"), tableBytes(newFiles(t)));
+             testsupport::writeFile(t.path("other.tbl"), tableBytes(newFiles(t)));
              fs::create_symlink(t.path("other.tbl"), t.path("a.$t$"));
          },
          Recovery::Nothing, contentsOf(kOld), {"a.$t$"}},
@@ -196,7 +175,7 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
         {"temporary files in another letter case belong to another table",
          [&](CrashRecoveryTest& t) {
              const auto built = newFiles(t);
-             fixture::writeFile(t.path("A.$T$"), tableBytes(built));
+             testsupport::writeFile(t.path("A.$T$"), tableBytes(built));
          },
          Recovery::Nothing, contentsOf(kOld), {}},
     };
@@ -221,9 +200,9 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
 // nor NAME.$t$ loads, and nothing is decided until the right settings are back.
 TEST_F(CrashRecoveryTest, OtherCodecSettingsDecideNothing) {
     writePair("a.tbl", kOld);
-    const fixture::BuiltArchive fresh = fixture::buildArchive({{"new.bmp", "new"}}, {"", {}, 0});
-    fixture::writeFile(path("a.pp"), fresh.pack);
-    fixture::writeFile(path("a.$t$"), fixture::encodeTable(fresh.table, true));
+    const testsupport::BuiltArchive fresh = testsupport::buildArchive({{"new.bmp", "new"}}, {"", {}, 0});
+    testsupport::writeFile(path("a.pp"), fresh.pack);
+    testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(fresh.table, true));
     const archive::CodecSettings written = archive::codecSettings();
 
     archive::codecSettings().masks.LengthCode ^= 0x00FF0000u;
@@ -247,12 +226,12 @@ TEST_F(CrashRecoveryTest, EveryWholeTableIsPutInPlace) {
             writePair("a.tbl", kOld);
             Members members;
             for (int i = 0; i < count; ++i)
-                members.push_back({"m" + std::to_string(i * 7919 % 1000) + ".bmp", fixture::patternBytes(i * 13 + 1, i)});
-            const fixture::BuiltArchive built = fixture::buildArchive(members, {"", {}, 0});
-            const std::string table = fixture::encodeTable(built.table, lzss);
+                members.push_back({"m" + std::to_string(i * 7919 % 1000) + ".bmp", testsupport::patternBytes(i * 13 + 1, i)});
+            const testsupport::BuiltArchive built = testsupport::buildArchive(members, {"", {}, 0});
+            const std::string table = testsupport::encodeTable(built.table, lzss);
             partialWords += (table.size() - 4) % 4 != 0;
-            fixture::writeFile(path("a.pp"), built.pack);
-            fixture::writeFile(path("a.$t$"), table);
+            testsupport::writeFile(path("a.pp"), built.pack);
+            testsupport::writeFile(path("a.$t$"), table);
 
             EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Completed);
             const Contents loaded = readPair(path("a.tbl"));
@@ -284,15 +263,15 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
          [](CrashRecoveryTest&) { platform::faults::configure("fail:rename:1:EACCES,fail:rename:2:EACCES"); },
          [](CrashRecoveryTest&) { platform::faults::configure(nullptr); }, EACCES},
     };
-    const fixture::BuiltArchive fresh = fixture::buildArchive(kOther, {"", {}, 0});
+    const testsupport::BuiltArchive fresh = testsupport::buildArchive(kOther, {"", {}, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir_.path());
         fs::create_directory(dir_.path());
         writePair("a.tbl", kOld);
-        fixture::writeFile(path("a.pp"), fresh.pack);
-        const std::string newTable = fixture::encodeTable(fresh.table, true);
-        fixture::writeFile(path("a.$t$"), newTable);
+        testsupport::writeFile(path("a.pp"), fresh.pack);
+        const std::string newTable = testsupport::encodeTable(fresh.table, true);
+        testsupport::writeFile(path("a.$t$"), newTable);
         c.block(*this);
 
         const archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"));
@@ -301,8 +280,8 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
         EXPECT_EQ(loaded.failure->path, path("a.tbl"));
         EXPECT_EQ(loaded.failure->systemError, c.systemError);
         EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Pending);
-        EXPECT_EQ(fixture::readFile(path("a.$t$")), newTable);
-        EXPECT_EQ(fixture::readFile(path("a.pp")), fresh.pack);
+        EXPECT_EQ(testsupport::readFile(path("a.$t$")), newTable);
+        EXPECT_EQ(testsupport::readFile(path("a.pp")), fresh.pack);
 
         c.unblock(*this);
         EXPECT_TRUE(readPair(path("a.tbl")) == contentsOf(kOther));
@@ -313,7 +292,7 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
 // Temporary files that another running copy holds belong to a save in progress;
 // the table it is replacing is not touched either.
 TEST_F(CrashRecoveryTest, FilesHeldByAnotherCopyAreLeftAlone) {
-    const fixture::BuiltArchive fresh = fixture::buildArchive({{"new.bmp", "new"}}, {"", {}, 0});
+    const testsupport::BuiltArchive fresh = testsupport::buildArchive({{"new.bmp", "new"}}, {"", {}, 0});
     for (const std::string held : {"a.$t$", "a.$p$", "a.tbl"}) {
         SCOPED_TRACE(held);
         fs::remove_all(dir_.path());
@@ -321,17 +300,17 @@ TEST_F(CrashRecoveryTest, FilesHeldByAnotherCopyAreLeftAlone) {
         writePair("a.tbl", kOld);
         if (held != "a.$p$") {
             // Between the renames of the other copy's save.
-            fixture::writeFile(path("a.pp"), fresh.pack);
+            testsupport::writeFile(path("a.pp"), fresh.pack);
         } else {
-            fixture::writeFile(path("a.$p$"), fresh.pack);
+            testsupport::writeFile(path("a.$p$"), fresh.pack);
         }
-        fixture::writeFile(path("a.$t$"), fixture::encodeTable(fresh.table, true));
-        const std::string tableBefore = fixture::readFile(path("a.tbl"));
+        testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(fresh.table, true));
+        const std::string tableBefore = testsupport::readFile(path("a.tbl"));
         platform::LockedFile holder = platform::LockedFile::openForReading(path(held));
         ASSERT_TRUE(holder.isOpen());
 
         EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Busy);
-        EXPECT_EQ(fixture::readFile(path("a.tbl")), tableBefore);
+        EXPECT_EQ(testsupport::readFile(path("a.tbl")), tableBefore);
         EXPECT_TRUE(fs::exists(path("a.$t$")));
         if (held == "a.tbl") {
             EXPECT_EQ(archive::loadTableFile(path("a.tbl")).failure,
@@ -351,24 +330,24 @@ struct SaveScenario {
     // The pairs on disk before the save.
     std::function<void(CrashRecoveryTest&)> disk;
     // Loads the source and makes the changes; the table then goes to saveArchive.
-    std::function<TableImage(const fixture::TempDir&)> edit;
+    std::function<TableImage(const testsupport::TempFolder&)> edit;
     Contents before;  // the target before the save (nullopt: none)
     Contents after;   // the target after it
 };
 
 // The source table a.tbl with alpha.bmp replaced and new.bmp added through staged
 // files, as adding files leaves it.
-TableImage addTwoFiles(const fixture::TempDir& dir) {
+TableImage addTwoFiles(const testsupport::TempFolder& dir) {
     archive::LoadResult loaded = archive::loadTableFile(dir.file("a.tbl"));
     EXPECT_FALSE(loaded.failure);
     TableImage table = std::move(loaded.table);
     fs::create_directories(dir.file("Temp"));
     const std::pair<const char*, std::string> files[] = {{"alpha.bmp", "replacement"},
-                                                         {"new.bmp", fixture::patternBytes(4500, 9)}};
+                                                         {"new.bmp", testsupport::patternBytes(4500, 9)}};
     int number = 0;
     for (const auto& [name, bytes] : files) {
         const std::string staged = dir.file("Temp/Te0000" + std::to_string(number++) + ".$$$");
-        fixture::writeFile(staged, bytes);
+        testsupport::writeFile(staged, bytes);
         int index = table.findByName(name);
         if (index < 0) {
             EXPECT_TRUE(table.grow());
@@ -384,13 +363,13 @@ TableImage addTwoFiles(const fixture::TempDir& dir) {
 
 const Contents kAdded = contentsOf({{"alpha.bmp", "replacement"},
                         {"beta.x", kOld[1].bytes},
-                        {"new.bmp", fixture::patternBytes(4500, 9)},
+                        {"new.bmp", testsupport::patternBytes(4500, 9)},
                         {"zeta.wav", kOld[2].bytes}});
 
 const SaveScenario kScenarios[] = {
     {"save with pack rebuild", "a.tbl", [](CrashRecoveryTest&) {}, addTwoFiles, contentsOf(kOld), kAdded},
     {"save without pack rebuild", "a.tbl", [](CrashRecoveryTest&) {},
-     [](const fixture::TempDir& dir) {
+     [](const testsupport::TempFolder& dir) {
          archive::LoadResult loaded = archive::loadTableFile(dir.file("a.tbl"));
          TableImage table = std::move(loaded.table);
          const int zeta = table.findByName("zeta.wav");
@@ -411,7 +390,7 @@ const SaveScenario kScenarios[] = {
 // Kill points of one save: "KIND:N" for every operation it makes, and torn writes
 // (half the bytes written, then the kill) for every write.
 std::vector<std::string> killPoints(const SaveScenario& scenario,
-                                    const std::function<void()>& prepare, const fixture::TempDir& dir) {
+                                    const std::function<void()>& prepare, const testsupport::TempFolder& dir) {
     prepare();
     TableImage table = scenario.edit(dir);
     archive::SaveOptions options;
@@ -450,8 +429,8 @@ TEST_F(CrashRecoveryTest, SaveKilledAfterAnyOperationLosesNothing) {
         for (const std::string& point : points) {
             SCOPED_TRACE(point);
             prepare();
-            const std::string sourceTable = fixture::readFile(path("a.tbl"));
-            const std::string sourcePack = fixture::readFile(path("a.pp"));
+            const std::string sourceTable = testsupport::readFile(path("a.tbl"));
+            const std::string sourcePack = testsupport::readFile(path("a.pp"));
             TableImage table = scenario.edit(dir_);
             archive::SaveOptions options;
             options.minOffset = table.minPackOffset();
@@ -469,8 +448,8 @@ TEST_F(CrashRecoveryTest, SaveKilledAfterAnyOperationLosesNothing) {
             EXPECT_TRUE(loaded == scenario.before || loaded == scenario.after) << describe(loaded);
             EXPECT_TRUE(tempFiles(dir_).empty());
             if (std::string(scenario.target) != "a.tbl") {
-                EXPECT_EQ(fixture::readFile(path("a.tbl")), sourceTable);
-                EXPECT_EQ(fixture::readFile(path("a.pp")), sourcePack);
+                EXPECT_EQ(testsupport::readFile(path("a.tbl")), sourceTable);
+                EXPECT_EQ(testsupport::readFile(path("a.pp")), sourcePack);
             }
 
             // The next save works, from whichever archive is there.
@@ -490,14 +469,14 @@ TEST_F(CrashRecoveryTest, SaveKilledAfterAnyOperationLosesNothing) {
 // it begins, so the first one's table is never taken for the second one's pack.
 TEST_F(CrashRecoveryTest, NextSaveFinishesAStoppedOneFirst) {
     writePair("a.tbl", kOld);
-    const fixture::BuiltArchive first = fixture::buildArchive(kOther, {"", {}, 0});
-    fixture::writeFile(path("a.pp"), first.pack);
-    fixture::writeFile(path("a.$t$"), fixture::encodeTable(first.table, true));
+    const testsupport::BuiltArchive first = testsupport::buildArchive(kOther, {"", {}, 0});
+    testsupport::writeFile(path("a.pp"), first.pack);
+    testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(first.table, true));
 
     // A new archive written over a.tbl, killed once its new pack is synced.
     TableImage fresh = TableImage::newEmpty();
     fs::create_directories(path("Temp"));
-    fixture::writeFile(path("Temp/Te00000.$$$"), "fresh");
+    testsupport::writeFile(path("Temp/Te00000.$$$"), "fresh");
     ASSERT_TRUE(fresh.grow());
     const int index = fresh.append("fresh.bmp");
     fresh.setStoredLength(index, 5);

@@ -56,7 +56,7 @@ TEST(FailureText, EveryCauseHasItsOwnText) {
         ErrorCode::EmptyMemberName, ErrorCode::MemberOutsidePack,  ErrorCode::ExtractCreate,
         ErrorCode::ExtractWrite,    ErrorCode::Cancelled,          ErrorCode::SourceChanged,
         ErrorCode::TableReplacedLater, ErrorCode::SaveUnfinished,  ErrorCode::ExtractOverArchive,
-        ErrorCode::TableNotLoaded,
+        ErrorCode::TableNotLoaded,  ErrorCode::ListOverOpenArchive, ErrorCode::ListOverArchive,
     };
     std::map<std::string, int> seen;
     for (ErrorCode code : all) {
@@ -76,6 +76,25 @@ TEST(FailureText, TheCauseTravelsWithTheFailureButNotIntoTheBox) {
     EXPECT_EQ(archive::messageFor(caused).text, archive::messageFor(plain).text);
     EXPECT_EQ(archive::messageFor(caused).title, "ファイルを開く - MoraPack");
     EXPECT_TRUE(caused == plain);
+}
+
+// Each operation's title names it alone, so a box says what the user was doing; a
+// failure keeps its title whichever cause it carries.
+TEST(FailureText, EveryOperationHasItsOwnTitle) {
+    const Operation all[] = {Operation::CreateFile, Operation::OpenFile, Operation::AddFile, Operation::SaveFile,
+                             Operation::ExtractFile};
+    std::map<std::string, int> seen;
+    for (Operation operation : all) {
+        const std::string title = archive::titleFor(operation);
+        EXPECT_EQ(title.substr(title.size() - std::string(" - MoraPack").size()), " - MoraPack") << title;
+        const auto [where, fresh] = seen.emplace(title, int(operation));
+        EXPECT_TRUE(fresh) << "operations " << where->second << " and " << int(operation) << " both say " << title;
+        for (ErrorCode code : {ErrorCode::TableOpen, ErrorCode::ExtractWrite, ErrorCode::Cancelled}) {
+            const archive::MessageText box = archive::messageFor(archive::Failure{code, operation});
+            EXPECT_EQ(box.title, title);
+            EXPECT_EQ(box.text, archive::textFor(code));
+        }
+    }
 }
 
 }  // namespace

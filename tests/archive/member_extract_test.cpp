@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "archive/table_file.h"
-#include "archive_fixture.h"
+#include "support/ArchiveBuilder.h"
 #include "platform/fault_injection.h"
 
 namespace {
@@ -23,15 +23,15 @@ namespace {
 using archive::ErrorCode;
 using archive::Failure;
 using archive::Operation;
-using fixture::Member;
+using testsupport::Member;
 
 namespace fs = std::filesystem;
 
 Failure extractFailure(ErrorCode code) { return Failure{code, Operation::ExtractFile}; }
 
 const std::vector<Member> kMembers = {
-    {"alpha.bmp", fixture::patternBytes(3000, 1)},
-    {"beta.x", fixture::patternBytes(70000, 2)},
+    {"alpha.bmp", testsupport::patternBytes(3000, 1)},
+    {"beta.x", testsupport::patternBytes(70000, 2)},
     {"empty", ""},
 };
 
@@ -46,7 +46,7 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
         } else if (entry.is_directory()) {
             tree[path] = "<folder>";
         } else {
-            tree[path] = fixture::readFile(path) + " @" + std::to_string(fixture::stampOf(path).inode);
+            tree[path] = testsupport::readFile(path) + " @" + std::to_string(testsupport::stampOf(path).inode);
         }
     }
     return tree;
@@ -57,12 +57,12 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
 class MemberExtractTest : public ::testing::Test {
 public:
     MemberExtractTest() {
-        fixture::writePair(path("a.tbl"), fixture::buildArchive(kMembers, {"LEAD", {}, 2}));
+        testsupport::writePair(path("a.tbl"), testsupport::buildArchive(kMembers, {"LEAD", {}, 2}));
         archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"));
         EXPECT_FALSE(loaded.failure);
         table_ = std::move(loaded.table);
         fs::create_directories(path("out"));
-        fixture::writeFile(path("staged.$$$"), kStaged);
+        testsupport::writeFile(path("staged.$$$"), kStaged);
         const int beta = table_.findByName("beta.x");
         table_.setPackOffset(beta, 0);
         table_.setStoredLength(beta, std::uint32_t(kStaged.size()));
@@ -76,8 +76,8 @@ public:
 protected:
 
     const std::string kStaged = "staged replacement bytes";
-    fixture::ScopedMasks masks_;
-    fixture::TempDir dir_;
+    testsupport::ScopedMasks masks_;
+    testsupport::TempFolder dir_;
     archive::TableImage table_ = archive::TableImage::newEmpty();
 };
 
@@ -92,7 +92,7 @@ TEST_F(MemberExtractTest, MembersComeFromThePackOrTheirStagedFile) {
         for (const auto& [name, bytes] : expected) {
             SCOPED_TRACE(name);
             EXPECT_FALSE(extractor.extract(index(name), path("out/" + name), replace));
-            EXPECT_TRUE(fixture::readFile(path("out/" + name)) == bytes);
+            EXPECT_TRUE(testsupport::readFile(path("out/" + name)) == bytes);
         }
         // Nothing else: no temporary file left beside them.
         std::vector<std::string> names;
@@ -110,10 +110,10 @@ TEST_F(MemberExtractTest, AnExistingDestinationIsReplacedOnlyWhenAllowed) {
         std::function<void(MemberExtractTest&)> place;  // puts something at out/alpha.bmp
     };
     const Case cases[] = {
-        {"a file", [](MemberExtractTest& t) { fixture::writeFile(t.path("out/alpha.bmp"), "earlier file"); }},
+        {"a file", [](MemberExtractTest& t) { testsupport::writeFile(t.path("out/alpha.bmp"), "earlier file"); }},
         {"a link to a file elsewhere",
          [](MemberExtractTest& t) {
-             fixture::writeFile(t.path("elsewhere"), "someone else's file");
+             testsupport::writeFile(t.path("elsewhere"), "someone else's file");
              fs::create_symlink(t.path("elsewhere"), t.path("out/alpha.bmp"));
          }},
         {"a dangling link", [](MemberExtractTest& t) { fs::create_symlink(t.path("nowhere"), t.path("out/alpha.bmp")); }},
@@ -135,7 +135,7 @@ TEST_F(MemberExtractTest, AnExistingDestinationIsReplacedOnlyWhenAllowed) {
             if (replace) {
                 EXPECT_FALSE(failure);
                 EXPECT_EQ(fs::symlink_status(path("out/alpha.bmp")).type(), fs::file_type::regular);
-                EXPECT_TRUE(fixture::readFile(path("out/alpha.bmp")) == kMembers[0].bytes);
+                EXPECT_TRUE(testsupport::readFile(path("out/alpha.bmp")) == kMembers[0].bytes);
                 EXPECT_EQ(snapshot(path("out")).size(), 1u);
             } else {
                 ASSERT_TRUE(failure);
@@ -165,19 +165,19 @@ TEST_F(MemberExtractTest, AFileThatAppearsWhileWritingIsNotReplaced) {
         for (int waited = 0; waited < 2000 && !fs::exists(pauseFile); ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_TRUE(fs::exists(pauseFile));
-        fixture::writeFile(path("out/beta.x"), "written by someone else meanwhile");
+        testsupport::writeFile(path("out/beta.x"), "written by someone else meanwhile");
         fs::remove(pauseFile);
         extracting.join();
         platform::faults::configure(nullptr);
 
         if (replace) {
             EXPECT_FALSE(failure);
-            EXPECT_EQ(fixture::readFile(path("out/beta.x")), kStaged);
+            EXPECT_EQ(testsupport::readFile(path("out/beta.x")), kStaged);
         } else {
             ASSERT_TRUE(failure);
             EXPECT_EQ(*failure, extractFailure(ErrorCode::ExtractCreate));
             EXPECT_EQ(failure->systemError, EEXIST);
-            EXPECT_EQ(fixture::readFile(path("out/beta.x")), "written by someone else meanwhile");
+            EXPECT_EQ(testsupport::readFile(path("out/beta.x")), "written by someone else meanwhile");
         }
         EXPECT_EQ(snapshot(path("out")).size(), 1u);  // no temporary file left
     }
@@ -210,9 +210,9 @@ TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
             SCOPED_TRACE(::testing::Message() << c.what << (replace ? ", may replace" : ", must not replace"));
             fs::remove_all(dir_.path());
             fs::create_directory(dir_.path());
-            fixture::writePair(path("a.tbl"), fixture::buildArchive(kMembers, {"LEAD", {}, 2}));
+            testsupport::writePair(path("a.tbl"), testsupport::buildArchive(kMembers, {"LEAD", {}, 2}));
             fs::create_directories(path("out"));
-            fixture::writeFile(path("staged.$$$"), kStaged);
+            testsupport::writeFile(path("staged.$$$"), kStaged);
             c.prepare(*this);
             const auto before = snapshot(dir_.path());
 
@@ -227,10 +227,10 @@ TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
         }
     }
     // A file beside the pair that is not one of its own is written as usual.
-    fixture::writePair(path("a.tbl"), fixture::buildArchive(kMembers, {"LEAD", {}, 2}));
+    testsupport::writePair(path("a.tbl"), testsupport::buildArchive(kMembers, {"LEAD", {}, 2}));
     archive::MemberExtractor extractor(table_, path("a.tbl"));
     EXPECT_FALSE(extractor.extract(index("alpha.bmp"), path("a.tbl.bak"), true));
-    EXPECT_TRUE(fixture::readFile(path("a.tbl.bak")) == kMembers[0].bytes);
+    EXPECT_TRUE(testsupport::readFile(path("a.tbl.bak")) == kMembers[0].bytes);
 }
 
 // Failures before anything is written name the file they concern and why.
@@ -256,6 +256,127 @@ TEST_F(MemberExtractTest, FailuresNameTheirFile) {
     EXPECT_EQ(missingPack->path, path("a.pp"));
     EXPECT_EQ(missingPack->systemError, ENOENT);
     EXPECT_EQ(snapshot(path("out")).size(), 0u);
+}
+
+// A member whose record reaches past the end of its pack, and a member of an archive
+// that was never saved and is not staged: nothing to read, so nothing is written.
+TEST_F(MemberExtractTest, AMemberWithoutBytesToReadIsNotWritten) {
+    const std::uint64_t packSize = fs::file_size(path("a.pp"));
+    struct Case {
+        const char* what;
+        std::uint32_t offset;        // alpha.bmp's pack offset
+        std::string sourceTable;     // the table file whose pack is read
+        bool inside;                 // what insidePack() says
+        ErrorCode code;
+        std::string failurePath;
+    };
+    const Case cases[] = {
+        {"the last byte lies one past the end", std::uint32_t(packSize - kMembers[0].bytes.size() + 1), path("a.tbl"),
+         false, ErrorCode::MemberOutsidePack, path("a.pp")},
+        {"it starts past the end", std::uint32_t(packSize) + 10, path("a.tbl"), false, ErrorCode::MemberOutsidePack,
+         path("a.pp")},
+        {"the archive was never saved", 4, "", false, ErrorCode::ContentOpen, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table_.setPackOffset(index("alpha.bmp"), c.offset);
+        archive::MemberExtractor extractor(table_, c.sourceTable);
+        EXPECT_EQ(extractor.insidePack(index("alpha.bmp")), c.inside);
+        EXPECT_TRUE(extractor.insidePack(index("beta.x")));  // staged: its file is checked by the copy
+        const archive::MaybeFailure failure = extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), true);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(*failure, extractFailure(c.code));
+        EXPECT_EQ(failure->path, c.failurePath);
+        EXPECT_TRUE(snapshot(path("out")).empty());
+        // The staged member of the same archive is still taken out.
+        EXPECT_FALSE(extractor.extract(index("beta.x"), path("out/beta.x"), false));
+        EXPECT_EQ(testsupport::readFile(path("out/beta.x")), kStaged);
+        fs::remove(path("out/beta.x"));
+    }
+    // The member that ends exactly at the end of the pack is read whole.
+    const std::uint32_t lastFit = std::uint32_t(packSize - kMembers[0].bytes.size());
+    testsupport::writeFile(path("a.pp"), testsupport::readFile(path("a.pp")).substr(0, lastFit) + kMembers[0].bytes);
+    table_.setPackOffset(index("alpha.bmp"), lastFit);
+    archive::MemberExtractor extractor(table_, path("a.tbl"));
+    EXPECT_TRUE(extractor.insidePack(index("alpha.bmp")));
+    EXPECT_FALSE(extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), false));
+    EXPECT_TRUE(testsupport::readFile(path("out/alpha.bmp")) == kMembers[0].bytes);
+}
+
+// A read, write or rename that fails while the member is copied: the failure says
+// which file and why, and the destination is as it was (absent, or the earlier file)
+// with no partial file left beside it.
+TEST_F(MemberExtractTest, AFailedCopyLeavesTheDestinationAsItWas) {
+    struct Case {
+        const char* what;
+        const char* rules;
+        const char* member;
+        bool replace;
+        ErrorCode code;
+        std::string failurePath;
+        int systemError;
+    };
+    const Case cases[] = {
+        {"the disk is full (from the pack)", "fail:copy:1:EXDEV,fail:write:1:ENOSPC", "alpha.bmp", false,
+         ErrorCode::ExtractWrite, path("out/alpha.bmp"), ENOSPC},
+        {"the disk is full (from a staged file)", "fail:copy:1:EXDEV,fail:write:1:ENOSPC", "beta.x", true,
+         ErrorCode::ExtractWrite, path("out/beta.x"), ENOSPC},
+        {"the pack cannot be read", "fail:copy:1:EXDEV,fail:read:1:EIO", "alpha.bmp", true, ErrorCode::ContentRead,
+         path("a.pp"), EIO},
+        {"the staged file cannot be read", "fail:copy:1:EXDEV,fail:read:1:EIO", "beta.x", false,
+         ErrorCode::ContentRead, path("staged.$$$"), EIO},
+        {"the finished file cannot be put in place", "fail:rename:1:EACCES", "alpha.bmp", true,
+         ErrorCode::ExtractWrite, path("out/alpha.bmp"), EACCES},
+    };
+    for (const Case& c : cases) {
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (earlier ? ", over an earlier file" : ""));
+            fs::remove_all(path("out"));
+            fs::create_directories(path("out"));
+            const std::string destination = path(std::string("out/") + c.member);
+            // Without leave to replace, an earlier file would fail before the copy.
+            if (earlier && !c.replace) continue;
+            if (earlier) testsupport::writeFile(destination, "earlier file");
+            const auto before = snapshot(path("out"));
+
+            archive::MemberExtractor extractor(table_, path("a.tbl"));
+            ASSERT_TRUE(extractor.insidePack(index(c.member)));  // the pack is open before the fault
+            platform::faults::configure(c.rules);
+            const archive::MaybeFailure failure = extractor.extract(index(c.member), destination, c.replace);
+            platform::faults::configure(nullptr);
+
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(*failure, extractFailure(c.code));
+            EXPECT_EQ(failure->path, c.failurePath);
+            EXPECT_EQ(failure->systemError, c.systemError);
+            EXPECT_EQ(snapshot(path("out")), before);
+        }
+    }
+}
+
+// The file name a member is written under names one entry of the chosen folder,
+// whatever the archive's maker put into the member's name.
+TEST(ExtractedFileName, NamesOneEntryOfTheChosenFolder) {
+    const struct {
+        const char* what;
+        std::string memberName;  // CP932 bytes
+        std::string fileName;    // UTF-8
+    } cases[] = {
+        {"a plain name", "alpha.bmp", "alpha.bmp"},
+        {"Japanese", "\x83\x65\x83\x58\x83\x67.bmp", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.bmp"},
+        {"a trail byte that is a backslash in ASCII (\"ソ\")", "\x83\x5C.txt", "\xE3\x82\xBD.txt"},
+        {"a full-width backslash", "a\x81\x5F" "b", "a\xEF\xBC\xBC" "b"},
+        {"a sub-folder", "data/alpha.bmp", "data_alpha.bmp"},
+        {"Windows folders upwards", "..\\..\\evil.dll", ".._.._evil.dll"},
+        {"an absolute path", "/etc/passwd", "_etc_passwd"},
+        {"control characters", std::string("a\tb\nc\x7F", 6) + std::string(1, '\x01'), "a_b_c__"},
+        {"the folder itself", ".", "_"},
+        {"the folder above", "..", "_"},
+        {"an empty name", "", "_"},
+        {"three dots, an ordinary name", "...", "..."},
+        {"a byte that is not Shift-JIS", "a\xA0.bin", "a_xA0.bin"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(archive::extractedFileName(c.memberName), c.fileName) << c.what;
 }
 
 }  // namespace

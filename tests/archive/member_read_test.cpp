@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "archive_fixture.h"
+#include "support/ArchiveBuilder.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -19,10 +19,10 @@ using archive::MemberLocation;
 class MemberReadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pack = fixture::patternBytes(100000, 7);
-        fixture::writeFile(dir.file("a.pp"), pack);
+        pack = testsupport::patternBytes(100000, 7);
+        testsupport::writeFile(dir.file("a.pp"), pack);
     }
-    fixture::TempDir dir;
+    testsupport::TempFolder dir;
     std::string pack;
 };
 
@@ -49,7 +49,7 @@ TEST_F(MemberReadTest, ReadsAtMostWhatIsAsked) {
 }
 
 TEST_F(MemberReadTest, AStagedFileIsReadFromItsStart) {
-    fixture::writeFile(dir.file("Te00001.$$$"), "staged content");
+    testsupport::writeFile(dir.file("Te00001.$$$"), "staged content");
     const archive::MemberHead head = archive::readMemberHead({dir.file("Te00001.$$$"), 0, 14, true}, 6);
     ASSERT_FALSE(head.failure);
     EXPECT_EQ(head.bytes, "staged");
@@ -61,7 +61,7 @@ TEST_F(MemberReadTest, FailuresSayWhy) {
         MemberLocation where;
         ErrorCode expected;
     };
-    fixture::writeFile(dir.file("short.$$$"), "abc");
+    testsupport::writeFile(dir.file("short.$$$"), "abc");
     const Case cases[] = {
         {"span past the pack's end", {dir.file("a.pp"), 99990, 11, false}, ErrorCode::MemberOutsidePack},
         {"offset past the pack's end", {dir.file("a.pp"), 200000, 1, false}, ErrorCode::MemberOutsidePack},
@@ -132,7 +132,7 @@ TEST_F(MemberReadTest, PlainBitmapsAreShrunkByWholeStepsTheRightWayUp) {
     for (const Case c : {Case{24, false}, Case{24, true}, Case{32, false}}) {
         const std::string bmp = bitmap(5, 4, c.bits, c.topDown);
         const std::string member = "lead" + bmp;  // members lie anywhere in the pack
-        fixture::writeFile(dir.file("p.pp"), member);
+        testsupport::writeFile(dir.file("p.pp"), member);
         const MemberLocation where{dir.file("p.pp"), 4, std::uint32_t(bmp.size()), false};
         const auto layout = archive::bitmapLayout(bmp);
         ASSERT_TRUE(layout);
@@ -163,7 +163,7 @@ TEST_F(MemberReadTest, PlainBitmapsAreShrunkByWholeStepsTheRightWayUp) {
 
 TEST_F(MemberReadTest, ABitmapWhosePixelsPassTheMembersEndIsRefused) {
     const std::string bmp = bitmap(5, 4, 24, false);
-    fixture::writeFile(dir.file("p.pp"), bmp);
+    testsupport::writeFile(dir.file("p.pp"), bmp);
     const auto layout = archive::bitmapLayout(bmp);
     archive::ShrunkPicture picture;
     const auto failure = archive::readPlainBitmapShrunk({dir.file("p.pp"), 0, std::uint32_t(bmp.size() - 1), false}, *layout, 8, picture);

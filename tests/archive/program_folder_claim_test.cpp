@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "archive/program_folder_claim.h"
-#include "archive_fixture.h"
+#include "support/ArchiveBuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +49,8 @@ protected:
     void leaveLeftovers() {
         fs::create_directories(dir_.file("Temp"));
         for (const char* name : {"Temp/Te00000.$$$", "Temp/Te00007.$$$", ".morapack.ini.99.0.tmp"})
-            fixture::writeFile(dir_.file(name), "left");
-        for (const char* name : {"Temp/notes.txt", "morapack.ini", "a.tbl"}) fixture::writeFile(dir_.file(name), "kept");
+            testsupport::writeFile(dir_.file(name), "left");
+        for (const char* name : {"Temp/notes.txt", "morapack.ini", "a.tbl"}) testsupport::writeFile(dir_.file(name), "kept");
     }
     std::vector<std::string> remaining() const {
         std::vector<std::string> names;
@@ -60,7 +60,7 @@ protected:
         return names;
     }
 
-    fixture::TempDir dir_;
+    testsupport::TempFolder dir_;
 };
 
 TEST_F(ProgramFolderClaimRun, AloneItRemovesWhatEarlierRunsLeft) {

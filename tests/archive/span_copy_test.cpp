@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "archive_fixture.h"
+#include "support/ArchiveBuilder.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -23,13 +23,13 @@ class SpanCopyTest : public ::testing::Test {
 protected:
     SpanCopyTest() {
         // Larger than one copy piece (1 MiB) and not a multiple of it.
-        source_ = fixture::patternBytes((std::size_t(3) << 20) + 4099, 7);
-        fixture::writeFile(sourcePath(), source_);
+        source_ = testsupport::patternBytes((std::size_t(3) << 20) + 4099, 7);
+        testsupport::writeFile(sourcePath(), source_);
     }
     std::string sourcePath() const { return dir_.file("source.bin"); }
     std::string destinationPath() const { return dir_.file("destination.bin"); }
 
-    fixture::TempDir dir_;
+    testsupport::TempFolder dir_;
     std::string source_;
 };
 
@@ -67,7 +67,7 @@ TEST_F(SpanCopyTest, AppendsTheSpanFromANamedFile) {
         // Appending after a copy continues at the end.
         ASSERT_TRUE(destination.writeAll("TAIL", 4));
         destination.close();
-        EXPECT_EQ(fixture::readFile(dir_.file("out.bin")),
+        EXPECT_EQ(testsupport::readFile(dir_.file("out.bin")),
                   "HEAD" + source_.substr(span.offset, span.length) + "TAIL");
         // The named source was closed again: it can be locked at once.
         EXPECT_TRUE(platform::LockedFile::openForReading(sourcePath()).isOpen());
@@ -85,7 +85,7 @@ TEST_F(SpanCopyTest, ConsecutiveCopiesFromAnOpenSource) {
         expected += source_.substr(span.offset, span.length);
     }
     destination.close();
-    EXPECT_EQ(fixture::readFile(destinationPath()), expected);
+    EXPECT_EQ(testsupport::readFile(destinationPath()), expected);
 }
 
 TEST_F(SpanCopyTest, OffsetsBeyond4GiB) {
@@ -103,13 +103,13 @@ TEST_F(SpanCopyTest, OffsetsBeyond4GiB) {
         platform::LockedFile destination = platform::LockedFile::createOrTruncate(destinationPath());
         ASSERT_FALSE(archive::copySpan(big, at - 2, destination, nullptr, 15));
     }
-    EXPECT_EQ(fixture::readFile(destinationPath()), std::string("\0\0beyond four\0\0", 15));
+    EXPECT_EQ(testsupport::readFile(destinationPath()), std::string("\0\0beyond four\0\0", 15));
     // From the 4 GiB mark itself, page-aligned, to the end of the file.
     {
         platform::LockedFile destination = platform::LockedFile::createOrTruncate(destinationPath());
         ASSERT_FALSE(archive::copySpan(big, std::uint64_t(4) << 30, destination, nullptr, 65536 + 3));
     }
-    const std::string copied = fixture::readFile(destinationPath());
+    const std::string copied = testsupport::readFile(destinationPath());
     ASSERT_EQ(copied.size(), 65536u + 3);
     EXPECT_EQ(copied.substr(12345, 11), "beyond four");
     EXPECT_EQ(copied.substr(copied.size() - 3), "end");
@@ -121,19 +121,19 @@ TEST_F(SpanCopyTest, CopiesBetweenFileSystems) {
     if (!std::filesystem::is_directory("/dev/shm") || ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no writable /dev/shm";
     const std::string other = "/dev/shm/morapack-span-" + std::to_string(::getpid());
-    fixture::writeFile(other, source_);
+    testsupport::writeFile(other, source_);
     platform::LockedFile destination = platform::LockedFile::createOrTruncate(destinationPath());
     const archive::MaybeFailure failure = archive::copySpan(other, 4096, destination, nullptr, (std::uint64_t(2) << 20) + 1);
     std::filesystem::remove(other);
     EXPECT_FALSE(failure);
     destination.close();
-    EXPECT_EQ(fixture::readFile(destinationPath()), source_.substr(4096, (std::size_t(2) << 20) + 1));
+    EXPECT_EQ(testsupport::readFile(destinationPath()), source_.substr(4096, (std::size_t(2) << 20) + 1));
 }
 
 TEST_F(SpanCopyTest, Failures) {
     const std::uint64_t size = source_.size();
     platform::LockedFile closed;
-    fixture::writeFile(dir_.file("second.bin"), source_);
+    testsupport::writeFile(dir_.file("second.bin"), source_);
     platform::LockedFile openSource = platform::LockedFile::openForReading(dir_.file("second.bin"));
     ASSERT_TRUE(openSource.isOpen());
 

@@ -14,35 +14,16 @@
 #include "archive/staging.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 using archive::StagedFile;
 using archive::StagedFileAllocator;
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/staging_test_XXXXXX";
-        path_ = ::mkdtemp(pattern);
-        path_ += '/';
-    }
-    ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 // The number the staging names rule asks for: the smallest one without an entry.
 std::string smallestFreeName(const std::string& folder) {
@@ -123,7 +104,7 @@ TEST(StagingNames, CutKeepsTheFirst63BytesEvenInsideACharacter) {
 
 TEST(StagedFileAllocator, TakesTheGapsAndCreatesAMissingFolder) {
     TempFolder temp;
-    const std::string folder = temp.path() + "deep/er/Temp/";
+    const std::string folder = temp.folder() + "deep/er/Temp/";
     StagedFileAllocator allocator(folder);
     StagedFile first;
     ASSERT_FALSE(allocator.create(first));
@@ -131,9 +112,9 @@ TEST(StagedFileAllocator, TakesTheGapsAndCreatesAMissingFolder) {
     EXPECT_TRUE(first.file.isOpen());
 
     TempFolder temp2;
-    writeFile(temp2.path() + "Te00000.$$$", "other");
-    writeFile(temp2.path() + "Te00002.$$$", "other");
-    StagedFileAllocator gaps(temp2.path());
+    writeFile(temp2.folder() + "Te00000.$$$", "other");
+    writeFile(temp2.folder() + "Te00002.$$$", "other");
+    StagedFileAllocator gaps(temp2.folder());
     std::vector<std::string> names;
     for (int i = 0; i < 3; ++i) {
         StagedFile staged;
@@ -141,15 +122,15 @@ TEST(StagedFileAllocator, TakesTheGapsAndCreatesAMissingFolder) {
         names.push_back(platform::fileNamePart(staged.path));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Te00001.$$$", "Te00003.$$$", "Te00004.$$$"}));
-    EXPECT_EQ(readFile(temp2.path() + "Te00002.$$$"), "other");
+    EXPECT_EQ(readFile(temp2.folder() + "Te00002.$$$"), "other");
 }
 
 // Whatever is created and deleted during an operation, each new staged file gets the
 // smallest free number, as if the folder were probed from 0 every time.
 TEST(StagedFileAllocator, MatchesProbingFromZeroWhileFilesComeAndGo) {
     TempFolder temp;
-    for (int n : {1, 3, 4, 9}) writeFile(temp.path() + archive::stagedFileName(n), "left behind");
-    StagedFileAllocator allocator(temp.path());
+    for (int n : {1, 3, 4, 9}) writeFile(temp.folder() + archive::stagedFileName(n), "left behind");
+    StagedFileAllocator allocator(temp.folder());
     std::vector<std::string> ours;
     std::mt19937 random(7);
     for (int step = 0; step < 300; ++step) {
@@ -161,7 +142,7 @@ TEST(StagedFileAllocator, MatchesProbingFromZeroWhileFilesComeAndGo) {
             ours.erase(ours.begin() + std::ptrdiff_t(victim));
             continue;
         }
-        const std::string expected = smallestFreeName(temp.path());
+        const std::string expected = smallestFreeName(temp.folder());
         StagedFile staged;
         ASSERT_FALSE(allocator.create(staged));
         ASSERT_EQ(platform::fileNamePart(staged.path), expected) << "step " << step;
@@ -173,18 +154,18 @@ TEST(StagedFileAllocator, MatchesProbingFromZeroWhileFilesComeAndGo) {
 // left alone and the next number is used.
 TEST(StagedFileAllocator, NeverReplacesAFileThatAppearedAfterTheLook) {
     TempFolder temp;
-    const std::string contested = temp.path() + "Te00001.$$$";
+    const std::string contested = temp.folder() + "Te00001.$$$";
     StagedFileAllocator::FileSystem fs;
     fs.exists = [&](const std::string& path) {
         const bool present = platform::entryExists(path);
         if (path == contested && !present) writeFile(contested, "another program's member");
         return present;  // the look still saw it free
     };
-    writeFile(temp.path() + "Te00000.$$$", "taken");
-    StagedFileAllocator allocator(temp.path(), fs);
+    writeFile(temp.folder() + "Te00000.$$$", "taken");
+    StagedFileAllocator allocator(temp.folder(), fs);
     StagedFile staged;
     ASSERT_FALSE(allocator.create(staged));
-    EXPECT_EQ(staged.path, temp.path() + "Te00002.$$$");
+    EXPECT_EQ(staged.path, temp.folder() + "Te00002.$$$");
     EXPECT_EQ(readFile(contested), "another program's member");
 }
 
@@ -217,12 +198,12 @@ TEST(StagedFileAllocator, TheLastNameIsStillUsed) {
     TempFolder temp;
     StagedFileAllocator::FileSystem fs;
     fs.exists = [&](const std::string& path) {
-        return path != temp.path() + "Te99999.$$$";
+        return path != temp.folder() + "Te99999.$$$";
     };
-    StagedFileAllocator allocator(temp.path(), fs);
+    StagedFileAllocator allocator(temp.folder(), fs);
     StagedFile staged;
     ASSERT_FALSE(allocator.create(staged));
-    EXPECT_EQ(staged.path, temp.path() + "Te99999.$$$");
+    EXPECT_EQ(staged.path, temp.folder() + "Te99999.$$$");
     // Now everything is taken for this operation.
     StagedFile next;
     EXPECT_TRUE(allocator.create(next));
@@ -240,20 +221,20 @@ TEST(StagedFileAllocator, LooksAgainFromZeroBeforeGivingUp) {
         const std::uint32_t n = std::uint32_t(std::stoul(platform::fileNamePart(path).substr(2, 5)));
         return taken.count(n) > 0;
     };
-    StagedFileAllocator allocator(temp.path(), fs);
+    StagedFileAllocator allocator(temp.folder(), fs);
     StagedFile staged;
     ASSERT_FALSE(allocator.create(staged));
-    EXPECT_EQ(staged.path, temp.path() + "Te00005.$$$");
+    EXPECT_EQ(staged.path, temp.folder() + "Te00005.$$$");
     taken.insert(5);
     taken.erase(2);  // freed by someone else, below where this operation got to
     StagedFile again;
     ASSERT_FALSE(allocator.create(again));
-    EXPECT_EQ(again.path, temp.path() + "Te00002.$$$");
+    EXPECT_EQ(again.path, temp.folder() + "Te00002.$$$");
 }
 
 TEST(StagedFileAllocator, AFolderRemovedDuringTheOperationIsMadeAgain) {
     TempFolder temp;
-    const std::string folder = temp.path() + "Temp/";
+    const std::string folder = temp.folder() + "Temp/";
     StagedFileAllocator allocator(folder);
     StagedFile first;
     ASSERT_FALSE(allocator.create(first));
@@ -267,8 +248,8 @@ TEST(StagedFileAllocator, AFolderRemovedDuringTheOperationIsMadeAgain) {
 
 TEST(StagedFileAllocator, AFolderThatCannotBeMadeIsAFailure) {
     TempFolder temp;
-    writeFile(temp.path() + "plainfile", "x");
-    StagedFileAllocator allocator(temp.path() + "plainfile/Temp/");
+    writeFile(temp.folder() + "plainfile", "x");
+    StagedFileAllocator allocator(temp.folder() + "plainfile/Temp/");
     StagedFile staged;
     const archive::MaybeFailure failure = allocator.create(staged);
     ASSERT_TRUE(failure);

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "archive/codec.h"
-#include "archive_fixture.h"
+#include "support/ArchiveBuilder.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using archive::ErrorCode;
 using archive::Failure;
 using archive::Operation;
-using fixture::Member;
+using testsupport::Member;
 
 const std::vector<Member> kMembers = {
     {"texture.bmp", "0123456789"},
@@ -42,7 +42,7 @@ std::vector<std::uint8_t> plainTable(std::size_t size, std::uint32_t countOfA) {
 }
 
 std::string literalFile(const std::vector<std::uint8_t>& plain) {
-    return fixture::encodeBytes(plain.data(), plain.size(), false);
+    return testsupport::encodeBytes(plain.data(), plain.size(), false);
 }
 
 // The densest stream there is: groups of a zero flag byte and 8 matches of 18 bytes.
@@ -59,21 +59,21 @@ std::string densestFile(std::size_t groups, std::uint32_t claimedPlain) {
 
 class TableFileTest : public ::testing::Test {
 protected:
-    fixture::ScopedMasks masks_;
-    fixture::TempDir dir_;
+    testsupport::ScopedMasks masks_;
+    testsupport::TempFolder dir_;
 };
 
 TEST_F(TableFileTest, EitherEncoderLoadsTheSameEntries) {
-    const fixture::BuiltArchive built = fixture::buildArchive(kMembers, {"lead", {}, 3});
+    const testsupport::BuiltArchive built = testsupport::buildArchive(kMembers, {"lead", {}, 3});
     const std::size_t plain = built.table.used() + archive::kSlackBytes;
     for (const bool lzss : {true, false}) {
         SCOPED_TRACE(lzss ? "LZSS" : "literal");
         const std::string path = dir_.file(lzss ? "lzss.tbl" : "literal.tbl");
-        fixture::writeFile(path, fixture::encodeTable(built.table, lzss));
+        testsupport::writeFile(path, testsupport::encodeTable(built.table, lzss));
 
         const archive::LoadResult loaded = archive::loadTableFile(path);
         ASSERT_FALSE(loaded.failure);
-        EXPECT_EQ(fixture::entriesOf(loaded.table), fixture::entriesOf(built.table));
+        EXPECT_EQ(testsupport::entriesOf(loaded.table), testsupport::entriesOf(built.table));
         EXPECT_EQ(loaded.table.entryCount(), kMembers.size());
         EXPECT_EQ(loaded.table.used(), 2048u + 80u * kMembers.size());
         EXPECT_EQ(loaded.table.capacity(), loaded.table.used());
@@ -88,7 +88,7 @@ TEST_F(TableFileTest, EitherEncoderLoadsTheSameEntries) {
 
 TEST_F(TableFileTest, TableWithoutEntriesLoads) {
     const archive::TableImage empty = archive::TableImage::newEmpty();
-    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(fixture::encodeTable(empty, true)));
+    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(testsupport::encodeTable(empty, true)));
     ASSERT_FALSE(loaded.failure);
     EXPECT_EQ(loaded.table.entryCount(), 0u);
     EXPECT_EQ(loaded.table.used(), 2048u);
@@ -96,19 +96,19 @@ TEST_F(TableFileTest, TableWithoutEntriesLoads) {
 }
 
 TEST_F(TableFileTest, StagedFileFieldsOfTheFileAreCleared) {
-    const fixture::BuiltArchive built = fixture::buildArchive(kMembers);
+    const testsupport::BuiltArchive built = testsupport::buildArchive(kMembers);
     std::vector<std::uint8_t> plain(built.table.block().begin(),
                                     built.table.block().begin() + built.table.used() + archive::kSlackBytes);
     for (std::size_t i = 0; i < kMembers.size(); ++i) archive::writeLe32(plain.data() + 2048 + 80 * i + 12, 0xDEAD0000u + i);
 
-    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(fixture::encodeBytes(plain.data(), plain.size(), true)));
+    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(testsupport::encodeBytes(plain.data(), plain.size(), true)));
     ASSERT_FALSE(loaded.failure);
     EXPECT_FALSE(loaded.table.hasStagedFiles());
     for (std::size_t i = 0; i < kMembers.size(); ++i) {
         EXPECT_EQ(loaded.table.stagedPath(int(i)), "");
         EXPECT_EQ(archive::readLe32(loaded.table.block().data() + 2048 + 80 * i + 12), 0u) << i;
     }
-    EXPECT_EQ(fixture::entriesOf(loaded.table), fixture::entriesOf(built.table));
+    EXPECT_EQ(testsupport::entriesOf(loaded.table), testsupport::entriesOf(built.table));
 }
 
 struct MalformedCase {
@@ -154,7 +154,7 @@ TEST_F(TableFileTest, MalformedFilesAreRefusedAsUnreadable) {
         EXPECT_EQ(fromBytes.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
 
         const std::string path = dir_.file("bad.tbl");
-        fixture::writeFile(path, bytes);
+        testsupport::writeFile(path, bytes);
         EXPECT_EQ(archive::loadTableFile(path).failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
     }
 }
@@ -237,17 +237,17 @@ TEST_F(TableFileTest, TablesCutShortAreRefused) {
             std::vector<Member> members;
             for (int i = 0; i < count; ++i)
                 members.push_back({"m" + std::to_string(i) + std::string(std::size_t(i * 3), 'x') + ".bmp",
-                                   fixture::patternBytes(std::size_t(i) + 1, unsigned(i))});
-            const fixture::BuiltArchive built = fixture::buildArchive(members);
+                                   testsupport::patternBytes(std::size_t(i) + 1, unsigned(i))});
+            const testsupport::BuiltArchive built = testsupport::buildArchive(members);
             for (const bool lzss : {true, false}) {
                 SCOPED_TRACE(::testing::Message() << count << " members, " << (lzss ? "LZSS" : "literal")
                                                   << (masked ? ", masked" : ", no masks"));
-                const std::string whole = fixture::encodeTable(built.table, lzss);
+                const std::string whole = testsupport::encodeTable(built.table, lzss);
                 if (masked) (lzss ? lzssTails : literalTails).insert((whole.size() - 4) % 4);
 
                 const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(whole));
                 ASSERT_FALSE(loaded.failure);
-                EXPECT_EQ(fixture::entriesOf(loaded.table), fixture::entriesOf(built.table));
+                EXPECT_EQ(testsupport::entriesOf(loaded.table), testsupport::entriesOf(built.table));
 
                 std::vector<std::size_t> cuts;
                 for (std::size_t cut = 1; cut <= 40; ++cut) cuts.push_back(cut);
@@ -262,7 +262,7 @@ TEST_F(TableFileTest, TablesCutShortAreRefused) {
                         // with a flag byte that has no item after it: without it, every
                         // plain byte is still there, and the table is whole.
                         ASSERT_FALSE(short_.failure);
-                        EXPECT_EQ(fixture::entriesOf(short_.table), fixture::entriesOf(built.table));
+                        EXPECT_EQ(testsupport::entriesOf(short_.table), testsupport::entriesOf(built.table));
                         continue;
                     }
                     EXPECT_EQ(short_.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
@@ -270,7 +270,7 @@ TEST_F(TableFileTest, TablesCutShortAreRefused) {
 
                 // From a file, the failure names it.
                 const std::string path = dir_.file("cut.tbl");
-                fixture::writeFile(path, whole.substr(0, whole.size() - 2));
+                testsupport::writeFile(path, whole.substr(0, whole.size() - 2));
                 const archive::LoadResult fromFile = archive::loadTableFile(path);
                 EXPECT_EQ(fromFile.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
                 if (fromFile.failure) {
@@ -286,7 +286,7 @@ TEST_F(TableFileTest, TablesCutShortAreRefused) {
 
 TEST_F(TableFileTest, FilesThatCannotBeOpened) {
     const std::string locked = dir_.file("locked.tbl");
-    fixture::writeFile(locked, fixture::encodeTable(archive::TableImage::newEmpty(), true));
+    testsupport::writeFile(locked, testsupport::encodeTable(archive::TableImage::newEmpty(), true));
     platform::LockedFile holder = platform::LockedFile::openForReading(locked);
     ASSERT_TRUE(holder.isOpen());
     std::filesystem::create_directory(dir_.file("folder.tbl"));
@@ -316,11 +316,11 @@ TEST(SiblingPaths, ExtensionIsReplaced) {
 }
 
 TEST(SiblingPaths, PackCopiedFromWindowsIsFoundInAnyLetterCase) {
-    fixture::TempDir dir;
-    fixture::writeFile(dir.file("ABC.PP"), "pack");
+    testsupport::TempFolder dir;
+    testsupport::writeFile(dir.file("ABC.PP"), "pack");
     EXPECT_EQ(archive::packPathFor(dir.file("abc.tbl")), dir.file("ABC.PP"));
     // An exact name wins over one that differs in case.
-    fixture::writeFile(dir.file("abc.pp"), "pack");
+    testsupport::writeFile(dir.file("abc.pp"), "pack");
     EXPECT_EQ(archive::packPathFor(dir.file("abc.tbl")), dir.file("abc.pp"));
 }
 

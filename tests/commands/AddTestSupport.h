@@ -25,10 +25,7 @@
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 
-namespace addtest {
-
-using testsupport::Member;
-using testsupport::WindowFixture;
+namespace testsupport {
 
 // Writes a source file under "<temp>/src/" (sub-folders made as needed); returns its path.
 inline std::string sourceFile(WindowFixture& window, const QString& relative, const std::string& bytes) {
@@ -220,4 +217,4 @@ private:
     QTimer timer_;
 };
 
-}  // namespace addtest
+}  // namespace testsupport

@@ -14,7 +14,7 @@
 #include "app/MainForm.h"
 #include "platform/ini_file.h"
 
-using namespace addtest;
+using namespace testsupport;
 using Step = QuestionScript::Step;
 
 Q_DECLARE_METATYPE(std::vector<Step>)

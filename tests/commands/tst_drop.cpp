@@ -23,7 +23,7 @@
 #include "archive/staging.h"
 #include "archive/table.h"
 
-using namespace addtest;
+using namespace testsupport;
 
 // Lets a test refuse the block of a new empty table, the one allocation New makes, to
 // see what a drop does when New fails for want of memory.

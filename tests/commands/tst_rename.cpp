@@ -267,7 +267,6 @@ private slots:
             QVERIFY(window.seam.boxes[0].icon == DialogSeam::Icon::Error);
             // The member stays on show, the text as typed.
             QVERIFY(d.isVisible());
-            QCOMPARE(d.FCurrent, 0);
             QCOMPARE(d.Label1->text(), label(1, 1));
             QCOMPARE(d.Edit1->text(), typed);
             click(d.Cancel1);
@@ -368,7 +367,9 @@ private slots:
         RUN_RENAME(form, [](TRenameForm& d) {
             retype(d, QStringLiteral("x.bmp"));
             click(d.Go1);
-            QCOMPARE(d.FDoneResult, int(QDialog::Accepted));
+            // The dialog goes on to the next member.
+            QCOMPARE(d.Label1->text(), label(2, 1));
+            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
             click(d.Stop1);
         });
         QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp", "c.bmp", "x.bmp"}));

@@ -21,13 +21,13 @@
 
 #include "platform/file_copy.h"
 #include "platform/locked_file.h"
-#include "platform/temp_folder.h"
+#include "support/TempFolder.h"
 
 using platform::LockedFile;
 using platform::faults::Kind;
-using testing_support::readBytes;
-using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 namespace {
 
@@ -37,7 +37,7 @@ public:
 
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = folder / name;
-        writeBytes(path, bytes);
+        writeFile(path, bytes);
         return path;
     }
 
@@ -95,7 +95,7 @@ TEST_F(FaultSeamTest, NthOperationFailsWithTheGivenError) {
              const int error = errno;
              if (run == 3) {
                  out.close();
-                 EXPECT_EQ(readBytes(t.folder / "out"), "<1><3>");
+                 EXPECT_EQ(readFile(t.folder / "out"), "<1><3>");
              }
              errno = error;
              return std::string(ok ? "ok" : "failed");
@@ -184,7 +184,7 @@ TEST_F(FaultSeamTest, InterruptedCallsAreRepeated) {
     LockedFile out = LockedFile::createOrTruncate(folder / "out");
     ASSERT_TRUE(out.writeAll(buffer, 3));
     out.close();
-    EXPECT_EQ(readBytes(folder / "out"), "abc");
+    EXPECT_EQ(readFile(folder / "out"), "abc");
     EXPECT_EQ(platform::faults::operations(Kind::Open), 3u);
     EXPECT_EQ(platform::faults::operations(Kind::Read), 2u);
     EXPECT_EQ(platform::faults::operations(Kind::Write), 2u);
@@ -202,7 +202,7 @@ TEST_F(FaultSeamTest, ShortTransfersAreCompleted) {
     LockedFile out = LockedFile::createOrTruncate(folder / "out");
     ASSERT_TRUE(out.writeAll(buffer.data(), buffer.size()));
     out.close();
-    EXPECT_EQ(readBytes(folder / "out"), data);
+    EXPECT_EQ(readFile(folder / "out"), data);
     EXPECT_EQ(platform::faults::operations(Kind::Read), 2u);   // 8 + 8
     EXPECT_EQ(platform::faults::operations(Kind::Write), 3u);  // 8, 4, then 4
 }
@@ -219,7 +219,7 @@ TEST_F(FaultSeamTest, KillStopsTheProcessAfterTheNthOperation) {
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGKILL), "");
-    EXPECT_EQ(readBytes(path), "one,two,");
+    EXPECT_EQ(readFile(path), "one,two,");
 }
 
 TEST_F(FaultSeamTest, PauseHoldsTheProcessUntilTheMarkerIsRemoved) {

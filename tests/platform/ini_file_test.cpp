@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include "platform/paths.h"
-#include "platform/temp_folder.h"
+#include "support/TempFolder.h"
 
 using platform::IniFile;
-using testing_support::readBytes;
-using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST_F(IniFileTest, MissingFileGivesDefaults) {
 }
 
 TEST_F(IniFileTest, ReadsValuesByTheirForm) {
-    writeBytes(path,
+    writeFile(path,
                "[" + kCompressionSj + "]\r\n"
                "start=4096\r\n"
                "minus=-1\r\n"
@@ -154,7 +154,7 @@ TEST_F(IniFileTest, ReadsValuesByTheirForm) {
 }
 
 TEST_F(IniFileTest, NamesMatchWithoutAsciiCaseAndBlanks) {
-    writeBytes(path,
+    writeFile(path,
                "; settings of MoraPack\n"
                "orphan=before any section\n"
                "  [ Folders ]  \n"
@@ -200,7 +200,7 @@ TEST_F(IniFileTest, NamesMatchWithoutAsciiCaseAndBlanks) {
 }
 
 TEST_F(IniFileTest, QuotesAroundAValueAreDropped) {
-    writeBytes(path,
+    writeFile(path,
                "[s]\n"
                "double=\"  C:\\Game\\  \"\n"
                "single='x'\n"
@@ -217,7 +217,7 @@ TEST_F(IniFileTest, QuotesAroundAValueAreDropped) {
 
 TEST_F(IniFileTest, LongValuesAreCutAt2047Bytes) {
     const std::string hiragana = "\x82\xA0";  // あ
-    writeBytes(path,
+    writeFile(path,
                "[s]\n"
                "ascii=" + std::string(3000, 'a') + "\n"
                "exact=" + std::string(2047, 'b') + "\n"
@@ -237,7 +237,7 @@ TEST_F(IniFileTest, LongValuesAreCutAt2047Bytes) {
 }
 
 TEST_F(IniFileTest, InvalidBytesInAValueAreShownEscaped) {
-    writeBytes(path, "[s]\nname=a\xFF" "b\n");
+    writeFile(path, "[s]\nname=a\xFF" "b\n");
     IniFile ini(path);
     EXPECT_EQ(ini.readString("s", "name", ""), "a\\xFFb");
 }
@@ -262,7 +262,7 @@ TEST_F(IniFileTest, FreshFileGetsSectionsInOrderOfFirstWrite) {
         kRecompressSj + "=1\r\n"
         "[" + kDisplaySj + "]\r\n" +
         kTopSj + "=5000\r\n";
-    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(readFile(path), expected);
 
     IniFile reread(path);
     EXPECT_EQ(reread.readString("設定", "素材フォルダ", ""), "/data/素材/");
@@ -289,7 +289,7 @@ TEST_F(IniFileTest, LinesNotTouchedKeepTheirBytes) {
         "\r\n"
         "[last]\n"
         "x=\t tabs";
-    writeBytes(path, original);
+    writeFile(path, original);
     IniFile ini(path);
     ini.writeString("設定", "key", "new");          // in place, spelling kept
     ini.writeBool("設定", "added", true);           // end of its section, before the blank
@@ -318,7 +318,7 @@ TEST_F(IniFileTest, LinesNotTouchedKeepTheirBytes) {
         "y=why\r\n"
         "[new section]\r\n"
         "z=zed\r\n";
-    EXPECT_EQ(readBytes(path), expected);
+    EXPECT_EQ(readFile(path), expected);
     EXPECT_EQ(IniFile(path).readString("設定", "Keep", ""), "spaced value");
 }
 
@@ -340,7 +340,7 @@ TEST_F(IniFileTest, TextWithoutACp932FormIsStoredWithQuestionMarks) {
     ini.writeString("s", "two\nlines", "one\r\ntwo");
     EXPECT_EQ(ini.readString("s", "folder", ""), "/home/?/素材/");
     ASSERT_TRUE(ini.updateFile());
-    EXPECT_EQ(readBytes(path),
+    EXPECT_EQ(readFile(path),
               "[s]\r\n"
               "folder=/home/?/\x91\x66\x8D\xDE/\r\n"
               "two lines=one  two\r\n");
@@ -357,19 +357,19 @@ TEST_F(IniFileTest, UpdateFileFailsWhenTheFolderCannotTakeIt) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "permissions do not bind root";
     }
-    writeBytes(path, "[s]\nk=0\n");
+    writeFile(path, "[s]\nk=0\n");
     IniFile ini(path);
     ini.writeBool("s", "k", true);
     ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
     EXPECT_FALSE(ini.updateFile());
     ::chmod(folder.path().c_str(), 0755);
-    EXPECT_EQ(readBytes(path), "[s]\nk=0\n");
+    EXPECT_EQ(readFile(path), "[s]\nk=0\n");
     EXPECT_EQ(platform::listFolder(folder.path()), std::vector<std::string>{"morapack.ini"});
 }
 
 TEST_F(IniFileTest, UpdateFileKeepsPermissionsAndLinks) {
     const std::string real = folder / "real.ini";
-    writeBytes(real, "[s]\nk=0\n");
+    writeFile(real, "[s]\nk=0\n");
     ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
     ASSERT_EQ(::symlink("real.ini", path.c_str()), 0);
     IniFile ini(path);
@@ -382,7 +382,7 @@ TEST_F(IniFileTest, UpdateFileKeepsPermissionsAndLinks) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    EXPECT_EQ(readBytes(real), "[s]\r\nk=1\r\n");
+    EXPECT_EQ(readFile(real), "[s]\r\nk=1\r\n");
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/temp_folder.h"
+#include "support/TempFolder.h"
 
 using platform::LockedFile;
-using testing_support::readBytes;
-using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST_F(LockedFileTest, ReadsBackWhatWasWritten) {
 
 TEST_F(LockedFileTest, ReadExactlyFailsAtEndOfFile) {
     const std::string path = folder / "short.bin";
-    writeBytes(path, "0123456789");
+    writeFile(path, "0123456789");
     LockedFile in = LockedFile::openForReading(path);
     ASSERT_TRUE(in.isOpen());
     char buffer[16] = {};
@@ -70,7 +70,7 @@ TEST_F(LockedFileTest, ReadExactlyFailsAtEndOfFile) {
 
 TEST_F(LockedFileTest, ALockedFileCannotBeOpenedAgain) {
     const std::string path = folder / "pack.pp";
-    writeBytes(path, "member bytes");
+    writeFile(path, "member bytes");
     LockedFile first = LockedFile::openForReading(path);
     ASSERT_TRUE(first.isOpen());
 
@@ -80,7 +80,7 @@ TEST_F(LockedFileTest, ALockedFileCannotBeOpenedAgain) {
     LockedFile writer = LockedFile::createOrTruncate(path);
     EXPECT_FALSE(writer.isOpen());
     EXPECT_EQ(writer.openError(), EWOULDBLOCK);
-    EXPECT_EQ(readBytes(path), "member bytes") << "a held file must never be emptied";
+    EXPECT_EQ(readFile(path), "member bytes") << "a held file must never be emptied";
 
     first.close();
     EXPECT_TRUE(LockedFile::openForReading(path).isOpen());
@@ -88,7 +88,7 @@ TEST_F(LockedFileTest, ALockedFileCannotBeOpenedAgain) {
 
 TEST_F(LockedFileTest, MovingKeepsTheLockWithTheNewOwner) {
     const std::string path = folder / "moved.bin";
-    writeBytes(path, "x");
+    writeFile(path, "x");
     LockedFile moved;
     {
         LockedFile original = LockedFile::openForReading(path);
@@ -110,7 +110,7 @@ TEST_F(LockedFileTest, MovingKeepsTheLockWithTheNewOwner) {
 
 TEST_F(LockedFileTest, DescriptorsAreNotInherited) {
     const std::string path = folder / "cloexec.bin";
-    writeBytes(path, "x");
+    writeFile(path, "x");
     LockedFile reader = LockedFile::openForReading(path);
     ASSERT_TRUE(reader.isOpen());
     EXPECT_TRUE(::fcntl(reader.descriptor(), F_GETFD) & FD_CLOEXEC);
@@ -151,14 +151,14 @@ TEST_F(LockedFileTest, OpenForReadingRefusesWhatIsNoRegularFile) {
 
 TEST_F(LockedFileTest, CreateOrTruncateEmptiesAnExistingFile) {
     const std::string path = folder / "table.tbl";
-    writeBytes(path, "old contents that are longer");
+    writeFile(path, "old contents that are longer");
     {
         LockedFile out = LockedFile::createOrTruncate(path);
         ASSERT_TRUE(out.isOpen());
         EXPECT_EQ(out.size(), 0);
         ASSERT_TRUE(out.writeAll("new", 3));
     }
-    EXPECT_EQ(readBytes(path), "new");
+    EXPECT_EQ(readFile(path), "new");
 
     const std::string fresh = folder / "fresh.tbl";
     {
@@ -174,11 +174,11 @@ TEST_F(LockedFileTest, CreateOrTruncateEmptiesAnExistingFile) {
 
 TEST_F(LockedFileTest, CreateExclusiveRefusesATakenName) {
     const std::string path = folder / "Te00000.$$$";
-    writeBytes(path, "staged");
+    writeFile(path, "staged");
     LockedFile file = LockedFile::createExclusive(path);
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(file.openError(), EEXIST);
-    EXPECT_EQ(readBytes(path), "staged");
+    EXPECT_EQ(readFile(path), "staged");
 }
 
 TEST_F(LockedFileTest, OffsetsBeyondFourGibibytes) {
@@ -204,7 +204,7 @@ TEST_F(LockedFileTest, OffsetsBeyondFourGibibytes) {
 
 TEST_F(LockedFileTest, WritingToAReadOnlyFileFails) {
     const std::string path = folder / "ro.bin";
-    writeBytes(path, "abc");
+    writeFile(path, "abc");
     LockedFile in = LockedFile::openForReading(path);
     ASSERT_TRUE(in.isOpen());
     EXPECT_FALSE(in.writeAll("x", 1));
@@ -213,7 +213,7 @@ TEST_F(LockedFileTest, WritingToAReadOnlyFileFails) {
 
 TEST_F(LockedFileTest, ReadWholeFileTakesNoLock) {
     const std::string path = folder / "settings.ini";
-    writeBytes(path, std::string("a\0b", 3));
+    writeFile(path, std::string("a\0b", 3));
     LockedFile holder = LockedFile::openForReading(path);
     ASSERT_TRUE(holder.isOpen());
     std::string contents = "stale";
@@ -226,7 +226,7 @@ TEST_F(LockedFileTest, ReadWholeFileTakesNoLock) {
 
 TEST_F(LockedFileTest, RemoveFile) {
     const std::string path = folder / "gone.bin";
-    writeBytes(path, "x");
+    writeFile(path, "x");
     EXPECT_TRUE(platform::removeFile(path));
     EXPECT_FALSE(platform::entryExists(path));
     EXPECT_TRUE(platform::removeFile(path)) << "a missing file counts as removed";
@@ -238,13 +238,13 @@ TEST_F(LockedFileTest, RemoveFile) {
 }
 
 TEST_F(LockedFileTest, RenameReplacesTheTarget) {
-    writeBytes(folder / "NAME.$t$", "new table");
-    writeBytes(folder / "NAME.tbl", "old table");
+    writeFile(folder / "NAME.$t$", "new table");
+    writeFile(folder / "NAME.tbl", "old table");
     ASSERT_TRUE(platform::renameFile(folder / "NAME.$t$", folder / "NAME.tbl"));
-    EXPECT_EQ(readBytes(folder / "NAME.tbl"), "new table");
+    EXPECT_EQ(readFile(folder / "NAME.tbl"), "new table");
     EXPECT_FALSE(platform::entryExists(folder / "NAME.$t$"));
     EXPECT_FALSE(platform::renameFile(folder / "NAME.$t$", folder / "NAME.tbl"));
-    EXPECT_EQ(readBytes(folder / "NAME.tbl"), "new table");
+    EXPECT_EQ(readFile(folder / "NAME.tbl"), "new table");
 }
 
 TEST_F(LockedFileTest, SyncParentFolder) {
@@ -253,7 +253,7 @@ TEST_F(LockedFileTest, SyncParentFolder) {
 }
 
 TEST_F(LockedFileTest, EntryQueries) {
-    writeBytes(folder / "file.bin", "12345");
+    writeFile(folder / "file.bin", "12345");
     ASSERT_EQ(::mkdir((folder / "dir").c_str(), 0755), 0);
     ASSERT_EQ(::symlink("file.bin", (folder / "link-to-file").c_str()), 0);
     ASSERT_EQ(::symlink("dir", (folder / "link-to-dir").c_str()), 0);
@@ -291,7 +291,7 @@ TEST_F(LockedFileTest, MakeFolders) {
     EXPECT_TRUE(platform::folderExists(folder / "a/b/c"));
     EXPECT_TRUE(platform::makeFolders(deep)) << "existing folders are fine";
 
-    writeBytes(folder / "file", "x");
+    writeFile(folder / "file", "x");
     EXPECT_FALSE(platform::makeFolders(folder / "file"));
     EXPECT_FALSE(platform::makeFolders(folder / "file/below"));
     EXPECT_FALSE(platform::makeFolders(""));

@@ -10,10 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/temp_folder.h"
+#include "support/TempFolder.h"
 
-using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 namespace {
 
@@ -85,10 +85,10 @@ protected:
 };
 
 TEST_F(ResolveCaseTest, FindsTheSiblingThatDiffersOnlyInCase) {
-    writeBytes(folder / "ARC.PP", "pack");
-    writeBytes(folder / "arc.tbl", "table");
-    writeBytes(folder / "Two.pp", "one");
-    writeBytes(folder / "TWO.pp", "other");
+    writeFile(folder / "ARC.PP", "pack");
+    writeFile(folder / "arc.tbl", "table");
+    writeFile(folder / "Two.pp", "one");
+    writeFile(folder / "TWO.pp", "other");
     ASSERT_EQ(::mkdir((folder / "Sub").c_str(), 0755), 0);
 
     struct Case {
@@ -112,9 +112,9 @@ TEST_F(ResolveCaseTest, FindsTheSiblingThatDiffersOnlyInCase) {
 }
 
 TEST_F(ResolveCaseTest, ListFolderLeavesOutDotEntries) {
-    writeBytes(folder / "b.tbl", "");
-    writeBytes(folder / "a.pp", "");
-    writeBytes(folder / ".hidden", "");
+    writeFile(folder / "b.tbl", "");
+    writeFile(folder / "a.pp", "");
+    writeFile(folder / ".hidden", "");
     ASSERT_EQ(::mkdir((folder / "Temp").c_str(), 0755), 0);
     std::vector<std::string> names = platform::listFolder(folder.path());
     std::sort(names.begin(), names.end());
@@ -155,7 +155,7 @@ TEST(WriteProtection, ReadOnlyFilesAndProtectedFoldersAreNamed) {
         ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
         const std::string file = folder + "list.tbl";
         if (c.fileMode) {
-            writeBytes(file, "x");
+            writeFile(file, "x");
             ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
         }
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
@@ -175,13 +175,13 @@ TEST(WriteProtection, AnotherUsersFilesAreReadOnlyForThisUser) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
     const std::string file = folder + "list.tbl";
-    writeBytes(file, "x");
+    writeFile(file, "x");
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
     const std::string open = temp / "open/";
     ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
     const std::string shared = open + "shared.tbl";
-    writeBytes(shared, "x");
+    writeFile(shared, "x");
     ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
 
     const pid_t child = ::fork();

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "platform/locked_file.h"
-#include "platform/temp_folder.h"
+#include "support/TempFolder.h"
 
 using platform::mapWindowsPath;
 using platform::readMachineString;
-using testing_support::TempFolder;
-using testing_support::writeBytes;
+using testsupport::TempFolder;
+using testsupport::writeFile;
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
         ASSERT_EQ(::symlink("../drive_c", (prefix + "/dosdevices/c:").c_str()), 0);
     }
     void writeRegistry(const std::string& body) {
-        writeBytes(prefix + "/system.reg",
+        writeFile(prefix + "/system.reg",
                    "WINE REGISTRY Version 2\n"
                    ";; All keys relative to \\\\Machine\n"
                    "\n"
@@ -122,7 +122,7 @@ TEST_F(WinePrefixTest, MissingOrBrokenRegistryGivesEmpty) {
     EXPECT_EQ(readMachineString(folder / "nowhere", kOrvik, "INSTALLDIR"), "");
     EXPECT_EQ(readMachineString("", kOrvik, "INSTALLDIR"), "");
 
-    writeBytes(prefix + "/system.reg",
+    writeFile(prefix + "/system.reg",
                "REGEDIT4\n"
                "[Software\\\\Quenmar\\\\Orvik]\n"
                "\"INSTALLDIR\"=\"C:\\\\Game\\\\\"\n");

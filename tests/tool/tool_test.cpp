@@ -14,20 +14,20 @@
 #include <vector>
 
 #include "archive/program_folder_claim.h"
-#include "archive/archive_fixture.h"
+#include "support/ArchiveBuilder.h"
 #include "archive/codec.h"
 #include "archive/table_file.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
-#include "tool/tool_process.h"
+#include "support/ToolProcess.h"
 
 namespace {
 
-using fixture::Member;
-using fixture::patternBytes;
-using fixture::readFile;
-using fixture::writeFile;
-using tooltest::ToolResult;
+using testsupport::Member;
+using testsupport::patternBytes;
+using testsupport::readFile;
+using testsupport::writeFile;
+using testsupport::ToolResult;
 
 std::string cp932(const std::string& utf8) { return platform::utf8ToCp932(utf8).value(); }
 
@@ -35,7 +35,7 @@ class ToolTest : public ::testing::Test {
 protected:
     ToolResult run(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {}) {
         environment.emplace("MORAPACK_HOME", home());
-        return tooltest::runTool(arguments, work.path(), environment);
+        return testsupport::runTool(arguments, work.path(), environment);
     }
     std::string home() const { return work.file("home"); }
     std::string file(const std::string& name) const { return work.file(name); }
@@ -54,13 +54,13 @@ protected:
     void expectNothingStaged() { EXPECT_EQ(entries("home/Temp"), std::vector<std::string>{}); }
 
     // Loads a table written by the tool with the codec settings it used.
-    std::vector<fixture::Entry> tableEntries(const std::string& name) {
+    std::vector<testsupport::Entry> tableEntries(const std::string& name) {
         archive::LoadResult loaded = archive::loadTableFile(file(name));
         EXPECT_FALSE(loaded.failure) << name;
-        return fixture::entriesOf(loaded.table);
+        return testsupport::entriesOf(loaded.table);
     }
 
-    fixture::TempDir work;
+    testsupport::TempFolder work;
 };
 
 // ---- The round trip -----------------------------------------------------------------
@@ -110,7 +110,7 @@ TEST_F(ToolTest, CreateAddRenameDeleteExtractGivesBackTheAddedBytes) {
 
 TEST_F(ToolTest, ExtractTakesMembersByTheNamesListShows) {
     // A name with a byte that is not CP932 is shown, and given back, as "\x81".
-    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "AAA"}, {"b\x81", "BB"}, {"c.bmp", "C"}}));
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "AAA"}, {"b\x81", "BB"}, {"c.bmp", "C"}}));
     ToolResult r = run({"list", "x.pp"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("b\\x81\t3\t2\n"), std::string::npos) << r.out;
@@ -145,7 +145,7 @@ TEST_F(ToolTest, UnsafeMemberNamesLandInsideTheChosenFolder) {
     }
     std::sort(expected.begin(), expected.end());
     std::filesystem::create_directories(file("deep/out"));
-    fixture::writePair(file("deep/x.tbl"), fixture::buildArchive(members));
+    testsupport::writePair(file("deep/x.tbl"), testsupport::buildArchive(members));
 
     const ToolResult r = run({"extract", "deep/x.tbl", "-C", "deep/out"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -157,7 +157,7 @@ TEST_F(ToolTest, UnsafeMemberNamesLandInsideTheChosenFolder) {
 }
 
 TEST_F(ToolTest, ExistingFilesAreKeptUnlessOverwriteAndLinksAreNeverFollowed) {
-    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "new a"}, {"b.bmp", "new b"}}));
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "new a"}, {"b.bmp", "new b"}}));
     std::filesystem::create_directories(file("out"));
     put("out/a.bmp", "old a");
     put("target.txt", "outside");
@@ -180,8 +180,8 @@ TEST_F(ToolTest, ExistingFilesAreKeptUnlessOverwriteAndLinksAreNeverFollowed) {
 }
 
 TEST_F(ToolTest, AMemberOutsideThePackIsReportedAndTheOthersAreExtracted) {
-    fixture::BuiltArchive built = fixture::buildArchive({{"a.bmp", "AAAA"}, {"b.bmp", "BBBBBB"}, {"c.bmp", "CC"}});
-    fixture::writePair(file("x.tbl"), built);
+    testsupport::BuiltArchive built = testsupport::buildArchive({{"a.bmp", "AAAA"}, {"b.bmp", "BBBBBB"}, {"c.bmp", "CC"}});
+    testsupport::writePair(file("x.tbl"), built);
     // c.bmp lies at 10..12: a pack cut at 11 loses its last byte.
     put("x.pp", built.pack.substr(0, 11));
     const ToolResult r = run({"extract", "x.tbl", "-C", "out"});
@@ -194,8 +194,8 @@ TEST_F(ToolTest, AMemberOutsideThePackIsReportedAndTheOthersAreExtracted) {
 // ---- Messages -----------------------------------------------------------------------
 
 TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
-    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
-    fixture::writePair(file("nopack.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
+    testsupport::writePair(file("nopack.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
     std::filesystem::remove(file("nopack.pp"));
     std::filesystem::create_directories(file("folder.tbl"));
     put("plain", "a file where a folder should be");
@@ -230,14 +230,14 @@ TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
     };
     for (const auto& [rule, message] : faults) {
         SCOPED_TRACE(rule);
-        fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}, {"b.bmp", "B"}}));
+        testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}, {"b.bmp", "B"}}));
         std::filesystem::remove(file("x.$t$"));
         const ToolResult r = run({"delete", "x.tbl", "a.bmp"}, {{"MORAPACK_FAULT", rule}});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "morapack-tool: " + message + "\n");
     }
     std::filesystem::remove(file("x.$t$"));
-    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
 
     // A file another program holds (its exclusive lock) is named as locked, not with
     // the system's "Resource temporarily unavailable".
@@ -290,13 +290,13 @@ TEST_F(ToolTest, VerifyPassesAGoodArchiveAndListsEachProblemOfADamagedOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fixture::BuiltArchive built = fixture::buildArchive(members);
+        testsupport::BuiltArchive built = testsupport::buildArchive(members);
         std::vector<std::uint8_t> plain(built.table.block().begin(),
                                         built.table.block().begin() + built.table.used() + archive::kSlackBytes);
         std::string pack = built.pack;
         c.damage(plain, pack);
         std::filesystem::remove(file("x.pp"));
-        writeFile(file("x.tbl"), fixture::encodeBytes(plain.data(), plain.size(), true));
+        writeFile(file("x.tbl"), testsupport::encodeBytes(plain.data(), plain.size(), true));
         if (pack != "<no pack>") writeFile(file("x.pp"), pack);
 
         const ToolResult r = run({"verify", "x.tbl"});
@@ -329,7 +329,7 @@ TEST_F(ToolTest, VerifyReportsATableThatCannotBeRead) {
 // ---- add, delete, rename ---------------------------------------------------------------
 
 TEST_F(ToolTest, AddReplacesByDefaultAndKeepsWithNoReplace) {
-    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"tex.bmp", "old"}}));
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"tex.bmp", "old"}}));
     std::filesystem::create_directories(file("dir1"));
     put("dir1/01!tex.bmp", "newer");
     put("Tex.bmp", "other case");
@@ -338,7 +338,7 @@ TEST_F(ToolTest, AddReplacesByDefaultAndKeepsWithNoReplace) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("kept"), std::string::npos) << r.err;
     // Letter case makes another member: the table compares bytes.
-    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"Tex.bmp", 0, 10}, {"tex.bmp", 10, 3}}));
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{{"Tex.bmp", 0, 10}, {"tex.bmp", 10, 3}}));
 
     r = run({"add", "x.tbl", "dir1/01!tex.bmp"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -349,7 +349,7 @@ TEST_F(ToolTest, AddReplacesByDefaultAndKeepsWithNoReplace) {
 }
 
 TEST_F(ToolTest, AFailedAddLeavesTheArchiveAndTheStagingFolderAsTheyWere) {
-    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
     const std::string table = readFile(file("x.tbl"));
     const std::string pack = readFile(file("x.pp"));
     put("b.bmp", "B");
@@ -375,7 +375,7 @@ TEST_F(ToolTest, AFailedAddLeavesTheArchiveAndTheStagingFolderAsTheyWere) {
 }
 
 TEST_F(ToolTest, StagedFilesOfARunNeverOutliveItAndAnotherProgramsStay) {
-    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}}));
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
     const std::string table = readFile(file("x.tbl"));
     put("b.bmp", "B");
     put("c.bmp", "C");
@@ -403,11 +403,11 @@ TEST_F(ToolTest, StagedFilesOfARunNeverOutliveItAndAnotherProgramsStay) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(file("y.tbl")));
-    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"a.bmp", 0, 1}, {"b.bmp", 1, 1}, {"c.bmp", 2, 1}}));
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{{"a.bmp", 0, 1}, {"b.bmp", 1, 1}, {"c.bmp", 2, 1}}));
 }
 
 TEST_F(ToolTest, DeleteOfAMissingMemberDeletesNothing) {
-    fixture::writePair(file("x.tbl"), fixture::buildArchive({{"a.bmp", "A"}, {"b.bmp", "B"}}));
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}, {"b.bmp", "B"}}));
     const std::string table = readFile(file("x.tbl"));
     ToolResult r = run({"delete", "x.tbl", "a.bmp", "nope.bmp"});
     EXPECT_EQ(r.status, 1);
@@ -415,13 +415,13 @@ TEST_F(ToolTest, DeleteOfAMissingMemberDeletesNothing) {
     r = run({"delete", "x.tbl", "a.bmp"});
     ASSERT_EQ(r.status, 0) << r.err;
     // The deleted member's bytes leave the pack.
-    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"b.bmp", 0, 1}}));
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{{"b.bmp", 0, 1}}));
     EXPECT_EQ(readFile(file("x.pp")), "B");
 }
 
 TEST_F(ToolTest, RenameRefusesNamesTheWindowWouldRefuse) {
-    fixture::writePair(file("x.tbl"),
-                       fixture::buildArchive({{"tex.bmp", "T"}, {"a.bmp", "A"}, {cp932("ａｂ.bmp"), "W"},
+    testsupport::writePair(file("x.tbl"),
+                       testsupport::buildArchive({{"tex.bmp", "T"}, {"a.bmp", "A"}, {cp932("ａｂ.bmp"), "W"},
                                               {cp932("Ⅳ.x"), "R"}, {cp932("σ.x"), "S"}}));
     const std::string table = readFile(file("x.tbl"));
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -465,9 +465,9 @@ TEST_F(ToolTest, CreateRefusesAnExistingArchive) {
 // ---- list --csv ---------------------------------------------------------------------
 
 TEST_F(ToolTest, CsvListIsTheListExportFormat) {
-    fixture::PackLayout layout;
+    testsupport::PackLayout layout;
     layout.leading = std::string(16, 'L');
-    fixture::writePair(file("foo.tbl"), fixture::buildArchive({{"a.bmp", std::string(100, 'a')},
+    testsupport::writePair(file("foo.tbl"), testsupport::buildArchive({{"a.bmp", std::string(100, 'a')},
                                                                {"b.bmp", std::string(50, 'b')},
                                                                {cp932("テ,x"), "t"}},
                                                               layout));
@@ -504,7 +504,7 @@ TEST_F(ToolTest, CodesAndRingPositionsComeFromTheSettingsFileOrTheCommandLine) {
     archive::codecSettings().masks = {0x12345678u, 0x9ABCDEF0u};
     archive::codecSettings().DecodeRingStart = 100;
     archive::codecSettings().EncodeRingStart = 100;
-    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<fixture::Entry>{{"a.bmp", 0, 40}}));
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{{"a.bmp", 0, 40}}));
     archive::codecSettings() = saved;
 }
 

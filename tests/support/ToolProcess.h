@@ -8,26 +8,21 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 extern char** environ;
 
-namespace tooltest {
+namespace testsupport {
 
 struct ToolResult {
     int status = -1;  // the exit status; -1 when the process did not exit normally
     std::string out;
     std::string err;
 };
-
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline std::string captureFile() {
     std::string pattern = "/tmp/morapack-tool-output-XXXXXX";
@@ -73,11 +68,11 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
     int status = 0;
     if (::waitpid(pid, &status, 0) < 0) return result;
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
     ::unlink(outPath.c_str());
     ::unlink(errPath.c_str());
     return result;
 }
 
-}  // namespace tooltest
+}  // namespace testsupport

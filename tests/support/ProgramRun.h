@@ -1,5 +1,5 @@
 #pragma once
-// Shared by the process tests of crash safety, faults and locks: runs the real
+// For the process tests (crash safety, faults, locks, batch runs): runs the real
 // program without a display on a work folder, with MORAPACK_FAULT set as asked, and
 // reads what it left on disk with the archive core.
 
@@ -22,7 +22,7 @@
 #include "archive/table_file.h"
 #include "support/ArchiveBuilder.h"
 
-namespace crashtest {
+namespace testsupport {
 
 struct Run {
     bool finished = false;
@@ -142,30 +142,8 @@ inline std::map<QString, int> countsOf(const Run& run) {
     return counts;
 }
 
-// An archive as the core loads it (recovering a stopped save first): the members'
-// names and bytes in table order; nullopt when the table does not load.
-using Contents = std::optional<std::vector<std::pair<std::string, std::string>>>;
-
-inline Contents readPair(const QString& tablePath) {
-    const std::string path = tablePath.toStdString();
-    const archive::LoadResult loaded = archive::loadTableFile(path);
-    if (loaded.failure) return std::nullopt;
-    const std::string pack = testsupport::readFile(archive::packPathFor(path));
-    std::vector<std::pair<std::string, std::string>> members;
-    for (int i = 0; i < int(loaded.table.entryCount()); ++i) {
-        const std::uint64_t offset = loaded.table.packOffset(i);
-        const std::uint64_t length = loaded.table.storedLength(i);
-        members.emplace_back(loaded.table.name(i),
-                             offset + length <= pack.size() ? pack.substr(offset, length) : "<outside the pack>");
-    }
-    return members;
-}
-
-inline Contents contentsOf(const std::vector<testsupport::Member>& members) {
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (const auto& m : members) pairs.emplace_back(m.name, m.bytes);
-    return pairs;
-}
+// An archive as the core loads it (recovering a stopped save first).
+inline Contents readPair(const QString& tablePath) { return readPair(tablePath.toStdString()); }
 
 inline QString describe(const Contents& contents) {
     if (!contents) return "<no archive>";
@@ -207,4 +185,4 @@ inline void copyFiles(const QString& from, const QString& to) {
     }
 }
 
-}  // namespace crashtest
+}  // namespace testsupport
