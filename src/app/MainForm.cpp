@@ -28,7 +28,7 @@
 
 #include "app/Application.h"
 #include "app/DialogSeam.h"
-#include "commands/DragOut.h"
+#include "app/commands/DragOut.h"
 #include "platform/cp932.h"
 
 const char* const kEndMarker = "---EOF---";

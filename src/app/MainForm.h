@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the open archive's state, the member list, the command groups and
 // every command handler. The handlers live in several files, one per command family
-// (src/commands/*.cpp), all members of this one class.
+// (src/app/commands/*.cpp), all members of this one class.
 
 #include <QMainWindow>
 #include <QRect>

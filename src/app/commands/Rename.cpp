@@ -10,8 +10,8 @@
 
 #include "app/MainForm.h"
 #include "app/NameList.h"
-#include "app/Selection.h"
-#include "commands/RenameForm.h"
+#include "app/commands/Selection.h"
+#include "app/commands/RenameForm.h"
 
 namespace {
 

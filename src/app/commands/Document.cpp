@@ -14,7 +14,7 @@
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
-#include "commands/CommandProgress.h"
+#include "app/commands/CommandProgress.h"
 #include "platform/paths.h"
 
 namespace {

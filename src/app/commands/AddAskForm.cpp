@@ -1,4 +1,4 @@
-#include "commands/AddAskForm.h"
+#include "app/commands/AddAskForm.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -12,9 +12,9 @@
 #include "app/WaitCursor.h"
 #include "archive/failure.h"
 #include "archive/staging.h"
-#include "commands/AddAskForm.h"
-#include "commands/AddOperation.h"
-#include "commands/CommandProgress.h"
+#include "app/commands/AddAskForm.h"
+#include "app/commands/AddOperation.h"
+#include "app/commands/CommandProgress.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 

@@ -14,7 +14,7 @@
 
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
-#include "commands/AddOperation.h"
+#include "app/commands/AddOperation.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 

@@ -1,4 +1,4 @@
-#include "commands/RenameForm.h"
+#include "app/commands/RenameForm.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
