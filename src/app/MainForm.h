@@ -233,8 +233,6 @@ public:
     // True while a command that lets events run (add, drop, save) is working: other
     // commands are refused until it ends.
     bool busy() const { return busy_; }
-    // The program should end (a batch save-and-close closed the window).
-    bool closeRequested() const { return closeRequested_; }
     // Changes were thrown away at the save prompt in this run (a command line that
     // ends so has not done its work: its exit status says so).
     bool changesDiscarded() const { return changesDiscarded_; }
@@ -245,7 +243,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -291,6 +288,3 @@ private:
     TMainForm& form_;
     bool previous_;
 };
-
-// The global instance, as the command handlers of the dialogs expect.
-extern TMainForm* MainForm;
