@@ -145,9 +145,7 @@ void TMainForm::FormActivate() {
     if (FTable) {
         BatchedRefresh(touched.bytes(), true);
         UpdateCommandState(CommandEvent::BatchFinished);
-        SetMainCaption(FTableFileName().empty()
-                           ? QString::fromUtf8(kUntitledCaption)
-                           : QString::fromStdString(platform::fileNamePart(FTableFileName())) + QString::fromUtf8(kCaptionSuffix));
+        showArchiveCaption();
     } else {
         ListBox1->clear();
         ListBox1->setEnabled(false);

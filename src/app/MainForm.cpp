@@ -416,6 +416,17 @@ void TMainForm::SetMainCaption(const QString& text) {
     setApplicationTitle(windowTitle());
 }
 
+void TMainForm::showArchiveCaption() {
+    SetMainCaption(FTableFileName().empty()
+                       ? QString::fromUtf8(kUntitledCaption)
+                       : QString::fromStdString(platform::fileNamePart(FTableFileName())) + QString::fromUtf8(kCaptionSuffix));
+}
+
+void TMainForm::archiveOpened() {
+    UpdateCommandState(CommandEvent::ArchiveOpened);
+    showArchiveCaption();
+}
+
 // ---- Boxes ------------------------------------------------------------------------
 
 void TMainForm::errorBox(const QString& text, const QString& title) {

@@ -169,6 +169,10 @@ public:
     void BatchedRefresh(const std::vector<std::string>& names, bool scrollToTop = false);
     void UpdateCommandState(CommandEvent event);
     void SetMainCaption(const QString& text);
+    // The caption of the open archive: its table file's name, or untitled.
+    void showArchiveCaption();
+    // An archive was just loaded: its commands and its caption.
+    void archiveOpened();
     bool hasMembers() const;
     bool hasSelection() const;
     // Selected member count text: "<n> files selected        ".

@@ -55,8 +55,7 @@ void TMainForm::DropFiles(const QStringList& dropped) {
             Close1Click();
             if (FTable) return;  // the user kept the current archive
             if (!LoadTable(table)) return;
-            UpdateCommandState(CommandEvent::ArchiveOpened);
-            SetMainCaption(QString::fromStdString(platform::fileNamePart(table)) + QString::fromUtf8(kCaptionSuffix));
+            archiveOpened();
             return;
         }
     }
