@@ -34,7 +34,7 @@
 #include "archive/archive_session.h"
 #include "archive/table.h"
 #include "archive/table_file.h"
-#include "commands/SelectMatchForm.h"
+#include "app/commands/SelectMatchForm.h"
 
 namespace {
 

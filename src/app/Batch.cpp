@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/MainForm.h"
+#include "app/ShownName.h"
 #include "platform/cp932.h"
 #include "platform/file_copy.h"
 #include "platform/locked_file.h"
@@ -17,17 +18,12 @@
 
 namespace {
 
-bool isArchiveArgument(const std::string& argument) {
-    const std::string extension = platform::asciiLower(platform::extensionOf(argument));
-    return extension == ".tbl" || extension == ".pp";
-}
-
 // The member names this run added and did not delete again: sorted without regard to
 // letter case, each once.
 class TouchedNames {
 public:
     void add(const std::string& name) {
-        const QString text = decoded(name);
+        const QString text = shownName(name);
         const auto at = std::lower_bound(names_.begin(), names_.end(), text, [](const auto& entry, const QString& t) {
             return QString::compare(entry.first, t, Qt::CaseInsensitive) < 0;
         });
@@ -35,7 +31,7 @@ public:
         names_.insert(at, {text, name});
     }
     void remove(const std::string& name) {
-        const QString text = decoded(name);
+        const QString text = shownName(name);
         names_.erase(std::remove_if(names_.begin(), names_.end(),
                                     [&text](const auto& entry) {
                                         return QString::compare(entry.first, text, Qt::CaseInsensitive) == 0;
@@ -49,7 +45,6 @@ public:
     }
 
 private:
-    static QString decoded(const std::string& name) { return QString::fromStdString(platform::cp932ToUtf8(name)); }
     std::vector<std::pair<QString, std::string>> names_;
 };
 
@@ -110,7 +105,7 @@ void TMainForm::FormActivate() {
             deleteMode = true;
         } else if (argumentText.compare(QLatin1String("/a"), Qt::CaseInsensitive) == 0) {
             deleteMode = false;
-        } else if (isArchiveArgument(argument)) {
+        } else if (isArchiveFile(argument)) {
             const std::string named = platform::changeExtension(argument, ".tbl");
             const std::string tablePath = platform::resolveCaseInsensitive(named);
             if (!FTable) {
@@ -150,9 +145,7 @@ void TMainForm::FormActivate() {
     if (FTable) {
         BatchedRefresh(touched.bytes(), true);
         UpdateCommandState(CommandEvent::BatchFinished);
-        SetMainCaption(FTableFileName().empty()
-                           ? QString::fromUtf8(kUntitledCaption)
-                           : QString::fromStdString(platform::fileNamePart(FTableFileName())) + QString::fromUtf8(kCaptionSuffix));
+        showArchiveCaption();
     } else {
         ListBox1->clear();
         ListBox1->setEnabled(false);

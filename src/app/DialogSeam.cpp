@@ -32,9 +32,7 @@ DialogSeam::Answer QtDialogSeam::messageBox(QWidget* parent, const QString& text
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
-    box.setIcon(icon == Icon::Error ? QMessageBox::Critical
-                : icon == Icon::Warning ? QMessageBox::Warning
-                                        : QMessageBox::Information);
+    box.setIcon(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::Warning);
     if (buttons == Buttons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);

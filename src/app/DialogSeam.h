@@ -9,7 +9,7 @@ class QWidget;
 
 class DialogSeam {
 public:
-    enum class Icon { Error, Warning, Information };
+    enum class Icon { Error, Warning };
     // YesNoAll: Yes, No, Yes to all, No to all and Cancel (a question asked for each
     // of several files, which the answer "for all" settles for the rest).
     enum class Buttons { Ok, YesNo, YesNoCancel, YesNoAll };

@@ -1,4 +1,6 @@
 #include "app/MainForm.h"
+#include "app/WindowFont.h"
+#include "app/ShownName.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,15 +30,13 @@
 
 #include "app/Application.h"
 #include "app/DialogSeam.h"
-#include "commands/DragOut.h"
+#include "app/commands/DragOut.h"
 #include "platform/cp932.h"
 
 const char* const kEndMarker = "---EOF---";
 const char* const kNoArchiveCaption = "MoraPack v.1.04 (eng) ";
 const char* const kUntitledCaption = "無題 - MoraPack v.1.04";
 const char* const kCaptionSuffix = " - MoraPack v.1.04";
-
-TMainForm* MainForm = nullptr;
 
 namespace {
 
@@ -48,23 +48,10 @@ constexpr int kListRole = Qt::UserRole;
 const char* const kSelectedSuffix = " files selected        ";
 const char* const kTotalSuffix = " total files     ";
 
-QFont windowFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                      QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(12);
-    return font;
-}
-
-QString decodeName(const std::string& bytes) {
-    return QString::fromStdString(platform::cp932ToUtf8(bytes));
-}
-
 }  // namespace
 
 TMainForm::TMainForm(DialogSeam& seam, QStringList arguments, QWidget* parent)
     : QMainWindow(parent), seam_(seam), arguments_(std::move(arguments)) {
-    MainForm = this;
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("MoraPack v.1.04"));
     setWindowIcon(QIcon(QStringLiteral(":/morapack.xpm")));
@@ -88,7 +75,6 @@ TMainForm::~TMainForm() {
     } catch (const std::exception& error) {
         errorBox(QString::fromUtf8(error.what()), windowTitle());
     }
-    if (MainForm == this) MainForm = nullptr;
 }
 
 void TMainForm::createControls() {
@@ -268,7 +254,7 @@ void TMainForm::RefreshList() {
             std::vector<Line> lines(count);
             for (int i = 0; i < count; ++i) {
                 lines[i].bytes = FTable->name(i);
-                lines[i].text = decodeName(lines[i].bytes);
+                lines[i].text = shownName(lines[i].bytes);
                 lines[i].key = lines[i].text.toCaseFolded();
             }
             std::vector<int> order(count);
@@ -317,7 +303,7 @@ void TMainForm::BatchedRefresh(const std::vector<std::string>& names, bool scrol
         const QSignalBlocker blocker(ListBox1);
         QItemSelection selection;
         for (const std::string& name : names) {
-            const auto it = firstRow.constFind(decodeName(name).toCaseFolded());
+            const auto it = firstRow.constFind(shownName(name).toCaseFolded());
             if (it == firstRow.constEnd()) continue;
             const QModelIndex index = ListBox1->model()->index(it.value(), 0);
             selection.select(index, index);
@@ -347,7 +333,7 @@ std::string TMainForm::lineBytes(int row) const {
 }
 
 int TMainForm::indexOfLine(const std::string& name) const {
-    const QString text = decodeName(name);
+    const QString text = shownName(name);
     for (int row = 0; row < ListBox1->count(); ++row)
         if (QString::compare(ListBox1->item(row)->text(), text, Qt::CaseInsensitive) == 0) return row;
     return -1;
@@ -430,6 +416,17 @@ void TMainForm::SetMainCaption(const QString& text) {
     setApplicationTitle(windowTitle());
 }
 
+void TMainForm::showArchiveCaption() {
+    SetMainCaption(FTableFileName().empty()
+                       ? QString::fromUtf8(kUntitledCaption)
+                       : QString::fromStdString(platform::fileNamePart(FTableFileName())) + QString::fromUtf8(kCaptionSuffix));
+}
+
+void TMainForm::archiveOpened() {
+    UpdateCommandState(CommandEvent::ArchiveOpened);
+    showArchiveCaption();
+}
+
 // ---- Boxes ------------------------------------------------------------------------
 
 void TMainForm::errorBox(const QString& text, const QString& title) {
@@ -467,8 +464,6 @@ void TMainForm::showEvent(QShowEvent* event) {
         });
     }
 }
-
-void TMainForm::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (busy_) {

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the open archive's state, the member list, the command groups and
 // every command handler. The handlers live in several files, one per command family
-// (src/commands/*.cpp), all members of this one class.
+// (src/app/commands/*.cpp), all members of this one class.
 
 #include <QMainWindow>
 #include <QRect>
@@ -169,6 +169,10 @@ public:
     void BatchedRefresh(const std::vector<std::string>& names, bool scrollToTop = false);
     void UpdateCommandState(CommandEvent event);
     void SetMainCaption(const QString& text);
+    // The caption of the open archive: its table file's name, or untitled.
+    void showArchiveCaption();
+    // An archive was just loaded: its commands and its caption.
+    void archiveOpened();
     bool hasMembers() const;
     bool hasSelection() const;
     // Selected member count text: "<n> files selected        ".
@@ -233,8 +237,6 @@ public:
     // True while a command that lets events run (add, drop, save) is working: other
     // commands are refused until it ends.
     bool busy() const { return busy_; }
-    // The program should end (a batch save-and-close closed the window).
-    bool closeRequested() const { return closeRequested_; }
     // Changes were thrown away at the save prompt in this run (a command line that
     // ends so has not done its work: its exit status says so).
     bool changesDiscarded() const { return changesDiscarded_; }
@@ -245,7 +247,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -291,6 +292,3 @@ private:
     TMainForm& form_;
     bool previous_;
 };
-
-// The global instance, as the command handlers of the dialogs expect.
-extern TMainForm* MainForm;

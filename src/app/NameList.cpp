@@ -1,4 +1,5 @@
 #include "app/NameList.h"
+#include "app/ShownName.h"
 
 #include <QList>
 
@@ -12,12 +13,11 @@ bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (
 
 }  // namespace
 
-QString decoded(const std::string& bytes) { return QString::fromStdString(platform::cp932ToUtf8(bytes)); }
 
 std::optional<std::string> encoded(const QString& text) { return platform::utf8ToCp932(text.toStdString()); }
 
 bool GrowingNameLookup::contains(const QString& text) {
-    while (decoded_.size() < names_.size()) decoded_.push_back(decoded(names_[decoded_.size()]));
+    while (decoded_.size() < names_.size()) decoded_.push_back(shownName(names_[decoded_.size()]));
     for (const QString& name : decoded_)
         if (QString::compare(name, text, Qt::CaseInsensitive) == 0) return true;
     return false;

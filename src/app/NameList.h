@@ -13,8 +13,6 @@
 
 namespace names {
 
-// The text a name shows (undecodable bytes as "\xNN").
-QString decoded(const std::string& bytes);
 // The CP932 bytes of a text; nullopt when a character has no CP932 form.
 std::optional<std::string> encoded(const QString& text);
 

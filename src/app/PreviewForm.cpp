@@ -1,4 +1,5 @@
 #include "app/PreviewForm.h"
+#include "app/ShownName.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -38,7 +39,6 @@ constexpr int kKeptImageSide = 1024;
 // A member that takes longer than this shows "loading" instead of the last one.
 constexpr int kLoadingDelayMs = 150;
 
-QString decoded(const std::string& bytes) { return QString::fromStdString(platform::cp932ToUtf8(bytes)); }
 
 QString byteCount(std::uint64_t bytes) { return QStringLiteral("%L1 bytes").arg(qulonglong(bytes)); }
 
@@ -359,8 +359,8 @@ void PreviewForm::refresh() {
     if (shown_ && shown_->name == request.name && shown_->where == request.where) return;
     request.generation = ++generation_;
     shown_ = request;
-    name_->setText(decoded(request.name));
-    setWindowTitle(QStringLiteral("Preview - ") + decoded(request.name));
+    name_->setText(shownName(request.name));
+    setWindowTitle(QStringLiteral("Preview - ") + shownName(request.name));
     info_->setText(QStringLiteral("Loading..."));
     state_ = State::Loading;
     loadingTimer_->start();

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "commands/AddAskForm.h"
+#include "app/commands/AddAskForm.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "support/ArchiveBuilder.h"

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/MainForm.h"
-#include "commands/AddAskForm.h"
+#include "app/commands/AddAskForm.h"
 #include "support/WindowFixture.h"
 
 using testsupport::WindowFixture;

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "commands/DragOut.h"
+#include "app/commands/DragOut.h"
 #include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"

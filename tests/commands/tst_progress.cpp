@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "commands/CommandProgress.h"
+#include "app/commands/CommandProgress.h"
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "commands/RenameForm.h"
+#include "app/commands/RenameForm.h"
 #include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"

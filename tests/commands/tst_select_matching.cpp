@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "commands/SelectMatchForm.h"
+#include "app/commands/SelectMatchForm.h"
 #include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"

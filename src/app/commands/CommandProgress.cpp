@@ -1,4 +1,4 @@
-#include "commands/CommandProgress.h"
+#include "app/commands/CommandProgress.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

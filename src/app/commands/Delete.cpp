@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "app/Selection.h"
+#include "app/commands/Selection.h"
 #include "app/WaitCursor.h"
 
 void TMainForm::Delete1Click() {

@@ -8,13 +8,14 @@
 #include <optional>
 
 #include "app/DialogSeam.h"
+#include "app/ShownName.h"
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
 #include "archive/failure.h"
 #include "archive/staging.h"
-#include "commands/AddAskForm.h"
-#include "commands/AddOperation.h"
-#include "commands/CommandProgress.h"
+#include "app/commands/AddAskForm.h"
+#include "app/commands/AddOperation.h"
+#include "app/commands/CommandProgress.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 
@@ -22,12 +23,6 @@ namespace {
 
 // An add shows its progress (with Cancel) once it has run this long.
 constexpr int kAddProgressDelayMs = 1000;
-
-// Table and pack files are never added as members.
-bool isArchiveFile(const std::string& path) {
-    const std::string extension = platform::asciiLower(platform::extensionOf(path));
-    return extension == ".tbl" || extension == ".pp";
-}
 
 void addError(TMainForm& form, archive::ErrorCode code) {
     form.errorBox(QString::fromStdString(archive::textFor(code)),
@@ -81,7 +76,7 @@ bool AddOperation::addFiles(const std::vector<std::string>& paths) {
         ++handled_;
         if (added) {
             const std::string name = TMainForm::MemberNameFor(path);
-            added_.emplace(QString::fromStdString(platform::cp932ToUtf8(name)), name);
+            added_.emplace(shownName(name), name);
         }
     }
     return true;

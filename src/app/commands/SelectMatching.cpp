@@ -13,9 +13,9 @@
 
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
-#include "app/Selection.h"
-#include "commands/NamePattern.h"
-#include "commands/SelectMatchForm.h"
+#include "app/commands/Selection.h"
+#include "app/commands/NamePattern.h"
+#include "app/commands/SelectMatchForm.h"
 
 QStringList parseNamePatterns(const QString& text) {
     QStringList patterns;

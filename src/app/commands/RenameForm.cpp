@@ -1,4 +1,6 @@
-#include "commands/RenameForm.h"
+#include "app/ShownName.h"
+#include "app/commands/RenameForm.h"
+#include "app/WindowFont.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -63,10 +65,7 @@ private:
 TRenameForm::TRenameForm(TMainForm& owner) : QDialog(&owner), owner_(owner) {
     setObjectName(QStringLiteral("RenameForm"));
     setWindowTitle(QStringLiteral("Rename       "));
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(windowFont());
     setFixedSize(349, 76);
 
     Label1 = new QLabel(this);
@@ -181,7 +180,7 @@ bool TRenameForm::Edit1KeyDown(int key) {
         return true;
     case Qt::Key_Escape:
         if (FCurrent < memberCount()) {
-            setEditText(names::decoded((*owner_.FRenameOld)[std::size_t(FCurrent)]));
+            setEditText(shownName((*owner_.FRenameOld)[std::size_t(FCurrent)]));
             placeCaret();
         }
         return true;
@@ -195,7 +194,7 @@ int TRenameForm::memberCount() const { return owner_.FRenameOld ? int(owner_.FRe
 void TRenameForm::showMember(int index) {
     Label1->setText(QString::number(index + 1) + QStringLiteral("個目のファイルのリネーム\u3000残り") +
                     QString::number(memberCount() - index - 1) + QStringLiteral("個"));
-    setEditText(names::decoded((*owner_.FRenameOld)[std::size_t(index)]));
+    setEditText(shownName((*owner_.FRenameOld)[std::size_t(index)]));
     placeCaret();
 }
 
@@ -207,7 +206,7 @@ void TRenameForm::setEditText(const QString& text) {
 std::optional<std::string> TRenameForm::typedBytes() const {
     const std::string& old = (*owner_.FRenameOld)[std::size_t(FCurrent)];
     const QString typed = Edit1->text();
-    if (typed == names::decoded(old)) return old;
+    if (typed == shownName(old)) return old;
     return names::encoded(typed);
 }
 
@@ -216,7 +215,7 @@ void TRenameForm::placeCaret() {
     const QString typed = Edit1->text();
     int position = int(typed.size());
     if (const auto bytes = typedBytes()) {
-        position = int(names::decoded(bytes->substr(0, names::extensionStart(*bytes))).size());
+        position = int(shownName(bytes->substr(0, names::extensionStart(*bytes))).size());
     } else {
         for (int i = int(typed.size()) - 1; i >= 0; --i) {
             const QChar c = typed.at(i);
@@ -281,7 +280,7 @@ void TRenameForm::Skip1Click() {
     if (FCurrent >= memberCount()) return;
     const std::size_t i = std::size_t(FCurrent);
     const std::string old = (*owner_.FRenameOld)[i];
-    const QString oldText = names::decoded(old);
+    const QString oldText = shownName(old);
     if (isTaken(oldText)) {
         refuse(oldText + text(kMustRenameText), text(kSkipErrorTitle));
         placeCaret();
@@ -296,7 +295,7 @@ void TRenameForm::Stop1Click() {
     while (FCurrent < memberCount()) {
         const std::size_t i = std::size_t(FCurrent);
         const std::string old = (*owner_.FRenameOld)[i];
-        const QString oldText = names::decoded(old);
+        const QString oldText = shownName(old);
         if (isTaken(oldText)) {
             refuse(oldText + text(kMustRenameText), text(kStopErrorTitle));
             showMember(FCurrent);

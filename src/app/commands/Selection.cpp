@@ -1,7 +1,7 @@
 // The selection commands of the member list: Select all, Invert, keeping the end
 // marker out of every selection, and the list's popup menu.
 
-#include "app/Selection.h"
+#include "app/commands/Selection.h"
 
 #include <QItemSelection>
 #include <QListWidget>

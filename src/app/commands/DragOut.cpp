@@ -1,4 +1,4 @@
-#include "commands/DragOut.h"
+#include "app/commands/DragOut.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -12,8 +12,8 @@
 #include "archive/drag_folder.h"
 #include "archive/member_extract.h"
 #include "archive/staging.h"
-#include "commands/CommandProgress.h"
-#include "commands/ExtractMembers.h"
+#include "app/commands/CommandProgress.h"
+#include "app/commands/ExtractMembers.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 

@@ -8,10 +8,11 @@
 
 #include <memory>
 
+#include "app/ShownName.h"
 #include "app/MainForm.h"
 #include "app/NameList.h"
-#include "app/Selection.h"
-#include "commands/RenameForm.h"
+#include "app/commands/Selection.h"
+#include "app/commands/RenameForm.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void selectFirstLines(QListWidget& list, const std::vector<std::string>& names) 
     for (int row = list.count() - 1; row >= 0; --row) firstRow.insert(list.item(row)->text().toCaseFolded(), row);
     std::vector<bool> chosen(std::size_t(list.count()), false);
     for (const std::string& name : names) {
-        const auto found = firstRow.constFind(names::decoded(name).toCaseFolded());
+        const auto found = firstRow.constFind(shownName(name).toCaseFolded());
         if (found != firstRow.constEnd()) chosen[std::size_t(found.value())] = true;
     }
     QItemSelection selection;

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "app/DialogSeam.h"
+#include "app/ShownName.h"
 #include "app/MainForm.h"
 #include "archive/member_extract.h"
-#include "commands/CommandProgress.h"
-#include "commands/ExtractMembers.h"
+#include "app/commands/CommandProgress.h"
+#include "app/commands/ExtractMembers.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -28,7 +29,6 @@ QString extractTitle() {
     return QString::fromStdString(archive::titleFor(archive::Operation::ExtractFile));
 }
 
-QString shown(const std::string& bytes) { return QString::fromStdString(platform::cp932ToUtf8(bytes)); }
 
 // The folder of the last extraction in this run: the next one starts there.
 std::string& lastExtractFolder() {
@@ -41,7 +41,7 @@ std::string& lastExtractFolder() {
 QString extractFailureList(const std::vector<ExtractFailed>& failed) {
     QStringList lines;
     for (std::size_t i = 0; i < failed.size() && i < kListedFailures; ++i)
-        lines << shown(failed[i].name) + QStringLiteral(": ") +
+        lines << shownName(failed[i].name) + QStringLiteral(": ") +
                      QString::fromStdString(archive::textFor(failed[i].failure.code));
     if (failed.size() > kListedFailures)
         lines << QString::fromUtf8("ほか %1 件").arg(qulonglong(failed.size() - kListedFailures));
@@ -59,7 +59,7 @@ std::vector<ExtractFailed> extractRecords(TMainForm& form, const std::vector<int
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int index = records[i];
         const std::string name = table.name(index);
-        if (!progress.step(int(i), shown(name))) break;
+        if (!progress.step(int(i), shownName(name))) break;
 
         const std::string fileName = archive::extractedFileName(name);
         const std::string destination = folder + fileName;

@@ -14,7 +14,7 @@
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
-#include "commands/CommandProgress.h"
+#include "app/commands/CommandProgress.h"
 #include "platform/paths.h"
 
 namespace {
@@ -28,11 +28,6 @@ const char* const kUntitledName = "無題";
 constexpr int kSaveProgressDelayMs = 1000;
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.data(), int(text.size())); }
-
-// The caption of a titled archive: its table file's name without the folder.
-QString titledCaption(const std::string& tablePath) {
-    return utf8(platform::fileNamePart(tablePath)) + QString::fromUtf8(kCaptionSuffix);
-}
 
 // Where the table dialogs start: the current table, else the game's data folder.
 QString tableDialogStart(const std::string& tableFileName, const std::string& gameDataFolder) {
@@ -166,8 +161,7 @@ void TMainForm::Open1Click() {
         TWaitCursor wait;
         if (!LoadTable(path)) return;
     }
-    UpdateCommandState(CommandEvent::ArchiveOpened);
-    SetMainCaption(titledCaption(path));
+    archiveOpened();
 }
 
 void TMainForm::Save1Click() {
@@ -201,7 +195,7 @@ void TMainForm::SaveAs1Click() {
     Save1Click();
     // The caption shows the new name even after a failed save: the next Save tries it
     // again.
-    SetMainCaption(titledCaption(FTableFileName()));
+    showArchiveCaption();
 }
 
 void TMainForm::Exit1Click() { close(); }

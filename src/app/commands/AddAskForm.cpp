@@ -1,4 +1,6 @@
-#include "commands/AddAskForm.h"
+#include "app/commands/AddAskForm.h"
+#include "app/WindowFont.h"
+#include "app/ShownName.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -45,11 +47,7 @@ void TAddAskForm::FormCreate() {
     // A dialog frame: title bar and close box, no resizing, no other buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(349, 73);
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"),
-                      QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(windowFont());
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -87,7 +85,7 @@ void TAddAskForm::FormCreate() {
 
 void TAddAskForm::FormActivate() {
     NoDialog->setChecked(!owner_.FShowAskDialog);
-    Label1->setText(QString::fromStdString(platform::cp932ToUtf8(owner_.FAskName)) +
+    Label1->setText(shownName(owner_.FAskName) +
                     QStringLiteral(" は既に存在します。入れ替えますか？"));
 }
 
