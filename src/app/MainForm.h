@@ -143,7 +143,6 @@ public:
     std::unique_ptr<std::vector<std::string>> FRenameTaken;
     std::unique_ptr<std::vector<std::string>> FRenameOld;
     std::unique_ptr<std::vector<std::string>> FRenameNew;
-    std::string FAskName;  // raw bytes of the member named by the replace question
     int FRenameTop = 0;
     int FRenameLeft = 0;
     int FAskTop = 0;

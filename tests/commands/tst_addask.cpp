@@ -20,10 +20,12 @@ using testsupport::WindowFixture;
 
 namespace {
 
-// Runs the question modally and lets `drive` act on it once it is up; returns the
-// result of exec().
-int runQuestion(TMainForm& form, const std::function<void(TAddAskForm&)>& drive) {
-    std::unique_ptr<TAddAskForm> question(new TAddAskForm(form));
+// Runs the question about `memberName` modally and lets `drive` act on it once it is
+// up; returns the result of exec() and leaves the question's own answers in
+// `askAgain`.
+int runQuestion(TMainForm& form, const std::string& memberName, bool& askAgain,
+                const std::function<void(TAddAskForm&)>& drive) {
+    std::unique_ptr<TAddAskForm> question(new TAddAskForm(&form, memberName, askAgain));
     bool driven = false;
     QTimer::singleShot(0, [&] {
         auto* shown = qobject_cast<TAddAskForm*>(QApplication::activeModalWidget());
@@ -37,6 +39,7 @@ int runQuestion(TMainForm& form, const std::function<void(TAddAskForm&)>& drive)
         if (shown->isVisible()) shown->done(-3);
     });
     const int result = question->exec();
+    askAgain = question->askAgain();
     if (!driven) return -2;
     return result;
 }
@@ -53,12 +56,12 @@ private slots:
     void answers_data();
     void answers();
     void escapeDoesNothingUntilAButton();
-    void positionIsWrittenBackOnDestruction();
+    void answersAndPlaceReachTheWindowWhenTheQuestionEnds();
 };
 
 void TestAddAsk::windowAndControls() {
     WindowFixture window;
-    TAddAskForm question(*window.form);
+    TAddAskForm question(window.form.get(), "a.bmp", true);
     QCOMPARE(question.windowTitle(), QStringLiteral("入れ替えの確認"));
     QCOMPARE(question.size(), QSize(349, 73));
     QCOMPARE(question.minimumSize(), QSize(349, 73));
@@ -121,27 +124,26 @@ void TestAddAsk::labelAndCheckBoxFollowTheWindow() {
     QFETCH(bool, showAskDialog);
     WindowFixture window;
     TMainForm& form = *window.form;
-    form.FAskName = askName.toStdString();
-    form.FShowAskDialog = showAskDialog;
     QString label;
     bool ticked = !showAskDialog;
     QString focus;
-    const int result = runQuestion(form, [&](TAddAskForm& question) {
+    bool askAgain = showAskDialog;
+    const int result = runQuestion(form, askName.toStdString(), askAgain, [&](TAddAskForm& question) {
         label = question.Label1->text();
         ticked = question.NoDialog->isChecked();
         focus = question.focusWidget() ? question.focusWidget()->objectName() : QString();
-        // Each change of the box writes its negation back at once.
+        // The answer is the box's negation, whatever it was toggled through.
         question.NoDialog->click();
-        QCOMPARE(form.FShowAskDialog, ticked);
+        QCOMPARE(question.askAgain(), ticked);
         question.NoDialog->click();
-        QCOMPARE(form.FShowAskDialog, !ticked);
+        QCOMPARE(question.askAgain(), !ticked);
         question.Skip1->click();
     });
     QCOMPARE(result, int(TAddAskForm::Skip1Result));
     QCOMPARE(label, shownName + QStringLiteral(" は既に存在します。入れ替えますか？"));
     QCOMPARE(ticked, !showAskDialog);
     QCOMPARE(focus, QStringLiteral("Go1"));
-    QCOMPARE(form.FShowAskDialog, showAskDialog);
+    QCOMPARE(askAgain, showAskDialog);
 }
 
 void TestAddAsk::answers_data() {
@@ -163,8 +165,8 @@ void TestAddAsk::answers() {
     QFETCH(QString, how);
     QFETCH(int, expected);
     WindowFixture window;
-    window.form->FAskName = "a.bmp";
-    const int result = runQuestion(*window.form, [&](TAddAskForm& question) {
+    bool askAgain = true;
+    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](TAddAskForm& question) {
         const QStringList steps = how.split(' ');
         if (steps.first() == QStringLiteral("click")) {
             auto* button = question.findChild<QPushButton*>(steps.at(1));
@@ -186,9 +188,9 @@ void TestAddAsk::answers() {
 
 void TestAddAsk::escapeDoesNothingUntilAButton() {
     WindowFixture window;
-    window.form->FAskName = "a.bmp";
     bool openAfterEscape = false;
-    const int result = runQuestion(*window.form, [&](TAddAskForm& question) {
+    bool askAgain = true;
+    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](TAddAskForm& question) {
         QTest::keyClick(question.focusWidget(), Qt::Key_Escape);
         QTest::keyClick(&question, Qt::Key_Escape);
         QCoreApplication::processEvents();
@@ -199,23 +201,31 @@ void TestAddAsk::escapeDoesNothingUntilAButton() {
     QCOMPARE(result, int(TAddAskForm::Go2Result));
 }
 
-void TestAddAsk::positionIsWrittenBackOnDestruction() {
+void TestAddAsk::answersAndPlaceReachTheWindowWhenTheQuestionEnds() {
+    // Asked through the window's own replace decision: the place the user moved the
+    // question to and the ticked box are what the settings keep afterwards.
     WindowFixture window;
     TMainForm& form = *window.form;
     form.FAskTop = -1;
     form.FAskLeft = -1;
     QPoint shownAt;
-    {
-        auto* question = new TAddAskForm(form);
-        QCOMPARE(AddAskForm, question);
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* question = qobject_cast<TAddAskForm*>(QApplication::activeModalWidget());
+        if (!question) return;
+        driven = true;
         question->move(37, 53);
         shownAt = question->pos();
-        QCOMPARE(form.FAskTop, -1);  // only destruction stores it
-        delete question;
-    }
-    QCOMPARE(AddAskForm, static_cast<TAddAskForm*>(nullptr));
+        question->NoDialog->click();
+        question->Go2->click();
+    });
+    QVERIFY(form.ShouldReplace("a.bmp"));
+    QVERIFY(driven);
     QCOMPARE(form.FAskTop, shownAt.y());
     QCOMPARE(form.FAskLeft, shownAt.x());
+    QVERIFY(!form.FShowAskDialog);
+    QVERIFY(!form.FConfirmOnAdd);
+    QVERIFY(form.FReplaceOnAdd);
 }
 
 QTEST_MAIN(TestAddAsk)

@@ -105,13 +105,15 @@ std::string TMainForm::MemberNameFor(const std::string& path, std::string* uncut
 // the user (TAddAskForm), whose answer can change the policy.
 bool TMainForm::ShouldReplace(const std::string& uncutName) {
     if (!FConfirmOnAdd || FAnswerForAll || !seam().interactive()) return FReplaceAnswer;
-    FAskName = uncutName;
     int result = TAddAskForm::Skip1Result;
     {
         AddOperation* operation = AddOperation::current(*this);
         const CommandProgress::Pause waiting(operation ? operation->progress() : nullptr);
-        std::unique_ptr<TAddAskForm> question(new TAddAskForm(*this));
-        result = question->exec();
+        TAddAskForm question(this, uncutName, FShowAskDialog);
+        result = question.exec();
+        FShowAskDialog = question.askAgain();
+        FAskTop = question.y();
+        FAskLeft = question.x();
     }
     if (result == TAddAskForm::Go2Result || result == TAddAskForm::Skip2Result) {
         // An answer for this and all following files; with the check box ticked it

@@ -1,6 +1,5 @@
 #include "app/commands/AddAskForm.h"
-#include "app/WindowFont.h"
-#include "app/ShownName.h"
+
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,11 +10,10 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
-#include "app/MainForm.h"
-#include "platform/cp932.h"
-
-TAddAskForm* AddAskForm = nullptr;
+#include "app/ShownName.h"
+#include "app/WindowFont.h"
 
 namespace {
 
@@ -31,15 +29,12 @@ QPushButton* makeButton(QWidget* parent, const char* objectName, const QString& 
 
 }  // namespace
 
-TAddAskForm::TAddAskForm(TMainForm& owner) : QDialog(&owner), owner_(owner) {
+TAddAskForm::TAddAskForm(QWidget* parent, std::string memberName, bool askAgain)
+    : QDialog(parent), memberName_(std::move(memberName)), askAgain_(askAgain) {
     FormCreate();
-    AddAskForm = this;
 }
 
-TAddAskForm::~TAddAskForm() {
-    FormDestroy();
-    if (AddAskForm == this) AddAskForm = nullptr;
-}
+bool TAddAskForm::askAgain() const { return !NoDialog->isChecked(); }
 
 void TAddAskForm::FormCreate() {
     setObjectName(QStringLiteral("AddAskForm"));
@@ -66,7 +61,6 @@ void TAddAskForm::FormCreate() {
     NoDialog = new QCheckBox(QStringLiteral("以降、確認しない（「以降入替」「以降ｽｷｯﾌﾟ」押下時のみ有効）"), this);
     NoDialog->setObjectName(QStringLiteral("NoDialog"));
     NoDialog->setGeometry(5, 52, 340, 17);
-    connect(NoDialog, &QCheckBox::toggled, this, [this] { NoDialogClick(); });
 
     setTabOrder(Go1, Skip1);
     setTabOrder(Skip1, Go2);
@@ -75,7 +69,8 @@ void TAddAskForm::FormCreate() {
     Go1->setFocus();
 
     // Centred on the screen (never beyond its top or left edge).
-    QScreen* screen = owner_.screen() ? owner_.screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen()
+                                                                 : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect area = screen->geometry();
         move(area.x() + std::max(0, (area.width() - width()) / 2),
@@ -84,16 +79,9 @@ void TAddAskForm::FormCreate() {
 }
 
 void TAddAskForm::FormActivate() {
-    NoDialog->setChecked(!owner_.FShowAskDialog);
-    Label1->setText(shownName(owner_.FAskName) +
+    NoDialog->setChecked(!askAgain_);
+    Label1->setText(shownName(memberName_) +
                     QStringLiteral(" は既に存在します。入れ替えますか？"));
-}
-
-void TAddAskForm::NoDialogClick() { owner_.FShowAskDialog = !NoDialog->isChecked(); }
-
-void TAddAskForm::FormDestroy() {
-    owner_.FAskTop = y();
-    owner_.FAskLeft = x();
 }
 
 void TAddAskForm::reject() {}

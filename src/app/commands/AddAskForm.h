@@ -1,14 +1,16 @@
 #pragma once
 // The replace question (unit "Addask"): asked when a file that is being added has the
-// name of an existing member and the add policy says to ask. StageFile creates one for
-// each question, runs it modally and deletes it; exec() returns 1, 2, 4 or 5.
+// name of an existing member and the add policy says to ask. ShouldReplace creates one
+// for each question and runs it modally; exec() returns 1, 2, 4 or 5, and the asker
+// reads askAgain() and the place the user left it at afterwards.
 
 #include <QDialog>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class TMainForm;
+
+#include <string>
 
 class TAddAskForm : public QDialog {
     Q_OBJECT
@@ -17,10 +19,13 @@ public:
     // The results of the four buttons (closing the window counts as Skip1).
     enum Result { Go1Result = 1, Skip1Result = 2, Go2Result = 4, Skip2Result = 5 };
 
-    // Reads FAskName and FShowAskDialog of the window; the check box writes
-    // FShowAskDialog back, and destruction stores the position in FAskTop/FAskLeft.
-    explicit TAddAskForm(TMainForm& owner);
-    ~TAddAskForm() override;
+    // `memberName`: raw CP932 bytes of the member the file would replace; `askAgain`:
+    // whether the question is asked again after an answer for all files (the check
+    // box shows its negation).
+    TAddAskForm(QWidget* parent, std::string memberName, bool askAgain);
+
+    // The check box's answer: false when the user ticked "do not ask again".
+    bool askAgain() const;
 
     QLabel* Label1 = nullptr;
     QPushButton* Go1 = nullptr;
@@ -31,8 +36,6 @@ public:
 
     void FormCreate();
     void FormActivate();
-    void NoDialogClick();
-    void FormDestroy();
 
 public slots:
     // Esc ends nothing: only the buttons and the close box end the question.
@@ -44,9 +47,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TMainForm& owner_;
+    std::string memberName_;
+    bool askAgain_;
     bool activated_ = false;
 };
-
-// The question while it is shown; null otherwise.
-extern TAddAskForm* AddAskForm;
