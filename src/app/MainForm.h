@@ -138,11 +138,6 @@ public:
     const std::string& FSourceFileName() const { return session_.sourcePath(); }
     // The leading span a save keeps, as RefreshList last computed it.
     std::uint32_t FMinOffset = 0;
-    // Rename operation (exist only while the rename dialog runs). Names are the raw
-    // CP932 bytes of the members.
-    std::unique_ptr<std::vector<std::string>> FRenameTaken;
-    std::unique_ptr<std::vector<std::string>> FRenameOld;
-    std::unique_ptr<std::vector<std::string>> FRenameNew;
     int FRenameTop = 0;
     int FRenameLeft = 0;
     int FAskTop = 0;

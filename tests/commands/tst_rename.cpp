@@ -184,9 +184,6 @@ private slots:
             // The first member, with the ideographic space in the label.
             QCOMPARE(d.Label1->text(), label(1, 2));
             QCOMPARE(d.Edit1->text(), QStringLiteral("a.bmp"));
-            QCOMPARE(d.FCurrent, 0);
-            QCOMPARE(d.FDoneResult, int(QDialog::Rejected));
-            QCOMPARE(RenameForm, &d);
             click(d.Skip1);
             QCOMPARE(d.Label1->text(), label(2, 1));
             QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
@@ -197,8 +194,11 @@ private slots:
             QCOMPARE(d.Edit1->text(), QStringLiteral("c.bmp"));
             click(d.Cancel1);
         });
-        QVERIFY(!RenameForm);
-        QVERIFY(!form.FRenameOld && !form.FRenameNew && !form.FRenameTaken);
+        // Cancel renames nothing.
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(form.ListBox1->item(0)->text(), QStringLiteral("a.bmp"));
+        QCOMPARE(form.ListBox1->item(1)->text(), QStringLiteral("b.bmp"));
+        QVERIFY(!form.FModified);
     }
 
     void okWithoutAChangeClosesWithCancel() {

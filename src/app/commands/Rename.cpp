@@ -7,6 +7,8 @@
 #include <QSignalBlocker>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/ShownName.h"
 #include "app/MainForm.h"
@@ -17,25 +19,6 @@
 namespace {
 
 // The rename lists exist only while the command runs, also when it is left early.
-class RenameListsScope {
-public:
-    explicit RenameListsScope(TMainForm& form) : form_(form) {
-        form_.FRenameTaken = std::make_unique<std::vector<std::string>>();
-        form_.FRenameOld = std::make_unique<std::vector<std::string>>();
-        form_.FRenameNew = std::make_unique<std::vector<std::string>>();
-    }
-    ~RenameListsScope() {
-        form_.FRenameTaken.reset();
-        form_.FRenameOld.reset();
-        form_.FRenameNew.reset();
-    }
-    RenameListsScope(const RenameListsScope&) = delete;
-    RenameListsScope& operator=(const RenameListsScope&) = delete;
-
-private:
-    TMainForm& form_;
-};
-
 // Selects, for each name, the first line equal to it without regard to letter case.
 // The lines' texts are indexed once (the list's own case-insensitive comparison,
 // QString::compare, matches texts whose case folding is equal), so many names cost
@@ -62,40 +45,39 @@ void selectFirstLines(QListWidget& list, const std::vector<std::string>& names) 
 
 void TMainForm::Rename1Click() {
     if (!FTable) return;
-    RenameListsScope lists(*this);
 
     // The selected lines are walked through; every other line's name is taken. The end
     // marker is neither.
+    RenameRequest request;
     const std::vector<bool> selected = selectedLineMarks(*ListBox1);
-    for (int row = 0; row < ListBox1->count() - 1; ++row) {
-        if (selected[std::size_t(row)]) {
-            FRenameOld->push_back(lineBytes(row));
-            FRenameNew->emplace_back();
-        } else {
-            FRenameTaken->push_back(lineBytes(row));
-        }
-    }
-    if (FRenameOld->empty()) return;
+    for (int row = 0; row < ListBox1->count() - 1; ++row)
+        (selected[std::size_t(row)] ? request.oldNames : request.takenNames).push_back(lineBytes(row));
+    if (request.oldNames.empty()) return;
+    request.place = QPoint(FRenameLeft, FRenameTop);
+    const std::vector<std::string> oldNames = request.oldNames;
 
-    int result = QDialog::Rejected;
+    std::vector<std::string> newNames;
     {
-        TRenameForm dialog(*this);
-        result = dialog.exec();
+        TRenameForm dialog(this, seam(), std::move(request));
+        const int result = dialog.exec();
+        FRenameTop = dialog.pos().y();
+        FRenameLeft = dialog.pos().x();
+        if (result != QDialog::Accepted) return;
+        newNames = dialog.newNames();
     }
-    if (result != QDialog::Accepted) return;
 
     // Each new name goes to the first record, in table order, that bears the old name
     // byte for byte and has not been renamed in this walk. A line left unchanged is
     // selected afterwards under its old name.
     std::vector<archive::ArchiveSession::Rename> renames;
-    for (std::size_t i = 0; i < FRenameOld->size(); ++i) {
-        std::string& newName = (*FRenameNew)[i];
-        renames.push_back({(*FRenameOld)[i], newName});
-        if (newName.empty()) newName = (*FRenameOld)[i];
+    for (std::size_t i = 0; i < oldNames.size(); ++i) {
+        std::string& newName = newNames[i];
+        renames.push_back({oldNames[i], newName});
+        if (newName.empty()) newName = oldNames[i];
     }
     session_.renameMembers(renames);
     RefreshList();
-    selectFirstLines(*ListBox1, *FRenameNew);
+    selectFirstLines(*ListBox1, newNames);
     showSelectionCount();
     UpdateCommandState(CommandEvent::MembersRenamed);
 }

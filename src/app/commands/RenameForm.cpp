@@ -12,13 +12,11 @@
 #include <QValidator>
 
 #include <exception>
+#include <utility>
 
 #include "app/ScreenEdge.h"
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
 #include "app/NameList.h"
-
-TRenameForm* RenameForm = nullptr;
 
 namespace {
 
@@ -62,7 +60,13 @@ private:
     QString ownName_;
 };
 
-TRenameForm::TRenameForm(TMainForm& owner) : QDialog(&owner), owner_(owner) {
+TRenameForm::TRenameForm(QWidget* parent, DialogSeam& seam, RenameRequest request)
+    : QDialog(parent),
+      seam_(seam),
+      oldNames_(std::move(request.oldNames)),
+      newNames_(oldNames_.size()),
+      takenNames_(std::move(request.takenNames)),
+      requestedPlace_(request.place) {
     setObjectName(QStringLiteral("RenameForm"));
     setWindowTitle(QStringLiteral("Rename       "));
     setFont(windowFont());
@@ -101,13 +105,9 @@ TRenameForm::TRenameForm(TMainForm& owner) : QDialog(&owner), owner_(owner) {
     connect(Cancel1, &QPushButton::clicked, this, [this] { guarded([this] { Cancel1Click(); }); });
 
     FormCreate();
-    RenameForm = this;
 }
 
-TRenameForm::~TRenameForm() {
-    FormDestroy();
-    if (RenameForm == this) RenameForm = nullptr;
-}
+TRenameForm::~TRenameForm() = default;
 
 template <typename Handler>
 void TRenameForm::guarded(Handler handler) {
@@ -124,21 +124,16 @@ void TRenameForm::FormCreate() {
     // only: a dialog left at a negative place stays there.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize size = frameSize();
-    move(pulledInsideScreen(owner_.FRenameLeft, size.width(), screen.width()),
-         pulledInsideScreen(owner_.FRenameTop, size.height(), screen.height()));
-    FCurrent = 0;
-    FDoneResult = QDialog::Rejected;
+    move(pulledInsideScreen(requestedPlace_.x(), size.width(), screen.width()),
+         pulledInsideScreen(requestedPlace_.y(), size.height(), screen.height()));
+    current_ = 0;
+    doneResult_ = QDialog::Rejected;
 }
 
 void TRenameForm::FormActivate() {
     if (activated_) return;
     activated_ = true;
     if (memberCount() > 0) showMember(0);
-}
-
-void TRenameForm::FormDestroy() {
-    owner_.FRenameTop = pos().y();
-    owner_.FRenameLeft = pos().x();
 }
 
 bool TRenameForm::event(QEvent* event) {
@@ -179,8 +174,8 @@ bool TRenameForm::Edit1KeyDown(int key) {
         Go1->click();
         return true;
     case Qt::Key_Escape:
-        if (FCurrent < memberCount()) {
-            setEditText(shownName((*owner_.FRenameOld)[std::size_t(FCurrent)]));
+        if (current_ < memberCount()) {
+            setEditText(shownName(oldNames_[std::size_t(current_)]));
             placeCaret();
         }
         return true;
@@ -189,12 +184,12 @@ bool TRenameForm::Edit1KeyDown(int key) {
     }
 }
 
-int TRenameForm::memberCount() const { return owner_.FRenameOld ? int(owner_.FRenameOld->size()) : 0; }
+int TRenameForm::memberCount() const { return int(oldNames_.size()); }
 
 void TRenameForm::showMember(int index) {
     Label1->setText(QString::number(index + 1) + QStringLiteral("個目のファイルのリネーム\u3000残り") +
                     QString::number(memberCount() - index - 1) + QStringLiteral("個"));
-    setEditText(shownName((*owner_.FRenameOld)[std::size_t(index)]));
+    setEditText(shownName(oldNames_[std::size_t(index)]));
     placeCaret();
 }
 
@@ -204,7 +199,7 @@ void TRenameForm::setEditText(const QString& text) {
 }
 
 std::optional<std::string> TRenameForm::typedBytes() const {
-    const std::string& old = (*owner_.FRenameOld)[std::size_t(FCurrent)];
+    const std::string& old = oldNames_[std::size_t(current_)];
     const QString typed = Edit1->text();
     if (typed == shownName(old)) return old;
     return names::encoded(typed);
@@ -232,22 +227,22 @@ void TRenameForm::placeCaret() {
 }
 
 bool TRenameForm::isTaken(const QString& text) {
-    if (!taken_) taken_ = std::make_unique<names::GrowingNameLookup>(*owner_.FRenameTaken);
+    if (!taken_) taken_ = std::make_unique<names::GrowingNameLookup>(takenNames_);
     return taken_->contains(text);
 }
 
 void TRenameForm::refuse(const QString& text, const QString& title) {
-    owner_.seam().messageBox(this, text, title, DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
+    seam_.messageBox(this, text, title, DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
 }
 
 void TRenameForm::advance() {
-    ++FCurrent;
-    if (FCurrent < memberCount()) showMember(FCurrent);
-    else done(FDoneResult);
+    ++current_;
+    if (current_ < memberCount()) showMember(current_);
+    else done(doneResult_);
 }
 
 void TRenameForm::Go1Click() {
-    if (FCurrent >= memberCount()) return;
+    if (current_ >= memberCount()) return;
     const QString typed = Edit1->text();
     if (typed.isEmpty()) {
         refuse(text(kEmptyNameText), text(kRenameErrorTitle));
@@ -265,47 +260,47 @@ void TRenameForm::Go1Click() {
         placeCaret();
         return;
     }
-    const std::size_t i = std::size_t(FCurrent);
-    if (*bytes != (*owner_.FRenameOld)[i]) {
-        (*owner_.FRenameNew)[i] = *bytes;
-        FDoneResult = QDialog::Accepted;
+    const std::size_t i = std::size_t(current_);
+    if (*bytes != oldNames_[i]) {
+        newNames_[i] = *bytes;
+        doneResult_ = QDialog::Accepted;
     } else {
-        (*owner_.FRenameNew)[i].clear();
+        newNames_[i].clear();
     }
-    owner_.FRenameTaken->push_back(*bytes);
+    takenNames_.push_back(*bytes);
     advance();
 }
 
 void TRenameForm::Skip1Click() {
-    if (FCurrent >= memberCount()) return;
-    const std::size_t i = std::size_t(FCurrent);
-    const std::string old = (*owner_.FRenameOld)[i];
+    if (current_ >= memberCount()) return;
+    const std::size_t i = std::size_t(current_);
+    const std::string old = oldNames_[i];
     const QString oldText = shownName(old);
     if (isTaken(oldText)) {
         refuse(oldText + text(kMustRenameText), text(kSkipErrorTitle));
         placeCaret();
         return;
     }
-    (*owner_.FRenameNew)[i].clear();
-    owner_.FRenameTaken->push_back(old);
+    newNames_[i].clear();
+    takenNames_.push_back(old);
     advance();
 }
 
 void TRenameForm::Stop1Click() {
-    while (FCurrent < memberCount()) {
-        const std::size_t i = std::size_t(FCurrent);
-        const std::string old = (*owner_.FRenameOld)[i];
+    while (current_ < memberCount()) {
+        const std::size_t i = std::size_t(current_);
+        const std::string old = oldNames_[i];
         const QString oldText = shownName(old);
         if (isTaken(oldText)) {
             refuse(oldText + text(kMustRenameText), text(kStopErrorTitle));
-            showMember(FCurrent);
+            showMember(current_);
             return;
         }
-        (*owner_.FRenameNew)[i].clear();
-        owner_.FRenameTaken->push_back(old);
-        ++FCurrent;
+        newNames_[i].clear();
+        takenNames_.push_back(old);
+        ++current_;
     }
-    done(FDoneResult);
+    done(doneResult_);
 }
 
 void TRenameForm::Cancel1Click() { done(QDialog::Rejected); }

@@ -1,32 +1,44 @@
 #pragma once
 // The rename dialog: walks through the selected members one at a time and collects a
-// new name for each into the main window's rename lists (FRenameOld, FRenameNew,
-// FRenameTaken). It closes with Accepted (OK) once a member got a name that differs
-// from its old one, with Rejected (Cancel) otherwise or when cancelled.
+// new name for each. It closes with Accepted (OK) once a member got a name that
+// differs from its old one, with Rejected (Cancel) otherwise or when cancelled; the
+// asker then reads newNames() and the place the user left the dialog at.
 
 #include <QDialog>
+#include <QPoint>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TMainForm;
+class DialogSeam;
 class Cp932LengthValidator;
 namespace names {
 class GrowingNameLookup;
 }
 
+// What the dialog walks through. Names are the raw CP932 bytes of the members.
+struct RenameRequest {
+    std::vector<std::string> oldNames;    // the selected members, in list order
+    std::vector<std::string> takenNames;  // every other member's name
+    QPoint place;                         // where the user last left the dialog
+};
+
 class TRenameForm : public QDialog {
     Q_OBJECT
 
 public:
-    // Places itself at the owner's FRenameTop / FRenameLeft (FormCreate).
-    explicit TRenameForm(TMainForm& owner);
-    // Stores its position back into the owner (FormDestroy).
+    // Places itself at `request.place`, pulled inside the screen (FormCreate); its
+    // refusals go through `seam`.
+    TRenameForm(QWidget* parent, DialogSeam& seam, RenameRequest request);
     ~TRenameForm() override;
+
+    // The new name of each old name, in the same order; "" where the name stays.
+    const std::vector<std::string>& newNames() const { return newNames_; }
 
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
@@ -35,15 +47,9 @@ public:
     QPushButton* Stop1 = nullptr;
     QPushButton* Cancel1 = nullptr;
 
-    // Index into FRenameOld of the member on show.
-    int FCurrent = 0;
-    // The result the dialog closes with when the last member is done.
-    int FDoneResult = QDialog::Rejected;
-
     void FormCreate();
     // Shows the first member; runs once, when the dialog first comes up.
     void FormActivate();
-    void FormDestroy();
     void Go1Click();
     void Skip1Click();
     void Stop1Click();
@@ -72,11 +78,17 @@ private:
     template <typename Handler>
     void guarded(Handler handler);
 
-    TMainForm& owner_;
+    DialogSeam& seam_;
+    std::vector<std::string> oldNames_;
+    std::vector<std::string> newNames_;
+    // The names a new name may not take: the unselected members' and those given so far.
+    std::vector<std::string> takenNames_;
+    QPoint requestedPlace_;
+    // Index into oldNames_ of the member on show.
+    int current_ = 0;
+    // The result the dialog closes with when the last member is done.
+    int doneResult_ = QDialog::Rejected;
     Cp932LengthValidator* validator_ = nullptr;
-    std::unique_ptr<names::GrowingNameLookup> taken_;  // over FRenameTaken
+    std::unique_ptr<names::GrowingNameLookup> taken_;  // over takenNames_
     bool activated_ = false;
 };
-
-// The dialog while it runs; null otherwise.
-extern TRenameForm* RenameForm;
