@@ -69,13 +69,7 @@ TMainForm::TMainForm(DialogSeam& seam, QStringList arguments, QWidget* parent)
     }
 }
 
-TMainForm::~TMainForm() {
-    try {
-        FormDestroy();
-    } catch (const std::exception& error) {
-        errorBox(QString::fromUtf8(error.what()), windowTitle());
-    }
-}
+TMainForm::~TMainForm() = default;
 
 void TMainForm::createControls() {
     auto* client = new QWidget(this);
@@ -477,8 +471,20 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         errorBox(QString::fromUtf8(error.what()), windowTitle());
         canClose = FTable == nullptr;
     }
-    if (canClose) event->accept();
-    else event->ignore();
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    // The settings are written once, while the window is still there to show a box.
+    if (!settingsWritten_) {
+        settingsWritten_ = true;
+        try {
+            FormDestroy();
+        } catch (const std::exception& error) {
+            errorBox(QString::fromUtf8(error.what()), windowTitle());
+        }
+    }
+    event->accept();
 }
 
 namespace {

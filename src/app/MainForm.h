@@ -197,6 +197,10 @@ public:
     void SaveAs1Click();
     void Close1Click();
     void Exit1Click();
+    // Ends a run nobody watches (a command line without a display) through the same
+    // close as Exit; unsaved changes are reported through the seam and thrown away.
+    // True when there were any.
+    bool endUnattendedRun();
     void List1Click();
     void SelectAll1Click();
     void SelectTurn1Click();
@@ -270,6 +274,7 @@ private:
     bool busy_ = false;
     bool closeRequested_ = false;
     bool changesDiscarded_ = false;
+    bool settingsWritten_ = false;
     // Drags the selected members out of the list as files.
     MemberDragOut* dragOut_ = nullptr;
 };

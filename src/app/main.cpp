@@ -10,7 +10,6 @@
 #include "app/Application.h"
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
-#include "platform/paths.h"
 
 namespace {
 
@@ -58,14 +57,7 @@ int main(int argc, char** argv) {
             // Nobody is there to go on working: once the command line is done the
             // program ends. Unsaved changes are reported and their staged files removed.
             QObject::connect(&form, &TMainForm::activationFinished, &form, [&form, &unsavedAtEnd] {
-                if (form.FTable && form.FModified) {
-                    const std::string name = form.FTableFileName().empty() ? std::string("無題") : platform::fileNamePart(form.FTableFileName());
-                    std::fprintf(stderr, "ファイルの保存 - MoraPack: %s は保存されていません。\n", name.c_str());
-                    unsavedAtEnd = true;
-                    form.FModified = false;
-                }
-                form.Close1Click();
-                form.close();
+                unsavedAtEnd = form.endUnattendedRun();
                 QCoreApplication::quit();
             });
         }

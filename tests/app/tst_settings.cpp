@@ -84,6 +84,7 @@ void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
         QVERIFY(!QFile::exists(QString::fromStdString(iniPath)));
         const int top = f.y();
         const int left = f.x();
+        w.form->close();  // the settings are written as the window closes
         w.form.reset();
         const std::string text = readIni(iniPath);
         const std::string expected =
@@ -150,6 +151,7 @@ void SettingsTest::changedValuesAreWrittenBackAndOtherLinesKept() {
     QCOMPARE(w.form->FMaterialFolder, material);
     w.form->FConfirmOnAdd = false;
     w.form->FAskTop = 77;
+    w.form->close();  // the settings are written as the window closes
     w.form.reset();
     const platform::IniFile ini(iniPath);
     QCOMPARE(ini.readInteger("マスク", "コード１", 0), 0x1234);
@@ -201,6 +203,7 @@ void SettingsTest::failedWriteAtExitIsShownInAnErrorBox() {
     // A folder where the settings file should be: it can be neither read nor replaced.
     WindowFixture w({}, false, [](WindowFixture& fx) { QDir().mkpath(QString::fromStdString(fx.iniPath())); });
     QCOMPARE(w.form->FConfirmOnAdd, true);
+    w.form->close();  // the settings are written as the window closes
     w.form.reset();
     QCOMPARE(int(w.seam.boxes.size()), 1);
     QCOMPARE(w.seam.boxes[0].icon, DialogSeam::Icon::Error);
@@ -214,6 +217,7 @@ void SettingsTest::readOnlySettingsFileIsLeftAsItIs() {
         QVERIFY(::chmod(fx.iniPath().c_str(), 0444) == 0);
     });
     w.form->FConfirmOnAdd = false;
+    w.form->close();  // the settings are written as the window closes
     w.form.reset();
     // The write fails as on a read-only file anywhere: the file keeps its bytes and its
     // mode, nothing is left beside it, and the one box names it.
@@ -238,6 +242,7 @@ void SettingsTest::windowAtTheLargestPlaceIsWrittenBackOnScreen() {
     const int left = screen.width() - w.form->frameGeometry().width();
     QCOMPARE(w.form->y(), top);
     QCOMPARE(w.form->x(), left);
+    w.form->close();  // the settings are written as the window closes
     w.form.reset();
     const platform::IniFile ini(iniPath);
     QCOMPARE(ini.readInteger("表示", "縦位置", 0), top);
@@ -271,6 +276,7 @@ void SettingsTest::foldersAreWrittenBackOnlyWhenTheFileCanHoldThem() {
     QCOMPARE(form.FListFolder, w.path("café/"));
     QCOMPARE(testsupport::readFile(w.path("café/a list.tbl")), std::string("m.bmp,0,1,a.tbl\r\n"));
     form.FModified = false;
+    w.form->close();  // the settings are written as the window closes
     w.form.reset();
 
     // Both lines as they were, byte for byte; the other keys added after them.

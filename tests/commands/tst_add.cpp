@@ -356,6 +356,8 @@ void TestAdd::addPolicy() {
 
     // At exit both settings are written; FShowAskDialog is not kept.
     const std::string ini = window.iniPath();
+    form.FModified = false;
+    window.form->close();
     window.form.reset();
     const platform::IniFile settings(ini);
     QVERIFY(settings.hasKey("設定", "追加時確認"));

@@ -289,6 +289,7 @@ void TestPreview::keepsItsPlaceAndSizeInTheSettingsFile() {
         preview->resize(333, 222);
         place = QRect(preview->pos(), preview->size());
         preview->hide();
+        window.form->close();  // the settings are written as the window closes
         window.form.reset();
         const platform::IniFile written(ini);
         QCOMPARE(written.readInteger("表示", "プレビュー縦位置", -1), place.top());

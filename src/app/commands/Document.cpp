@@ -14,6 +14,7 @@
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
+#include "platform/paths.h"
 #include "app/commands/CommandProgress.h"
 #include "platform/paths.h"
 
@@ -199,6 +200,21 @@ void TMainForm::SaveAs1Click() {
 }
 
 void TMainForm::Exit1Click() { close(); }
+
+bool TMainForm::endUnattendedRun() {
+    const bool unsaved = FTable && FModified;
+    if (unsaved) {
+        // Nobody can answer the save prompt: the changes are reported and thrown away.
+        const std::string& path = FTableFileName();
+        const QString name = path.empty() ? QStringLiteral("無題") : QString::fromStdString(platform::fileNamePart(path));
+        seam().messageBox(this, name + QStringLiteral(" は保存されていません。"),
+                          QStringLiteral("ファイルの保存 - MoraPack"), DialogSeam::Icon::Warning,
+                          DialogSeam::Buttons::Ok);
+        FModified = false;
+    }
+    close();
+    return unsaved;
+}
 
 void TMainForm::FormCloseQuery(bool& CanClose) {
     Close1Click();
