@@ -25,7 +25,8 @@ QString extractTitle() { return QString::fromStdString(archive::titleFor(archive
 
 }  // namespace
 
-MemberDragOut::MemberDragOut(TMainForm& form) : QObject(&form), form_(form) {}
+MemberDragOut::MemberDragOut(TMainForm& form)
+    : QObject(&form), form_(form), list_(form.ListBox1), viewport_(form.ListBox1->viewport()) {}
 
 MemberDragOut::~MemberDragOut() {
     for (const std::string& folder : kept_) platform::removeFolderTree(folder);
@@ -98,8 +99,11 @@ void MemberDragOut::startDrag() {
 }
 
 bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
-    QListWidget* list = form_.ListBox1;
-    if (watched != list->viewport()) return false;
+    // The viewport's events also come while the window is being torn down, when the
+    // window is no longer a TMainForm: only the pointers kept here are looked at
+    // before a mouse event is known to have come.
+    if (watched != viewport_ || !list_) return false;
+    QListWidget* list = list_;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -12,11 +12,14 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 
 #include <string>
 #include <vector>
 
+class QListWidget;
 class QMimeData;
+class QWidget;
 class TMainForm;
 
 class MemberDragOut : public QObject {
@@ -49,6 +52,8 @@ protected:
 
 private:
     TMainForm& form_;
+    QPointer<QListWidget> list_;
+    QPointer<QWidget> viewport_;
     QPoint pressPosition_;
     int pressRow_ = -1;
     std::vector<std::string> kept_;
