@@ -99,11 +99,15 @@ void MemberDragOut::startDrag() {
 }
 
 bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
-    // The viewport's events also come while the window is being torn down, when the
-    // window is no longer a TMainForm: only the pointers kept here are looked at
-    // before a mouse event is known to have come.
-    if (watched != viewport_ || !list_) return false;
+    // The viewport's events also come while the window and the list are being torn
+    // down, when neither is what it was any more: nothing of them is looked at until
+    // the event is known to be one of the mouse's.
+    if (watched != viewport_) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     QListWidget* list = list_;
+    if (!list) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
