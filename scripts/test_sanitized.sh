@@ -16,9 +16,10 @@ cmake --build build-asan -j"$(nproc)"
 
 # abort_on_error: a report ends the program with SIGABRT, which no test mistakes for
 # an exit status it expects (the process tests check the program's exit status, and
-# it inherits these settings). Leak detection needs no suppressions: the programs,
-# Qt's offscreen platform included, end without a leak report.
+# it inherits these settings). The programs, Qt's offscreen platform included, end
+# without a leak report; the one suppression is a system library's under X11.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-system-libraries.supp"
 cd build-asan
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"
