@@ -2,23 +2,12 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 
 #include "platform/locked_file.h"
+#include "platform/paths.h"
 
 namespace archive {
-namespace {
-
-bool allDigits(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-}  // namespace
-
 std::string createDragFolder(const std::string& stagingFolder, int& error) {
     error = 0;
     if (!platform::folderExists(stagingFolder) && !platform::makeFolders(stagingFolder)) {
@@ -40,7 +29,7 @@ bool isDragFolderName(const std::string& name) {
     if (name.compare(0, 5, "Drag.") != 0) return false;
     const std::string rest = name.substr(5);
     const std::size_t dot = rest.find('.');
-    return dot != std::string::npos && allDigits(rest.substr(0, dot)) && allDigits(rest.substr(dot + 1));
+    return dot != std::string::npos && platform::allDigits(rest.substr(0, dot)) && platform::allDigits(rest.substr(dot + 1));
 }
 
 }  // namespace archive

@@ -1,6 +1,5 @@
 #include "archive/program_folder_claim.h"
 
-#include <cctype>
 
 #include "archive/drag_folder.h"
 #include "archive/staging.h"
@@ -10,13 +9,6 @@
 namespace archive {
 namespace {
 
-bool allDigits(const std::string& text) {
-    if (text.empty()) return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
 void removeMatching(const std::string& folder, bool (*matches)(const std::string&)) {
     for (const std::string& name : platform::listFolder(folder))
         if (matches(name)) platform::removeFile(folder + name);
@@ -25,7 +17,7 @@ void removeMatching(const std::string& folder, bool (*matches)(const std::string
 }  // namespace
 
 bool isStagedFileName(const std::string& name) {
-    return name.size() == 11 && name.compare(0, 2, "Te") == 0 && allDigits(name.substr(2, 5)) &&
+    return name.size() == 11 && name.compare(0, 2, "Te") == 0 && platform::allDigits(name.substr(2, 5)) &&
            name.compare(7, 4, ".$$$") == 0;
 }
 
@@ -37,9 +29,9 @@ bool isSettingsTemporaryName(const std::string& name) {
         return false;
     const std::string inner = name.substr(1, name.size() - 1 - suffix.size());
     const std::size_t attemptDot = inner.rfind('.');
-    if (attemptDot == std::string::npos || !allDigits(inner.substr(attemptDot + 1))) return false;
+    if (attemptDot == std::string::npos || !platform::allDigits(inner.substr(attemptDot + 1))) return false;
     const std::size_t pidDot = inner.rfind('.', attemptDot - 1);
-    if (pidDot == std::string::npos || !allDigits(inner.substr(pidDot + 1, attemptDot - pidDot - 1))) return false;
+    if (pidDot == std::string::npos || !platform::allDigits(inner.substr(pidDot + 1, attemptDot - pidDot - 1))) return false;
     const std::string settingsName = inner.substr(0, pidDot);
     return settingsName.size() > 4 && platform::asciiLower(platform::extensionOf(settingsName)) == ".ini";
 }

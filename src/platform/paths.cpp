@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
 #include "platform/locked_file.h"
@@ -128,6 +129,13 @@ WriteProtection writeProtectionOf(const std::string& path) {
         ((info.st_mode & kAnyWrite) == 0 || writeRefused(folder, W_OK | X_OK)))
         return WriteProtection::Folder;
     return WriteProtection::None;
+}
+
+bool allDigits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 }  // namespace platform

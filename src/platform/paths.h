@@ -16,6 +16,9 @@ std::string extensionOf(const std::string& path);
 std::string changeExtension(const std::string& path, const std::string& extension);
 // ASCII letters lower-cased; other bytes unchanged.
 std::string asciiLower(const std::string& text);
+// True when `text` is one or more ASCII digits (the numbered parts of the names the
+// program gives its own temporary files and folders).
+bool allDigits(const std::string& text);
 bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b);
 
 // Windows file systems ignore letter case, Linux ones do not. When no entry of
