@@ -100,7 +100,7 @@ int run(int argc, char** argv, const std::string& table, const std::string& fold
     clock.start();
     dropOn(form, QString::fromStdString(table));
     const qint64 opened = clock.elapsed();
-    if (!form.FTable || form.FTableFileName() != table) {
+    if (!form.table() || form.FTableFileName() != table) {
         std::fprintf(stderr, "the dropped table did not open\n");
         return 1;
     }
@@ -109,8 +109,8 @@ int run(int argc, char** argv, const std::string& table, const std::string& fold
     form.Save1Click();
     const qint64 saved = clock.elapsed();
 
-    if (form.FModified || !form.FTable || form.FTable->entryCount() != expected ||
-        form.FTable->hasStagedFiles() || seam.errorCount() != 0) {
+    if (form.isModified() || !form.table() || form.table()->entryCount() != expected ||
+        form.table()->hasStagedFiles() || seam.errorCount() != 0) {
         std::fprintf(stderr, "the drop and save did not give %llu saved members\n", (unsigned long long)expected);
         return 1;
     }

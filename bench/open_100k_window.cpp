@@ -119,26 +119,27 @@ double untilPainted(PaintCounter& counter, Action action) {
 }
 
 int openArchive(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
+    const MainWindowControls& ui = form.controls();
     PaintCounter counter;
-    QWidget* viewport = form.ListBox1->viewport();
+    QWidget* viewport = ui.ListBox1->viewport();
     viewport->installEventFilter(&counter);
     seam.chosen = tablePath;
 
-    const double openMs = untilPainted(counter, [&form] { QTest::mouseClick(form.Open1, Qt::LeftButton); });
-    const int members = form.ListBox1->count() - 1;
-    if (seam.boxes > 0 || openMs < 0 || !form.FTable) {
+    const double openMs = untilPainted(counter, [&ui] { QTest::mouseClick(ui.Open1, Qt::LeftButton); });
+    const int members = ui.ListBox1->count() - 1;
+    if (seam.boxes > 0 || openMs < 0 || !form.table()) {
         std::fprintf(stderr, "open failed (%d members listed)\n", members);
         return 1;
     }
     // The list stays usable at this size: a page down from the top, a jump to the end,
     // and a click on a line, each until the list has painted.
-    const double pageMs = untilPainted(counter, [&form] { QTest::keyClick(form.ListBox1, Qt::Key_PageDown); });
-    const double endMs = untilPainted(counter, [&form] { QTest::keyClick(form.ListBox1, Qt::Key_End); });
-    const double clickMs = untilPainted(counter, [&form, viewport] {
-        const QRect line = form.ListBox1->visualItemRect(form.ListBox1->item(form.ListBox1->count() - 2));
+    const double pageMs = untilPainted(counter, [&ui] { QTest::keyClick(ui.ListBox1, Qt::Key_PageDown); });
+    const double endMs = untilPainted(counter, [&ui] { QTest::keyClick(ui.ListBox1, Qt::Key_End); });
+    const double clickMs = untilPainted(counter, [&ui, viewport] {
+        const QRect line = ui.ListBox1->visualItemRect(ui.ListBox1->item(ui.ListBox1->count() - 2));
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, line.center());
     });
-    if (form.ListBox1->selectedItems().size() != 1) {
+    if (ui.ListBox1->selectedItems().size() != 1) {
         std::fprintf(stderr, "the click did not select one line\n");
         return 1;
     }

@@ -78,20 +78,21 @@ bool writeBmpArchive(const std::string& folder, int side) {
 }
 
 int preview(TMainForm& form, BenchSeam& seam, const std::string& folder, int side) {
+    const MainWindowControls& ui = form.controls();
     if (!writeBmpArchive(folder, side)) {
         std::fprintf(stderr, "the archive cannot be written\n");
         return 1;
     }
     seam.chosen = QString::fromStdString(folder + "/big.tbl");
-    QTest::mouseClick(form.Open1, Qt::LeftButton);
+    QTest::mouseClick(ui.Open1, Qt::LeftButton);
     form.Preview1Click();
-    PreviewForm* previewForm = form.FPreview;
+    PreviewForm* previewForm = form.findChild<PreviewForm*>();
     QCoreApplication::processEvents();
 
-    const QRect line = form.ListBox1->visualItemRect(form.ListBox1->item(0));
+    const QRect line = ui.ListBox1->visualItemRect(ui.ListBox1->item(0));
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
     while ((previewForm->state() == PreviewForm::State::Empty || previewForm->state() == PreviewForm::State::Loading) &&
            timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
@@ -117,8 +118,8 @@ int preview(TMainForm& form, BenchSeam& seam, const std::string& folder, int sid
 
 int select(TMainForm& form, BenchSeam& seam, const QString& table, const QString& patterns) {
     seam.chosen = table;
-    QTest::mouseClick(form.Open1, Qt::LeftButton);
-    if (!form.FTable) return 1;
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    if (!form.table()) return 1;
     QElapsedTimer timer;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TSelectMatchForm*>(QApplication::activeModalWidget());
@@ -129,7 +130,7 @@ int select(TMainForm& form, BenchSeam& seam, const QString& table, const QString
     });
     form.SelectMatch1Click();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %d\n", ms, int(form.ListBox1->selectedItems().size()));
+    std::printf("%.1f %d\n", ms, int(form.controls().ListBox1->selectedItems().size()));
     return 0;
 }
 
@@ -140,13 +141,13 @@ int memory(TMainForm& form, BenchSeam& seam, const std::string& table, const std
         return 0;
     }
     if (how == "session") {
-        archive::ArchiveSession session(form.FExeFolder + "Temp/");
+        archive::ArchiveSession session(form.settings().FExeFolder + "Temp/");
         if (session.open(table)) return 1;
         std::printf("%ld\n", peakKb());
         return 0;
     }
     seam.chosen = QString::fromStdString(table);
-    QTest::mouseClick(form.Open1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     std::printf("%ld\n", peakKb());
     return 0;

@@ -61,7 +61,7 @@ bool isFailedTable(const std::set<std::string>& failedTables, const std::string&
 void TMainForm::FormActivate() {
     FModified = false;
     FAnswerForAll = false;
-    FReplaceAnswer = FReplaceOnAdd;
+    FReplaceAnswer = settings_.FReplaceOnAdd;
     if (arguments_.isEmpty()) return;
 
     // The window repaints while files are staged, but takes no command until the
@@ -95,7 +95,7 @@ void TMainForm::FormActivate() {
         session_.setTablePath(tablePath);
         if (!SaveArchive()) return;
         UpdateCommandState(CommandEvent::ArchiveSaved);
-        Close1Click();
+        archiveCleared();
         closeRequested_ = true;
     };
 
@@ -147,12 +147,7 @@ void TMainForm::FormActivate() {
         UpdateCommandState(CommandEvent::BatchFinished);
         showArchiveCaption();
     } else {
-        ListBox1->clear();
-        ListBox1->setEnabled(false);
-        StatusPanel0->clear();
-        StatusPanel1->clear();
-        UpdateCommandState(CommandEvent::NoArchive);
-        SetMainCaption(QString::fromUtf8(kNoArchiveCaption));
+        archiveCleared();
     }
     ListBox1->setUpdatesEnabled(true);
     FListUpdating = false;

@@ -230,14 +230,12 @@ void TMainForm::wireCommands() {
 // ---- The list --------------------------------------------------------------------
 
 void TMainForm::RefreshList() {
-    FMinOffset = 0;
     if (!FListUpdating) ListBox1->setUpdatesEnabled(false);
     {
         const QSignalBlocker blocker(ListBox1);
         ListBox1->clear();
         const int count = FTable ? int(FTable->entryCount()) : 0;
         if (count > 0) {
-            FMinOffset = session_.leadingSpan();
             // The list's alphabetical order: decoded names without regard to letter
             // case, ties in byte order.
             struct Line {

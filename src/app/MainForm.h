@@ -4,7 +4,6 @@
 // (src/app/commands/*.cpp), all members of this one class.
 
 #include <QMainWindow>
-#include <QRect>
 #include <QStringList>
 
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/MainWindowControls.h"
+#include "app/WindowSettings.h"
 #include "archive/archive_session.h"
 #include "archive/failure.h"
 #include "archive/table.h"
@@ -21,12 +22,6 @@ class AddOperation;
 class MemberDragOut;
 class PreviewForm;
 class DialogSeam;
-class QAction;
-class QLabel;
-class QListWidget;
-class QMenu;
-class QPushButton;
-class QStatusBar;
 
 // The events of the command-state rule.
 enum class CommandEvent {
@@ -63,7 +58,7 @@ private:
     archive::ArchiveSession& session_;
 };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private MainWindowControls {
     Q_OBJECT
 
 public:
@@ -72,88 +67,33 @@ public:
     explicit TMainForm(DialogSeam& seam, QStringList arguments = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // ---- Controls (names as in the form) -------------------------------------------
-    QPushButton* New1 = nullptr;
-    QPushButton* Open1 = nullptr;
-    QPushButton* Add1 = nullptr;
-    QPushButton* Rename1 = nullptr;
-    QPushButton* Delete1 = nullptr;
-    QPushButton* Save1 = nullptr;
-    QPushButton* SaveAs1 = nullptr;
-    QPushButton* Close1 = nullptr;
-    QPushButton* Exit1 = nullptr;
-    QPushButton* List1 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanel0 = nullptr;  // selection count, 200 pixels
-    QLabel* StatusPanel1 = nullptr;  // member count, 50 pixels
-
-    QMenu* File1 = nullptr;
-    QAction* New2 = nullptr;
-    QAction* Open2 = nullptr;
-    QAction* Save2 = nullptr;
-    QAction* SaveAs2 = nullptr;
-    QAction* Close2 = nullptr;
-    QAction* List2 = nullptr;
-    QAction* Exit2 = nullptr;
-    QMenu* Edit1 = nullptr;
-    QAction* Add2 = nullptr;
-    QAction* Rename2 = nullptr;
-    QAction* Delete2 = nullptr;
-    QAction* Extract2 = nullptr;
-    QAction* SelectAll2 = nullptr;
-    QAction* SelectTurn2 = nullptr;
-    QAction* SelectMatch2 = nullptr;
-    QAction* Preview2 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Add3 = nullptr;
-    QAction* Rename3 = nullptr;
-    QAction* Delete3 = nullptr;
-    QAction* Extract3 = nullptr;
-    QAction* SelectAll1 = nullptr;
-    QAction* SelectTurn1 = nullptr;
-    QAction* SelectMatch1 = nullptr;
-    QAction* Preview3 = nullptr;
-
-    // ---- The window's state ---------------------------------------------------------
-    bool FModified = false;
-    bool FRecompress = true;
-    bool FListUpdating = false;
-    bool FConfirmOnAdd = true;
-    bool FAnswerForAll = false;
-    bool FReplaceAnswer = true;
-    std::string FGameDataFolder;  // with trailing "/"
-    std::string FListFolder;      // with trailing "/"
-    std::string FMaterialFolder;  // with trailing "/"
-    std::string FExeFolder;       // program folder (or MORAPACK_HOME), trailing "/"
-    std::string FIniFileName;
-    // The open archive, and its table (null while no archive is open; its used() and
-    // capacity() are the table's used and allocated sizes). Every command edits the
-    // archive through the session.
+    // ---- What the window holds ----------------------------------------------------
+    // Its controls, for what works beside it (the preview, the drag-out gesture).
+    const MainWindowControls& controls() const { return *this; }
+    // The open archive's table (null while no archive is open; its used() and
+    // capacity() are the table's used and allocated sizes).
+    const TableView& table() const { return FTable; }
+    // The open archive. Every command edits the archive through the session.
     archive::ArchiveSession& session() { return session_; }
-    const TableView FTable{session_};
     // Full path (UTF-8) of the table a save writes; "" while untitled or none open.
     const std::string& FTableFileName() const { return session_.tablePath(); }
     // The table whose pack holds the unstaged members.
     const std::string& FSourceFileName() const { return session_.sourcePath(); }
-    // The leading span a save keeps, as RefreshList last computed it.
-    std::uint32_t FMinOffset = 0;
-    int FRenameTop = 0;
-    int FRenameLeft = 0;
-    int FAskTop = 0;
-    int FAskLeft = 0;
-    bool FReplaceOnAdd = true;
-    bool FShowAskDialog = true;
-    // The preview window (made when first shown) and its last place and size; kept in
-    // the settings file once the preview has been shown (null rectangle until then).
-    PreviewForm* FPreview = nullptr;
-    QRect FPreviewPlace;
-    // Where the patterns of the last Select matching are kept for the next one.
-    QString FMatchPatterns;
-    // The add operation running on this window (innermost), or null.
-    AddOperation* FAddOperation = nullptr;
-
+    // The leading span of the pack a save keeps (0 without members).
+    std::uint32_t FMinOffset() const { return session_.leadingSpan(); }
+    // The open archive has changes no save has written yet.
+    bool isModified() const { return FModified; }
+    // The settings the window works by; written back as the window closes.
+    WindowSettings& settings() { return settings_; }
+    const WindowSettings& settings() const { return settings_; }
     DialogSeam& seam() { return seam_; }
+
+    // True while a command that lets events run (add, drop, save) is working: other
+    // commands are refused until it ends.
+    bool busy() const { return busy_; }
+    // Changes were thrown away at the save prompt in this run (a command line that
+    // ends so has not done its work: its exit status says so).
+    bool changesDiscarded() const { return changesDiscarded_; }
 
     // ---- Shared operations --------------------------------------------------------
     void RefreshList();
@@ -161,12 +101,10 @@ public:
     // regard to letter case), writing both status texts; keeps the first visible line
     // unless `scrollToTop`.
     void BatchedRefresh(const std::vector<std::string>& names, bool scrollToTop = false);
+    // Sets the command groups (and whether the archive counts as modified) for what
+    // just happened.
     void UpdateCommandState(CommandEvent event);
     void SetMainCaption(const QString& text);
-    // The caption of the open archive: its table file's name, or untitled.
-    void showArchiveCaption();
-    // An archive was just loaded: its commands and its caption.
-    void archiveOpened();
     bool hasMembers() const;
     bool hasSelection() const;
     // Selected member count text: "<n> files selected        ".
@@ -232,12 +170,13 @@ public:
     // Finishes an add operation: batched refresh with the added names, MembersAdded.
     void FinishAdd(const std::vector<std::string>& addedNames);
 
-    // True while a command that lets events run (add, drop, save) is working: other
-    // commands are refused until it ends.
-    bool busy() const { return busy_; }
-    // Changes were thrown away at the save prompt in this run (a command line that
-    // ends so has not done its work: its exit status says so).
-    bool changesDiscarded() const { return changesDiscarded_; }
+    // The add operation running on this window (innermost), or null.
+    AddOperation* addOperation() const { return FAddOperation; }
+    // `operation` starts on this window: no answer for all given yet, and a clash is
+    // answered by the add policy until the user says otherwise. Returns the operation
+    // it runs inside (null when none), which leaveAddOperation puts back.
+    AddOperation* enterAddOperation(AddOperation* operation);
+    void leaveAddOperation(AddOperation* outer);
 
 signals:
     // The first activation's work (the command line) is done.
@@ -259,12 +198,46 @@ private:
     template <typename Handler>
     void runCommand(Handler handler);
 
+    // ---- Transitions of the open archive ------------------------------------------
+    // Asks whether to save the open archive's changes, when it has any, and saves them
+    // on Yes. True to go on (nothing to save, saved, or thrown away); false when the
+    // archive and its changes stay (Cancel, a cancelled Save as, a failed save).
+    bool maybeSave();
+    // No archive any more: the staged copies are removed (the pair on disk is never
+    // touched), the list and status texts emptied, the commands and the caption are
+    // those of no archive.
+    void archiveCleared();
+    // maybeSave, then archiveCleared; false when the user kept the archive.
+    bool closeArchive();
+    // A new, untitled archive was just made: its commands and its caption.
+    void archiveStarted();
+    // An archive was just loaded: its commands and its caption.
+    void archiveOpened();
+    // The caption of the open archive: its table file's name, or untitled.
+    void showArchiveCaption();
+
     friend class BusyScope;
     DialogSeam& seam_;
+    WindowSettings settings_;
     // Held for the window's life: other copies then leave its staged files alone.
     platform::FolderLock programFolderClaim_;
     // The staging folder is set once the settings are read (FormCreate).
     archive::ArchiveSession session_{std::string()};
+    const TableView FTable{session_};
+    bool FModified = false;
+    // The list is being rebuilt in several steps: RefreshList leaves the repaint and
+    // the status texts to the caller.
+    bool FListUpdating = false;
+    // The replace question: whether it comes again in this run (its check box), and
+    // the answer given for all remaining files of the running add operation.
+    bool FShowAskDialog = true;
+    bool FAnswerForAll = false;
+    bool FReplaceAnswer = true;
+    AddOperation* FAddOperation = nullptr;
+    // The preview window, made when first shown.
+    PreviewForm* FPreview = nullptr;
+    // The patterns of the last Select matching, offered again by the next one.
+    QString FMatchPatterns;
     QStringList arguments_;
     // The folder settings as FormCreate took them: FormDestroy writes a folder back
     // only when it changed.

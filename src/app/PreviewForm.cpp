@@ -212,7 +212,7 @@ PreviewResult loadPreview(const PreviewRequest& request) {
     }
 }
 
-PreviewForm::PreviewForm(TMainForm& owner) : QWidget(&owner, Qt::Window), owner_(owner) {
+PreviewForm::PreviewForm(TMainForm& owner, const QRect& lastPlace) : QWidget(&owner, Qt::Window), owner_(owner) {
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("Preview"));
     // Shown beside the main window, it leaves the keyboard to the list it follows.
@@ -252,7 +252,7 @@ PreviewForm::PreviewForm(TMainForm& owner) : QWidget(&owner, Qt::Window), owner_
     connect(loadingTimer_, &QTimer::timeout, this, &PreviewForm::showLoadingContent);
 
     // The list's current line, its selection and its lines.
-    QListWidget* list = owner_.ListBox1;
+    QListWidget* list = owner_.controls().ListBox1;
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, &PreviewForm::followList);
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PreviewForm::followList);
     connect(list->model(), &QAbstractItemModel::modelReset, this, &PreviewForm::followList);
@@ -261,7 +261,7 @@ PreviewForm::PreviewForm(TMainForm& owner) : QWidget(&owner, Qt::Window), owner_
 
     // Its last place, or beside the main window; kept on the screen at the bottom and
     // right edges as the dialogs are.
-    QRect place = owner_.FPreviewPlace;
+    QRect place = lastPlace;
     if (!place.isValid()) {
         const QRect main = owner_.frameGeometry();
         place = QRect(main.right() + 8, main.top(), kDefaultWidth, kDefaultHeight);
@@ -317,7 +317,6 @@ void PreviewForm::showEvent(QShowEvent* event) {
 
 void PreviewForm::hideEvent(QHideEvent* event) {
     lastPlace_ = QRect(pos(), size());
-    owner_.FPreviewPlace = lastPlace_;
     QWidget::hideEvent(event);
     emit visibilityChanged(false);
 }
@@ -334,7 +333,7 @@ void PreviewForm::refresh() {
         followTimer_->start(100);
         return;
     }
-    QListWidget* list = owner_.ListBox1;
+    QListWidget* list = owner_.controls().ListBox1;
     const int lastMember = list->count() - 2;
     int row = list->currentRow();
     if (row < 0 || row > lastMember) {
@@ -344,7 +343,7 @@ void PreviewForm::refresh() {
         for (const QItemSelectionRange& range : list->selectionModel()->selection())
             if (range.top() <= lastMember && (row < 0 || range.top() < row)) row = range.top();
     }
-    if (row < 0 || !owner_.FTable) {
+    if (row < 0 || !owner_.table()) {
         showEmpty(QString());
         return;
     }

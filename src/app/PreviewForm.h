@@ -57,7 +57,8 @@ class PreviewForm : public QWidget {
 public:
     enum class State { Empty, Loading, Image, Wave, Text, Binary, Message };
 
-    explicit PreviewForm(TMainForm& owner);
+    // `lastPlace`: where it stood when last shown (null: beside the main window).
+    PreviewForm(TMainForm& owner, const QRect& lastPlace);
     ~PreviewForm() override;
 
     State state() const { return state_; }

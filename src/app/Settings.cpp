@@ -69,24 +69,24 @@ QRect screenRect() {
 }  // namespace
 
 void TMainForm::FormCreate() {
-    FIniFileName = settingsFilePath();
-    FExeFolder = programFolder();
+    settings_.FIniFileName = settingsFilePath();
+    settings_.FExeFolder = programFolder();
     // This run's claim on the folder; what killed runs left there goes first.
-    programFolderClaim_ = archive::claimProgramFolder(FExeFolder);
+    programFolderClaim_ = archive::claimProgramFolder(settings_.FExeFolder);
 
-    const platform::IniFile ini(FIniFileName);
+    const platform::IniFile ini(settings_.FIniFileName);
     archive::CodecSettings& codec = archive::codecSettings();
     codec.masks.LengthCode = std::uint32_t(ini.readInteger(kMaskSection, "コード１", 0));
     codec.masks.BodyCode = std::uint32_t(ini.readInteger(kMaskSection, "コード２", 0));
     codec.DecodeRingStart = std::uint16_t(ini.readInteger(kCodecSection, "展開時初期位置", 4078) & 0xFFF);
     codec.EncodeRingStart = std::uint16_t(ini.readInteger(kCodecSection, "圧縮時初期位置", 4078) & 0xFFF);
-    FRecompress = ini.readBool(kCodecSection, "再圧縮実行", true);
-    FListFolder = readFolder(ini, kListFolderKey, FExeFolder);
-    FMaterialFolder = readFolder(ini, kMaterialFolderKey, FExeFolder);
-    listFolderAsRead_ = FListFolder;
-    materialFolderAsRead_ = FMaterialFolder;
-    FReplaceOnAdd = ini.readBool(kSettingsSection, "追加時置換", true);
-    FConfirmOnAdd = ini.readBool(kSettingsSection, "追加時確認", true);
+    settings_.FRecompress = ini.readBool(kCodecSection, "再圧縮実行", true);
+    settings_.FListFolder = readFolder(ini, kListFolderKey, settings_.FExeFolder);
+    settings_.FMaterialFolder = readFolder(ini, kMaterialFolderKey, settings_.FExeFolder);
+    listFolderAsRead_ = settings_.FListFolder;
+    materialFolderAsRead_ = settings_.FMaterialFolder;
+    settings_.FReplaceOnAdd = ini.readBool(kSettingsSection, "追加時置換", true);
+    settings_.FConfirmOnAdd = ini.readBool(kSettingsSection, "追加時確認", true);
 
     // The window stands where the system put it; a stored position moves it, kept on
     // the screen at the bottom and right edges only.
@@ -98,43 +98,35 @@ void TMainForm::FormCreate() {
     if (ini.hasKey(kDisplaySection, "縦位置") || ini.hasKey(kDisplaySection, "横位置") || top != y() || left != x())
         move(left, top);
 
-    FRenameTop = ini.readInteger(kDisplaySection, "サブフォーム１縦位置", 0);
-    FRenameLeft = ini.readInteger(kDisplaySection, "サブフォーム１横位置", 0);
-    FAskTop = ini.readInteger(kDisplaySection, "サブフォーム２縦位置", 0);
-    FAskLeft = ini.readInteger(kDisplaySection, "サブフォーム２横位置", 0);
-    if (const std::optional<QRect> place = PreviewForm::readPlace(ini)) FPreviewPlace = *place;
+    settings_.FRenameTop = ini.readInteger(kDisplaySection, "サブフォーム１縦位置", 0);
+    settings_.FRenameLeft = ini.readInteger(kDisplaySection, "サブフォーム１横位置", 0);
+    settings_.FAskTop = ini.readInteger(kDisplaySection, "サブフォーム２縦位置", 0);
+    settings_.FAskLeft = ini.readInteger(kDisplaySection, "サブフォーム２横位置", 0);
+    if (const std::optional<QRect> place = PreviewForm::readPlace(ini)) settings_.FPreviewPlace = *place;
 
-    FGameDataFolder = gameDataFolder(FExeFolder);
+    settings_.FGameDataFolder = gameDataFolder(settings_.FExeFolder);
 
     // The initial no-archive state.
-    FShowAskDialog = true;
-    FModified = false;
-    FListUpdating = false;
-    session_.discard();
-    session_.setStagingFolder(archive::stagingFolderFor(FExeFolder));
-    FMinOffset = 0;
-    ListBox1->clear();
-    StatusPanel0->clear();
-    StatusPanel1->clear();
-    UpdateCommandState(CommandEvent::NoArchive);
-    SetMainCaption(QString::fromUtf8(kNoArchiveCaption));
+    session_.setStagingFolder(archive::stagingFolderFor(settings_.FExeFolder));
+    archiveCleared();
 }
 
 void TMainForm::FormDestroy() {
-    if (FIniFileName.empty()) return;
-    platform::IniFile ini(FIniFileName);
-    writeFolder(ini, kListFolderKey, FListFolder, listFolderAsRead_);
-    writeFolder(ini, kMaterialFolderKey, FMaterialFolder, materialFolderAsRead_);
-    ini.writeBool(kSettingsSection, "追加時置換", FReplaceOnAdd);
-    ini.writeBool(kSettingsSection, "追加時確認", FConfirmOnAdd);
-    ini.writeBool(kCodecSection, "再圧縮実行", FRecompress);
+    if (settings_.FIniFileName.empty()) return;
+    platform::IniFile ini(settings_.FIniFileName);
+    writeFolder(ini, kListFolderKey, settings_.FListFolder, listFolderAsRead_);
+    writeFolder(ini, kMaterialFolderKey, settings_.FMaterialFolder, materialFolderAsRead_);
+    ini.writeBool(kSettingsSection, "追加時置換", settings_.FReplaceOnAdd);
+    ini.writeBool(kSettingsSection, "追加時確認", settings_.FConfirmOnAdd);
+    ini.writeBool(kCodecSection, "再圧縮実行", settings_.FRecompress);
     ini.writeInteger(kDisplaySection, "縦位置", y());
     ini.writeInteger(kDisplaySection, "横位置", x());
-    ini.writeInteger(kDisplaySection, "サブフォーム１縦位置", FRenameTop);
-    ini.writeInteger(kDisplaySection, "サブフォーム１横位置", FRenameLeft);
-    ini.writeInteger(kDisplaySection, "サブフォーム２縦位置", FAskTop);
-    ini.writeInteger(kDisplaySection, "サブフォーム２横位置", FAskLeft);
-    if (FPreview) FPreviewPlace = FPreview->place();
-    if (FPreviewPlace.isValid()) PreviewForm::writePlace(ini, FPreviewPlace);
-    if (!ini.updateFile()) throw std::runtime_error("設定ファイル " + FIniFileName + " に書き込めません。");
+    ini.writeInteger(kDisplaySection, "サブフォーム１縦位置", settings_.FRenameTop);
+    ini.writeInteger(kDisplaySection, "サブフォーム１横位置", settings_.FRenameLeft);
+    ini.writeInteger(kDisplaySection, "サブフォーム２縦位置", settings_.FAskTop);
+    ini.writeInteger(kDisplaySection, "サブフォーム２横位置", settings_.FAskLeft);
+    if (FPreview) settings_.FPreviewPlace = FPreview->place();
+    if (settings_.FPreviewPlace.isValid()) PreviewForm::writePlace(ini, settings_.FPreviewPlace);
+    if (!ini.updateFile())
+        throw std::runtime_error("設定ファイル " + settings_.FIniFileName + " に書き込めません。");
 }

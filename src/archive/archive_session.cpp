@@ -79,7 +79,7 @@ const TableImage& ArchiveSession::table() {
 
 std::uint64_t ArchiveSession::memberCount() const { return table_ ? table_->entryCount() : 0; }
 
-std::uint32_t ArchiveSession::leadingSpan() {
+std::uint32_t ArchiveSession::leadingSpan() const {
     if (!table_ || table_->entryCount() == 0) return 0;
     return std::min(spanLimit_, table_->minPackOffset());
 }

@@ -67,7 +67,7 @@ public:
     // the smallest pack offset (0 while a member is staged), but never more than it
     // was when the pack was loaded or last written, so that the bytes of a deleted
     // first member do not become part of it.
-    std::uint32_t leadingSpan();
+    std::uint32_t leadingSpan() const;
 
     // ---- Opening and closing -------------------------------------------------------
     // Loads the table file (a save of it that stopped half-way is finished or undone

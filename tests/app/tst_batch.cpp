@@ -192,19 +192,20 @@ void BatchTest::windowKeepsTheOpenArchiveWithTouchedNamesSelected() {
     WindowFixture w({base + "a.tbl", base + "x.bmp", base + "dir/01!tex.bmp", base + "y.bmp", "/d", "y.bmp"}, true,
                     [](WindowFixture& fx) { testsupport::writeFile(fx.iniPath(), "[\x90\xdd\x92\xe8]\r\n\x92\xc7\x89\xc1\x8e\x9e\x8a\x6d\x94\x46=0\r\n"); });
     TMainForm& f = *w.form;
-    QVERIFY(f.FTable);
-    QVERIFY(f.FModified);
+    const MainWindowControls& ui = f.controls();
+    QVERIFY(f.table());
+    QVERIFY(f.isModified());
     QCOMPARE(f.windowTitle(), QStringLiteral("a.tbl - MoraPack v.1.04"));
     QCOMPARE(f.FTableFileName(), (base + "a.tbl").toStdString());
     QStringList selected;
-    for (QListWidgetItem* item : f.ListBox1->selectedItems()) selected << item->text();
+    for (QListWidgetItem* item : ui.ListBox1->selectedItems()) selected << item->text();
     selected.sort();
     QCOMPARE(selected, (QStringList{"tex.bmp", "x.bmp"}));
-    QCOMPARE(f.StatusPanel0->text(), QStringLiteral("2 files selected        "));
-    QCOMPARE(f.StatusPanel1->text(), QStringLiteral("3 total files     "));
-    QCOMPARE(f.ListBox1->indexAt(QPoint(0, 0)).row(), 0);
-    QVERIFY(f.Save1->isEnabled() && f.Rename1->isEnabled() && f.Delete1->isEnabled() && f.Add1->isEnabled());
-    QVERIFY(!f.FListUpdating);
+    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("2 files selected        "));
+    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("3 total files     "));
+    QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), 0);
+    QVERIFY(ui.Save1->isEnabled() && ui.Rename1->isEnabled() && ui.Delete1->isEnabled() && ui.Add1->isEnabled());
+    QVERIFY(ui.ListBox1->updatesEnabled());
     QVERIFY(w.seam.boxes.empty());
 }
 
@@ -215,35 +216,35 @@ void BatchTest::windowShowsUntitledArchiveAndTakesUpperCaseTableNames() {
     {
         WindowFixture w({base + "y.bmp"});
         QCOMPARE(w.form->windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
-        QVERIFY(w.form->FModified);
-        QCOMPARE(w.form->ListBox1->selectedItems().size(), 1);
+        QVERIFY(w.form->isModified());
+        QCOMPARE(w.form->controls().ListBox1->selectedItems().size(), 1);
     }
     {
         WindowFixture w({base + "A.TBL"});
         QCOMPARE(w.form->windowTitle(), QStringLiteral("a.tbl - MoraPack v.1.04"));
-        QVERIFY(!w.form->FModified);
+        QVERIFY(!w.form->isModified());
         // At the end of a command line Save follows the member count, not the changes.
-        QVERIFY(w.form->Save1->isEnabled());
-        QVERIFY(w.form->SaveAs1->isEnabled());
+        QVERIFY(w.form->controls().Save1->isEnabled());
+        QVERIFY(w.form->controls().SaveAs1->isEnabled());
     }
     {
         // Deleting the only member leaves an archive without members, not modified.
         WindowFixture w({base + "c.tbl", "/d", "c.bmp"});
-        QVERIFY(w.form->FTable);
-        QVERIFY(!w.form->FModified);
-        QVERIFY(!w.form->Save1->isEnabled());
-        QCOMPARE(w.form->ListBox1->count(), 1);
+        QVERIFY(w.form->table());
+        QVERIFY(!w.form->isModified());
+        QVERIFY(!w.form->controls().Save1->isEnabled());
+        QCOMPARE(w.form->controls().ListBox1->count(), 1);
     }
 }
 
 void BatchTest::outputNameAloneLeavesTheWindowEmpty() {
     QTemporaryDir folder;
     WindowFixture w({folder.path() + "/out.tbl"});
-    QVERIFY(!w.form->FTable);
+    QVERIFY(!w.form->table());
     QCOMPARE(w.form->windowTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
-    QCOMPARE(w.form->ListBox1->count(), 0);
-    QVERIFY(!w.form->ListBox1->isEnabled());
-    QVERIFY(!w.form->Close1->isEnabled());
+    QCOMPARE(w.form->controls().ListBox1->count(), 0);
+    QVERIFY(!w.form->controls().ListBox1->isEnabled());
+    QVERIFY(!w.form->controls().Close1->isEnabled());
 }
 
 // The settings' mask codes are not the ones a.tbl was written with, so a.tbl does not

@@ -198,7 +198,7 @@ struct OpenArchive {
 
 OpenArchive openArchiveOf(const TMainForm& form) {
     OpenArchive state;
-    const archive::TableImage& table = *form.FTable;
+    const archive::TableImage& table = *form.table();
     state.usedBytes.assign(table.block().begin(), table.block().begin() + table.used());
     for (int i = 0; i < int(table.entryCount()); ++i) {
         state.stagedPaths.push_back(table.stagedPath(i));
@@ -211,7 +211,7 @@ OpenArchive openArchiveOf(const TMainForm& form) {
 // Each member of the open archive still finds its bytes: in its staged file, or in
 // the pack of the source at its offset.
 Contents membersOf(const TMainForm& form) {
-    const archive::TableImage& table = *form.FTable;
+    const archive::TableImage& table = *form.table();
     const std::string pack = testsupport::readFile(archive::packPathFor(form.FSourceFileName()));
     std::vector<std::pair<std::string, std::string>> members;
     for (int i = 0; i < int(table.entryCount()); ++i) {
@@ -231,11 +231,11 @@ std::unique_ptr<testsupport::WindowFixture> windowWithAddedFile() {
     TMainForm& form = *fixture->form;
     const std::string table = fixture->path("a.tbl");
     if (!form.LoadTable(table)) return nullptr;
-    form.FConfirmOnAdd = false;
-    form.FReplaceAnswer = true;
+    form.settings().FConfirmOnAdd = false;
+    form.settings().FReplaceOnAdd = true;
     bool added = false;
     if (!form.StageFile(fixture->path("x.bmp"), added) || !added) return nullptr;
-    form.FModified = true;
+    form.UpdateCommandState(CommandEvent::MembersAdded);
     return fixture;
 }
 
@@ -266,7 +266,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
             if (line.startsWith("MORAPACK_FAULT")) traced.seam << line;
         operations = testsupport::operationsOf(traced);
         QVERIFY(twin->seam.boxes.empty());
-        QVERIFY(!twin->form->FModified);
+        QVERIFY(!twin->form->isModified());
         QVERIFY(operations.size() >= 10);
     }
 
@@ -289,7 +289,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         if (expected.isEmpty()) {
             // A failure the save can do without.
             QVERIFY2(fixture->seam.boxes.empty(), qPrintable(what + ": " + fixture->seam.texts().join(" | ")));
-            QVERIFY2(!form.FModified, qPrintable(what));
+            QVERIFY2(!form.isModified(), qPrintable(what));
             QVERIFY2(readPair(fixture->folder() + "/a.tbl") == kNew, qPrintable(what));
             continue;
         }
@@ -298,7 +298,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         const auto& box = fixture->seam.boxes.front();
         QCOMPARE(box.title, QStringLiteral("ファイルの保存 - MoraPack"));
         QCOMPARE(box.text, expected);
-        QVERIFY2(form.FModified, qPrintable(what));
+        QVERIFY2(form.isModified(), qPrintable(what));
         // The archive in memory still holds every member's bytes; unless the new pack
         // was put in place (the table could not be), it is exactly as it was, staged
         // files included.
@@ -310,7 +310,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         fixture->seam.boxes.clear();
         form.Save1Click();
         QVERIFY2(fixture->seam.boxes.empty(), qPrintable(what));
-        QVERIFY(!form.FModified);
+        QVERIFY(!form.isModified());
         QVERIFY2(readPair(fixture->folder() + "/a.tbl") == kNew, qPrintable(what));
         QVERIFY2(QDir(fixture->folder() + "/Temp").entryList(QDir::Files).isEmpty(), qPrintable(what));
     }

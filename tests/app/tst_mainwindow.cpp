@@ -17,11 +17,13 @@
 #include "support/WindowFixture.h"
 
 using testsupport::WindowFixture;
+using testsupport::listLines;
 
 namespace {
 
 // Which groups are on, in a fixed order, for comparing whole states at once.
 QString groupState(TMainForm& f) {
+    const MainWindowControls& ui = f.controls();
     auto on = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
     auto same = [](std::initializer_list<bool> members) {
         bool first = *members.begin();
@@ -29,32 +31,38 @@ QString groupState(TMainForm& f) {
         return true;
     };
     // Every member of a group shares one state.
-    if (!same({f.Save1->isEnabled(), f.Save2->isEnabled()}) || !same({f.SaveAs1->isEnabled(), f.SaveAs2->isEnabled()}) ||
-        !same({f.List1->isEnabled(), f.List2->isEnabled()}) ||
-        !same({f.Add1->isEnabled(), f.Add2->isEnabled(), f.Add3->isEnabled()}) ||
-        !same({f.Rename1->isEnabled(), f.Rename2->isEnabled(), f.Rename3->isEnabled()}) ||
+    if (!same({ui.Save1->isEnabled(), ui.Save2->isEnabled()}) ||
+        !same({ui.SaveAs1->isEnabled(), ui.SaveAs2->isEnabled()}) ||
+        !same({ui.List1->isEnabled(), ui.List2->isEnabled()}) ||
+        !same({ui.Add1->isEnabled(), ui.Add2->isEnabled(), ui.Add3->isEnabled()}) ||
+        !same({ui.Rename1->isEnabled(), ui.Rename2->isEnabled(), ui.Rename3->isEnabled()}) ||
         // Extract follows the selection as Delete does, in every event.
-        !same({f.Delete1->isEnabled(), f.Delete2->isEnabled(), f.Delete3->isEnabled(), f.Extract2->isEnabled(),
-               f.Extract3->isEnabled()}) ||
-        !same({f.Close1->isEnabled(), f.Close2->isEnabled()}) ||
-        !same({f.SelectAll1->isEnabled(), f.SelectAll2->isEnabled(), f.SelectTurn1->isEnabled(), f.SelectTurn2->isEnabled()}))
+        !same({ui.Delete1->isEnabled(), ui.Delete2->isEnabled(), ui.Delete3->isEnabled(), ui.Extract2->isEnabled(),
+               ui.Extract3->isEnabled()}) ||
+        !same({ui.Close1->isEnabled(), ui.Close2->isEnabled()}) ||
+        !same({ui.SelectAll1->isEnabled(), ui.SelectAll2->isEnabled(), ui.SelectTurn1->isEnabled(),
+               ui.SelectTurn2->isEnabled()}))
         return QStringLiteral("group members differ");
     return QStringLiteral("save=%1 saveas=%2 list=%3 add=%4 rename=%5 delete=%6 close=%7 select=%8 listbox=%9 modified=%10")
-        .arg(on(f.Save1->isEnabled()), on(f.SaveAs1->isEnabled()), on(f.List1->isEnabled()), on(f.Add1->isEnabled()),
-             on(f.Rename1->isEnabled()), on(f.Delete1->isEnabled()), on(f.Close1->isEnabled()),
-             on(f.SelectAll1->isEnabled()), on(f.ListBox1->isEnabled()))
-        .arg(on(f.FModified));
+        .arg(on(ui.Save1->isEnabled()), on(ui.SaveAs1->isEnabled()), on(ui.List1->isEnabled()),
+             on(ui.Add1->isEnabled()),
+             on(ui.Rename1->isEnabled()), on(ui.Delete1->isEnabled()), on(ui.Close1->isEnabled()),
+             on(ui.SelectAll1->isEnabled()), on(ui.ListBox1->isEnabled()))
+        .arg(on(f.isModified()));
 }
 
 void setAll(TMainForm& f, bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{f.Save1, f.SaveAs1, f.List1, f.Add1, f.Rename1, f.Delete1, f.Close1, f.ListBox1})
+    // An event that sets the modified state as wanted; the groups are then overwritten.
+    f.UpdateCommandState(on ? CommandEvent::MembersRenamed : CommandEvent::ArchiveSaved);
+    const MainWindowControls& ui = f.controls();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.Save1, ui.SaveAs1, ui.List1, ui.Add1, ui.Rename1, ui.Delete1,
+                                                      ui.Close1, ui.ListBox1})
         w->setEnabled(on);
-    for (QAction* a : std::initializer_list<QAction*>{f.Save2, f.SaveAs2, f.List2, f.Add2, f.Add3, f.Rename2, f.Rename3,
-                                                      f.Delete2, f.Delete3, f.Extract2, f.Extract3, f.Close2,
-                                                      f.SelectAll1, f.SelectAll2,
-                                                      f.SelectTurn1, f.SelectTurn2})
+    for (QAction* a : std::initializer_list<QAction*>{ui.Save2, ui.SaveAs2, ui.List2, ui.Add2, ui.Add3, ui.Rename2,
+                                                      ui.Rename3, ui.Delete2, ui.Delete3, ui.Extract2, ui.Extract3,
+                                                      ui.Close2, ui.SelectAll1, ui.SelectAll2, ui.SelectTurn1,
+                                                      ui.SelectTurn2})
         a->setEnabled(on);
-    f.FModified = on;
 }
 
 // Opens a table of `names` (at the given pack offsets, 0 when none are given) in the
@@ -70,12 +78,6 @@ void showMembers(TMainForm& f, const std::vector<std::string>& names, const std:
     const std::string path = qEnvironmentVariable("MORAPACK_HOME").toStdString() + "/shown.tbl";
     testsupport::writeTable(path, table);
     if (!f.LoadTable(path)) qFatal("the table cannot be opened");
-}
-
-QStringList lines(const TMainForm& f) {
-    QStringList result;
-    for (int i = 0; i < f.ListBox1->count(); ++i) result << f.ListBox1->item(i)->text();
-    return result;
 }
 
 }  // namespace
@@ -131,28 +133,28 @@ void MainWindowTest::controlsAreWhereTheFormPutsThem() {
 void MainWindowTest::startsWithoutAnArchive() {
     WindowFixture w;
     TMainForm& f = *w.form;
+    const MainWindowControls& ui = f.controls();
     QCOMPARE(f.centralWidget()->size(), QSize(435, 343 - 22));
     QCOMPARE(f.size(), QSize(435, f.menuBar()->height() + 343));
     QCOMPARE(f.minimumSize(), f.maximumSize());
-    QCOMPARE(f.ListBox1->geometry(), QRect(12, 4, 333, 317));
-    QCOMPARE(f.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(f.ListBox1->count(), 0);
-    QVERIFY(!f.ListBox1->isEnabled());
-    QCOMPARE(f.StatusBar1->height(), 22);
-    QCOMPARE(f.StatusPanel0->width(), 200);
-    QVERIFY(f.StatusPanel1->width() >= 50);
-    QVERIFY(f.StatusPanel1->x() >= 200);
-    QCOMPARE(f.StatusPanel0->text(), QString());
-    QCOMPARE(f.StatusPanel1->text(), QString());
+    QCOMPARE(ui.ListBox1->geometry(), QRect(12, 4, 333, 317));
+    QCOMPARE(ui.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(ui.ListBox1->count(), 0);
+    QVERIFY(!ui.ListBox1->isEnabled());
+    QCOMPARE(ui.StatusBar1->height(), 22);
+    QCOMPARE(ui.StatusPanel0->width(), 200);
+    QVERIFY(ui.StatusPanel1->width() >= 50);
+    QVERIFY(ui.StatusPanel1->x() >= 200);
+    QCOMPARE(ui.StatusPanel0->text(), QString());
+    QCOMPARE(ui.StatusPanel1->text(), QString());
     QCOMPARE(f.windowTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
-    QVERIFY(f.FTable == nullptr);
-    QVERIFY(f.FShowAskDialog);
+    QVERIFY(f.table() == nullptr);
     QCOMPARE(groupState(f), QStringLiteral("save=0 saveas=0 list=0 add=0 rename=0 delete=0 close=0 select=0 listbox=0 modified=0"));
-    QVERIFY(f.New2->isEnabled() && f.Open2->isEnabled() && f.Exit2->isEnabled());
+    QVERIFY(ui.New2->isEnabled() && ui.Open2->isEnabled() && ui.Exit2->isEnabled());
     QVERIFY(!f.windowIcon().isNull());
     QVERIFY(w.seam.boxes.empty());
     // The Japanese font, or its metric-compatible stand-in, at 12 pixels.
-    const QFontInfo font(f.ListBox1->font());
+    const QFontInfo font(ui.ListBox1->font());
     QVERIFY2(QStringList({"ＭＳ Ｐゴシック", "IPAPGothic", "Noto Sans CJK JP"}).contains(font.family()),
              qPrintable(font.family()));
     QCOMPARE(font.pixelSize(), 12);
@@ -161,22 +163,23 @@ void MainWindowTest::startsWithoutAnArchive() {
 void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
     WindowFixture w;
     TMainForm& f = *w.form;
+    const MainWindowControls& ui = f.controls();
     auto describe = [](QMenu* menu) {
         QStringList items;
         for (QAction* a : menu->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
         return items;
     };
-    QCOMPARE(f.File1->title(), QStringLiteral("(&F)ile "));
-    QCOMPARE(describe(f.File1), (QStringList{"(&N)ew      |Ctrl+N", "(&O)pen |Ctrl+O", "(&S)ave      |Ctrl+S",
+    QCOMPARE(ui.File1->title(), QStringLiteral("(&F)ile "));
+    QCOMPARE(describe(ui.File1), (QStringList{"(&N)ew      |Ctrl+N", "(&O)pen |Ctrl+O", "(&S)ave      |Ctrl+S",
                                              "S(&a)ve as          |", "(&C)lose|Ctrl+W", "-",
                                              "Save as Wendo List (&J)|", "-", "E(&x)it |Alt+F4"}));
-    QCOMPARE(f.Edit1->title(), QStringLiteral("(&E)dit"));
-    QCOMPARE(describe(f.Edit1), (QStringList{"(&A)dd     |Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
+    QCOMPARE(ui.Edit1->title(), QStringLiteral("(&E)dit"));
+    QCOMPARE(describe(ui.Edit1), (QStringList{"(&A)dd     |Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
                                              "Ex(&t)ract...|Ctrl+E", "-", "Select (&A)ll |Ctrl+A",
                                              "(&I)nvert Selection|", "Select (&M)atching...|Ctrl+M", "-",
                                              "Pre(&v)iew|F3"}));
-    QCOMPARE(describe(f.PopupMenu1), (QStringList{"(&A)dd|Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
+    QCOMPARE(describe(ui.PopupMenu1), (QStringList{"(&A)dd|Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
                                                   "Ex(&t)ract...|Ctrl+E", "-", "Select (&A)ll |Ctrl+A",
                                                   "(&I)nvert Sel.    |", "Select (&M)atching...|Ctrl+M", "-",
                                                   "Pre(&v)iew|F3"}));
@@ -220,7 +223,7 @@ void MainWindowTest::commandStateFollowsEachEvent() {
     WindowFixture w;
     TMainForm& f = *w.form;
     showMembers(f, members ? std::vector<std::string>{"a.bmp", "b.bmp"} : std::vector<std::string>{});
-    if (selection) f.ListBox1->item(0)->setSelected(true);
+    if (selection) f.controls().ListBox1->item(0)->setSelected(true);
     setAll(f, startOn);
     f.UpdateCommandState(CommandEvent(event));
     QCOMPARE(groupState(f), expected);
@@ -229,15 +232,16 @@ void MainWindowTest::commandStateFollowsEachEvent() {
 void MainWindowTest::listIsSortedWithoutCaseAndEndsWithTheMarker() {
     WindowFixture w;
     TMainForm& f = *w.form;
+    const MainWindowControls& ui = f.controls();
     // "~x" and "zz" sort after "---EOF---" by byte and by letter; the marker still ends the list.
     showMembers(f, {"b.bmp", "~x.bmp", "A.bmp", "a.tga", "zz", "C.wav", "\x83\x65\x83\x4C.bmp"});
-    QCOMPARE(lines(f), (QStringList{"A.bmp", "a.tga", "b.bmp", "C.wav", "zz", "~x.bmp", "テキ.bmp", "---EOF---"}));
-    QCOMPARE(f.StatusPanel0->text(), QStringLiteral("0 files selected        "));
-    QCOMPARE(f.StatusPanel1->text(), QStringLiteral("7 total files     "));
+    QCOMPARE(listLines(f), (QStringList{"A.bmp", "a.tga", "b.bmp", "C.wav", "zz", "~x.bmp", "テキ.bmp", "---EOF---"}));
+    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("0 files selected        "));
+    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("7 total files     "));
     showMembers(f, {});
-    QCOMPARE(lines(f), QStringList{"---EOF---"});
-    QCOMPARE(f.StatusPanel1->text(), QStringLiteral("0 total files     "));
-    QCOMPARE(f.FMinOffset, 0u);
+    QCOMPARE(listLines(f), QStringList{"---EOF---"});
+    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("0 total files     "));
+    QCOMPARE(f.FMinOffset(), 0u);
     QVERIFY(!f.hasMembers());
 }
 
@@ -245,31 +249,35 @@ void MainWindowTest::refreshClearsTheSelectionAndComputesTheSmallestOffset() {
     WindowFixture w;
     TMainForm& f = *w.form;
     showMembers(f, {"a", "b", "c"}, {0x80000000u, 0x7FFFFFFFu, 0x90000000u});
-    f.ListBox1->item(1)->setSelected(true);
+    f.controls().ListBox1->item(1)->setSelected(true);
     f.RefreshList();
-    QVERIFY(f.ListBox1->selectedItems().isEmpty());
-    QCOMPARE(f.FMinOffset, 0x7FFFFFFFu);  // unsigned: the top bit makes an offset larger
+    QVERIFY(f.controls().ListBox1->selectedItems().isEmpty());
+    QCOMPARE(f.FMinOffset(), 0x7FFFFFFFu);  // unsigned: the top bit makes an offset larger
 }
 
 void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
     WindowFixture w;
     TMainForm& f = *w.form;
+    const MainWindowControls& ui = f.controls();
     std::vector<std::string> names;
     for (int i = 0; i < 200; ++i) names.push_back("m" + std::to_string(1000 + i) + ".bmp");
     showMembers(f, names);
-    f.ListBox1->scrollToItem(f.ListBox1->item(120), QAbstractItemView::PositionAtTop);
-    const int top = f.ListBox1->indexAt(QPoint(0, 0)).row();
+    ui.ListBox1->scrollToItem(ui.ListBox1->item(120), QAbstractItemView::PositionAtTop);
+    const int top = ui.ListBox1->indexAt(QPoint(0, 0)).row();
     QVERIFY(top > 0);
     f.BatchedRefresh({"M1005.BMP", "m1150.bmp", "absent", "---eof---x"});
-    QCOMPARE(f.ListBox1->selectedItems().size(), 2);
-    QVERIFY(f.ListBox1->item(5)->isSelected());
-    QVERIFY(f.ListBox1->item(150)->isSelected());
-    QCOMPARE(f.StatusPanel0->text(), QStringLiteral("2 files selected        "));
-    QCOMPARE(f.StatusPanel1->text(), QStringLiteral("200 total files     "));
-    QCOMPARE(f.ListBox1->indexAt(QPoint(0, 0)).row(), top);
-    QVERIFY(!f.FListUpdating);
+    QCOMPARE(ui.ListBox1->selectedItems().size(), 2);
+    QVERIFY(ui.ListBox1->item(5)->isSelected());
+    QVERIFY(ui.ListBox1->item(150)->isSelected());
+    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("2 files selected        "));
+    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("200 total files     "));
+    QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), top);
+    // The list repaints again, and a later rebuild writes its own status texts.
+    QVERIFY(ui.ListBox1->updatesEnabled());
+    f.RefreshList();
+    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("0 files selected        "));
     f.BatchedRefresh({"m1199.bmp"}, true);
-    QCOMPARE(f.ListBox1->indexAt(QPoint(0, 0)).row(), 0);
+    QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), 0);
 }
 
 void MainWindowTest::captionAndApplicationTitleStayInStep() {
@@ -285,6 +293,7 @@ void MainWindowTest::captionAndApplicationTitleStayInStep() {
 void MainWindowTest::linesCarryTheRawNameBytes() {
     WindowFixture w;
     TMainForm& f = *w.form;
+    const MainWindowControls& ui = f.controls();
     // 0x95 0x5C is one kanji whose second byte is a backslash; 0xFF 0x41 is no CP932.
     const std::string kanji = "\x95\x5C.bmp";
     const std::string broken = "\xFF\x41.bmp";
@@ -292,11 +301,11 @@ void MainWindowTest::linesCarryTheRawNameBytes() {
     const int kanjiRow = f.indexOfLine(kanji);
     const int brokenRow = f.indexOfLine(broken);
     QVERIFY(kanjiRow >= 0 && brokenRow >= 0);
-    QCOMPARE(f.ListBox1->item(kanjiRow)->text(), QStringLiteral("表.bmp"));
+    QCOMPARE(ui.ListBox1->item(kanjiRow)->text(), QStringLiteral("表.bmp"));
     QCOMPARE(f.lineBytes(kanjiRow), kanji);
-    QCOMPARE(f.ListBox1->item(brokenRow)->text(), QStringLiteral("\\xFFA.bmp"));
+    QCOMPARE(ui.ListBox1->item(brokenRow)->text(), QStringLiteral("\\xFFA.bmp"));
     QCOMPARE(f.lineBytes(brokenRow), broken);
-    QCOMPARE(f.lineBytes(f.ListBox1->count() - 1), std::string("---EOF---"));
+    QCOMPARE(f.lineBytes(ui.ListBox1->count() - 1), std::string("---EOF---"));
 }
 
 // "Save Wendo List (&J)" does not fit the button of the form's size: the button keeps
@@ -304,8 +313,8 @@ void MainWindowTest::linesCarryTheRawNameBytes() {
 // caption without one.
 void MainWindowTest::captionsCutByTheButtonAreToolTips() {
     WindowFixture w;
-    QCOMPARE(w.form->List1->size(), QSize(75, 25));
-    QCOMPARE(w.form->List1->toolTip(), QStringLiteral("Save Wendo List (J)"));
+    QCOMPARE(w.form->controls().List1->size(), QSize(75, 25));
+    QCOMPARE(w.form->controls().List1->toolTip(), QStringLiteral("Save Wendo List (J)"));
     for (QPushButton* button : w.form->findChildren<QPushButton*>()) {
         const QString shown = QString(button->text()).remove(QLatin1Char('&'));
         if (button->fontMetrics().horizontalAdvance(shown) > button->width() - 8)

@@ -37,35 +37,37 @@ void openArchive(WindowFixture& window, int count) {
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
     window.form->Open1Click();
-    QCOMPARE(window.form->ListBox1->count(), count + 1);
+    QCOMPARE(window.form->controls().ListBox1->count(), count + 1);
 }
 
 std::set<int> selectedRows(const TMainForm& form) {
     std::set<int> rows;
-    for (int row = 0; row < form.ListBox1->count(); ++row)
-        if (form.ListBox1->item(row)->isSelected()) rows.insert(row);
+    for (int row = 0; row < form.controls().ListBox1->count(); ++row)
+        if (form.controls().ListBox1->item(row)->isSelected()) rows.insert(row);
     return rows;
 }
 
 QPoint rowCenter(const TMainForm& form, int row) {
-    return form.ListBox1->visualItemRect(form.ListBox1->item(row)).center();
+    return form.controls().ListBox1->visualItemRect(form.controls().ListBox1->item(row)).center();
 }
 
 void clickRow(TMainForm& form, int row, Qt::KeyboardModifiers modifiers = {}) {
-    form.ListBox1->scrollToItem(form.ListBox1->item(row));
-    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, modifiers, rowCenter(form, row));
+    const MainWindowControls& ui = form.controls();
+    ui.ListBox1->scrollToItem(ui.ListBox1->item(row));
+    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, modifiers, rowCenter(form, row));
 }
 
-int firstVisibleRow(const TMainForm& form) { return form.ListBox1->indexAt(QPoint(0, 0)).row(); }
+int firstVisibleRow(const TMainForm& form) { return form.controls().ListBox1->indexAt(QPoint(0, 0)).row(); }
 
 // Rename and Delete follow the selection, in all three places each.
 void verifySelectionCommands(const TMainForm& form, bool enabled) {
-    QCOMPARE(form.Rename1->isEnabled(), enabled);
-    QCOMPARE(form.Rename2->isEnabled(), enabled);
-    QCOMPARE(form.Rename3->isEnabled(), enabled);
-    QCOMPARE(form.Delete1->isEnabled(), enabled);
-    QCOMPARE(form.Delete2->isEnabled(), enabled);
-    QCOMPARE(form.Delete3->isEnabled(), enabled);
+    const MainWindowControls& ui = form.controls();
+    QCOMPARE(ui.Rename1->isEnabled(), enabled);
+    QCOMPARE(ui.Rename2->isEnabled(), enabled);
+    QCOMPARE(ui.Rename3->isEnabled(), enabled);
+    QCOMPARE(ui.Delete1->isEnabled(), enabled);
+    QCOMPARE(ui.Delete2->isEnabled(), enabled);
+    QCOMPARE(ui.Delete3->isEnabled(), enabled);
 }
 
 std::set<int> range(int first, int last) {
@@ -86,20 +88,20 @@ private slots:
         TMainForm& form = *window.form;
         verifySelectionCommands(form, false);
         // Scrolled into the middle: the same line stays on top.
-        form.ListBox1->scrollToItem(form.ListBox1->item(20), QAbstractItemView::PositionAtTop);
+        form.controls().ListBox1->scrollToItem(form.controls().ListBox1->item(20), QAbstractItemView::PositionAtTop);
         const int top = firstVisibleRow(form);
         QVERIFY(top > 0);
 
-        form.SelectAll2->trigger();
+        form.controls().SelectAll2->trigger();
         QCOMPARE(selectedRows(form), range(0, 59));
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("60") + kSelectedSuffix);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("60") + kSelectedSuffix);
         verifySelectionCommands(form, true);
         QCOMPARE(firstVisibleRow(form), top);
 
         // The popup's twin does the same from a partial selection.
         clickRow(form, 5);
-        form.ListBox1->scrollToItem(form.ListBox1->item(20), QAbstractItemView::PositionAtTop);
-        form.SelectAll1->trigger();
+        form.controls().ListBox1->scrollToItem(form.controls().ListBox1->item(20), QAbstractItemView::PositionAtTop);
+        form.controls().SelectAll1->trigger();
         QCOMPARE(selectedRows(form), range(0, 59));
         QCOMPARE(firstVisibleRow(form), top);
     }
@@ -114,25 +116,25 @@ private slots:
         clickRow(form, 59, Qt::ControlModifier);
         const std::set<int> chosen = {2, 4, 5, 59};
         QCOMPARE(selectedRows(form), chosen);
-        form.ListBox1->scrollToItem(form.ListBox1->item(30), QAbstractItemView::PositionAtTop);
+        form.controls().ListBox1->scrollToItem(form.controls().ListBox1->item(30), QAbstractItemView::PositionAtTop);
         const int top = firstVisibleRow(form);
 
-        form.SelectTurn2->trigger();
+        form.controls().SelectTurn2->trigger();
         std::set<int> inverted = range(0, 59);
         for (int row : chosen) inverted.erase(row);
         QCOMPARE(selectedRows(form), inverted);
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("56") + kSelectedSuffix);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("56") + kSelectedSuffix);
         verifySelectionCommands(form, true);
         QCOMPARE(firstVisibleRow(form), top);
 
-        form.SelectTurn1->trigger();
+        form.controls().SelectTurn1->trigger();
         QCOMPARE(selectedRows(form), chosen);
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("4") + kSelectedSuffix);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("4") + kSelectedSuffix);
         QCOMPARE(firstVisibleRow(form), top);
 
         // The user's next Shift+click starts from a clean selection, not from what the
         // inversion left half-done.
-        form.SelectTurn2->trigger();
+        form.controls().SelectTurn2->trigger();
         clickRow(form, 10);
         clickRow(form, 12, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(10, 12));
@@ -142,12 +144,12 @@ private slots:
         WindowFixture window;
         openArchive(window, 3);
         TMainForm& form = *window.form;
-        form.SelectTurn2->trigger();
+        form.controls().SelectTurn2->trigger();
         QCOMPARE(selectedRows(form), range(0, 2));
         verifySelectionCommands(form, true);
-        form.SelectTurn2->trigger();
+        form.controls().SelectTurn2->trigger();
         QCOMPARE(selectedRows(form), std::set<int>{});
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
         verifySelectionCommands(form, false);
     }
 
@@ -159,7 +161,7 @@ private slots:
         verifySelectionCommands(form, true);
         clickRow(form, 4);
         QCOMPARE(selectedRows(form), std::set<int>{});
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
         verifySelectionCommands(form, false);
 
         // Ctrl+click on the marker keeps the members chosen before.
@@ -167,7 +169,7 @@ private slots:
         clickRow(form, 2, Qt::ControlModifier);
         clickRow(form, 4, Qt::ControlModifier);
         QCOMPARE(selectedRows(form), (std::set<int>{0, 2}));
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("2") + kSelectedSuffix);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("2") + kSelectedSuffix);
     }
 
     void shiftRangeDownToTheEndMarker() {
@@ -177,34 +179,34 @@ private slots:
         clickRow(form, 3);
         clickRow(form, 8, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 7));
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("5") + kSelectedSuffix);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("5") + kSelectedSuffix);
         verifySelectionCommands(form, true);
 
         // Shift+click back up: the range shrinks to it, nothing of the longer range stays.
         clickRow(form, 5, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 5));
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("3") + kSelectedSuffix);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("3") + kSelectedSuffix);
     }
 
     void keyboardCannotSelectTheEndMarker() {
         WindowFixture window;
         openArchive(window, 5);
         TMainForm& form = *window.form;
-        form.ListBox1->setFocus();
+        form.controls().ListBox1->setFocus();
         clickRow(form, 3);
-        QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(form.controls().ListBox1, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 4));
-        QTest::keyClick(form.ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(form.controls().ListBox1, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 4));
-        QCOMPARE(form.ListBox1->currentRow(), 5);
-        QTest::keyClick(form.ListBox1, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(form.controls().ListBox1->currentRow(), 5);
+        QTest::keyClick(form.controls().ListBox1, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 4));
-        QTest::keyClick(form.ListBox1, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(form.controls().ListBox1, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 3));
         // A plain move onto the marker leaves nothing selected.
-        QTest::keyClick(form.ListBox1, Qt::Key_End);
+        QTest::keyClick(form.controls().ListBox1, Qt::Key_End);
         QCOMPARE(selectedRows(form), std::set<int>{});
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
         verifySelectionCommands(form, false);
     }
 
@@ -214,26 +216,26 @@ private slots:
         TMainForm& form = *window.form;
         clickRow(form, 1);
         const QPoint at = rowCenter(form, 3);
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::RightButton, {}, at);
-        QTRY_VERIFY(form.PopupMenu1->isVisible());
-        QCOMPARE(form.PopupMenu1->pos(), form.ListBox1->viewport()->mapToGlobal(at));
+        QTest::mouseClick(form.controls().ListBox1->viewport(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(form.controls().PopupMenu1->isVisible());
+        QCOMPARE(form.controls().PopupMenu1->pos(), form.controls().ListBox1->viewport()->mapToGlobal(at));
         // The right button leaves the selection alone; the popup's items follow their
         // main-menu twins.
         QCOMPARE(selectedRows(form), std::set<int>{1});
-        QCOMPARE(form.Rename3->isEnabled(), form.Rename2->isEnabled());
-        QCOMPARE(form.Delete3->isEnabled(), form.Delete2->isEnabled());
-        QCOMPARE(form.Add3->isEnabled(), form.Add2->isEnabled());
-        QCOMPARE(form.SelectAll1->isEnabled(), form.SelectAll2->isEnabled());
-        form.PopupMenu1->hide();
+        QCOMPARE(form.controls().Rename3->isEnabled(), form.controls().Rename2->isEnabled());
+        QCOMPARE(form.controls().Delete3->isEnabled(), form.controls().Delete2->isEnabled());
+        QCOMPARE(form.controls().Add3->isEnabled(), form.controls().Add2->isEnabled());
+        QCOMPARE(form.controls().SelectAll1->isEnabled(), form.controls().SelectAll2->isEnabled());
+        form.controls().PopupMenu1->hide();
 
         // Also with nothing selected.
         clickRow(form, 5);
         QCOMPARE(selectedRows(form), std::set<int>{});
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::RightButton, {}, rowCenter(form, 0));
-        QTRY_VERIFY(form.PopupMenu1->isVisible());
-        QVERIFY(!form.Rename3->isEnabled());
-        QVERIFY(!form.Delete3->isEnabled());
-        form.PopupMenu1->hide();
+        QTest::mouseClick(form.controls().ListBox1->viewport(), Qt::RightButton, {}, rowCenter(form, 0));
+        QTRY_VERIFY(form.controls().PopupMenu1->isVisible());
+        QVERIFY(!form.controls().Rename3->isEnabled());
+        QVERIFY(!form.controls().Delete3->isEnabled());
+        form.controls().PopupMenu1->hide();
     }
 
     void otherButtonsOpenNothing_data() {
@@ -246,15 +248,15 @@ private slots:
         WindowFixture window;
         openArchive(window, 5);
         TMainForm& form = *window.form;
-        QTest::mouseClick(form.ListBox1->viewport(), button, {}, rowCenter(form, 2));
+        QTest::mouseClick(form.controls().ListBox1->viewport(), button, {}, rowCenter(form, 2));
         QTest::qWait(50);
-        QVERIFY(!form.PopupMenu1->isVisible());
+        QVERIFY(!form.controls().PopupMenu1->isVisible());
         // The handler itself, with the same buttons.
         form.ListBox1MouseUp(button, rowCenter(form, 2));
-        QVERIFY(!form.PopupMenu1->isVisible());
+        QVERIFY(!form.controls().PopupMenu1->isVisible());
         form.ListBox1MouseUp(Qt::RightButton, rowCenter(form, 2));
-        QVERIFY(form.PopupMenu1->isVisible());
-        form.PopupMenu1->hide();
+        QVERIFY(form.controls().PopupMenu1->isVisible());
+        form.controls().PopupMenu1->hide();
     }
 };
 

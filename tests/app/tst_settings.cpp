@@ -69,18 +69,18 @@ void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
         TMainForm& f = *w.form;
         iniPath = w.iniPath();
         exeFolder = w.folder().toStdString() + "/";
-        QCOMPARE(f.FIniFileName, iniPath);
-        QCOMPARE(f.FExeFolder, exeFolder);
+        QCOMPARE(f.settings().FIniFileName, iniPath);
+        QCOMPARE(f.settings().FExeFolder, exeFolder);
         const archive::CodecSettings& codec = archive::codecSettings();
         QCOMPARE(codec.masks.LengthCode, 0u);
         QCOMPARE(codec.masks.BodyCode, 0u);
         QCOMPARE(int(codec.DecodeRingStart), 4078);
         QCOMPARE(int(codec.EncodeRingStart), 4078);
-        QVERIFY(f.FRecompress && f.FReplaceOnAdd && f.FConfirmOnAdd);
-        QCOMPARE(f.FListFolder, exeFolder);
-        QCOMPARE(f.FMaterialFolder, exeFolder);
-        QCOMPARE(f.FGameDataFolder, exeFolder);
-        QCOMPARE(f.FRenameTop + f.FRenameLeft + f.FAskTop + f.FAskLeft, 0);
+        QVERIFY(f.settings().FRecompress && f.settings().FReplaceOnAdd && f.settings().FConfirmOnAdd);
+        QCOMPARE(f.settings().FListFolder, exeFolder);
+        QCOMPARE(f.settings().FMaterialFolder, exeFolder);
+        QCOMPARE(f.settings().FGameDataFolder, exeFolder);
+        QCOMPARE(f.settings().FRenameTop + f.settings().FRenameLeft + f.settings().FAskTop + f.settings().FAskLeft, 0);
         QVERIFY(!QFile::exists(QString::fromStdString(iniPath)));
         const int top = f.y();
         const int left = f.x();
@@ -132,9 +132,9 @@ void SettingsTest::valuesAreReadByTheProfileRules() {
     const QMap<QString, qlonglong> values{
         {"decode", codec.DecodeRingStart},     {"encode", codec.EncodeRingStart},
         {"length", codec.masks.LengthCode},    {"body", codec.masks.BodyCode},
-        {"confirm", f.FConfirmOnAdd},          {"replace", f.FReplaceOnAdd},
-        {"recompress", f.FRecompress},         {"renameTop", f.FRenameTop},
-        {"askLeft", f.FAskLeft}};
+        {"confirm", f.settings().FConfirmOnAdd},          {"replace", f.settings().FReplaceOnAdd},
+        {"recompress", f.settings().FRecompress},         {"renameTop", f.settings().FRenameTop},
+        {"askLeft", f.settings().FAskLeft}};
     QCOMPARE(values.value(field), expected);
     archive::codecSettings() = archive::CodecSettings{};
 }
@@ -148,9 +148,9 @@ void SettingsTest::changedValuesAreWrittenBackAndOtherLinesKept() {
         QVERIFY(platform::makeFolders(material));
         writeIni(iniPath, "; the game's codes\n[マスク]\nコード１=0x1234\n[設定]\n追加時確認=2\n素材フォルダ=" + material + "\n");
     });
-    QCOMPARE(w.form->FMaterialFolder, material);
-    w.form->FConfirmOnAdd = false;
-    w.form->FAskTop = 77;
+    QCOMPARE(w.form->settings().FMaterialFolder, material);
+    w.form->settings().FConfirmOnAdd = false;
+    w.form->settings().FAskTop = 77;
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
     const platform::IniFile ini(iniPath);
@@ -195,14 +195,14 @@ void SettingsTest::installFolderComesFromTheWineRegistry() {
         writeWinePrefix(prefix, value);
         qputenv("WINEPREFIX", prefix.toUtf8());
     });
-    const std::string want = expected.isEmpty() ? w.form->FExeFolder : (prefix + expected).toStdString();
-    QCOMPARE(QString::fromStdString(w.form->FGameDataFolder), QString::fromStdString(want));
+    const std::string want = expected.isEmpty() ? w.form->settings().FExeFolder : (prefix + expected).toStdString();
+    QCOMPARE(QString::fromStdString(w.form->settings().FGameDataFolder), QString::fromStdString(want));
 }
 
 void SettingsTest::failedWriteAtExitIsShownInAnErrorBox() {
     // A folder where the settings file should be: it can be neither read nor replaced.
     WindowFixture w({}, false, [](WindowFixture& fx) { QDir().mkpath(QString::fromStdString(fx.iniPath())); });
-    QCOMPARE(w.form->FConfirmOnAdd, true);
+    QCOMPARE(w.form->settings().FConfirmOnAdd, true);
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
     QCOMPARE(int(w.seam.boxes.size()), 1);
@@ -216,7 +216,7 @@ void SettingsTest::readOnlySettingsFileIsLeftAsItIs() {
         testsupport::writeFile(fx.iniPath(), before);
         QVERIFY(::chmod(fx.iniPath().c_str(), 0444) == 0);
     });
-    w.form->FConfirmOnAdd = false;
+    w.form->settings().FConfirmOnAdd = false;
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
     // The write fails as on a read-only file anywhere: the file keeps its bytes and its
@@ -263,19 +263,19 @@ void SettingsTest::foldersAreWrittenBackOnlyWhenTheFileCanHoldThem() {
     });
     TMainForm& form = *w.form;
     // Neither folder exists: both are taken as empty values.
-    QCOMPARE(form.FMaterialFolder, std::string());
-    QCOMPARE(form.FListFolder, std::string());
+    QCOMPARE(form.settings().FMaterialFolder, std::string());
+    QCOMPARE(form.settings().FListFolder, std::string());
 
     // A list exported into a folder whose name CP932 cannot hold.
     testsupport::writeArchive(w.path("a.tbl"), {{"m.bmp", "m"}});
     w.seam.openAnswers.push_back({QString::fromStdString(w.path("a.tbl"))});
-    QTest::mouseClick(form.Open1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
     QVERIFY(platform::makeFolders(w.path("café/")));
     w.seam.saveAnswers.push_back(QString::fromStdString(w.path("café/a list.tbl")));
-    QTest::mouseClick(form.List1, Qt::LeftButton);
-    QCOMPARE(form.FListFolder, w.path("café/"));
+    QTest::mouseClick(form.controls().List1, Qt::LeftButton);
+    QCOMPARE(form.settings().FListFolder, w.path("café/"));
     QCOMPARE(testsupport::readFile(w.path("café/a list.tbl")), std::string("m.bmp,0,1,a.tbl\r\n"));
-    form.FModified = false;
+    w.seam.answers.push_back(DialogSeam::Answer::No);  // the save prompt
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
 

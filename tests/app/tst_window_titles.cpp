@@ -103,9 +103,9 @@ private slots:
             });
             choose(dialog, QString::fromStdString(folder + "bad.tbl"));
         });
-        QTest::mouseClick(form.Open1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
 
-        QTest::mouseClick(form.New1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().New1, Qt::LeftButton);
         see(&form, QString::fromUtf8("無題 - MoraPack v.1.04"));
         testsupport::stageMember(form, "a.bmp", "a");
 
@@ -118,15 +118,15 @@ private slots:
             });
             choose(dialog, QString::fromStdString(folder + "a.bmp"));
         });
-        QTest::mouseClick(form.Add1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().Add1, Qt::LeftButton);
 
         // Rename, cancelled.
-        form.ListBox1->item(0)->setSelected(true);
+        form.controls().ListBox1->item(0)->setSelected(true);
         onNextModal([&](QWidget* dialog) {
             see(dialog, QStringLiteral("Rename       "));
             dialog->findChild<QPushButton*>(QStringLiteral("Cancel1"))->click();
         });
-        QTest::mouseClick(form.Rename1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().Rename1, Qt::LeftButton);
 
         // The list export: its dialog and its question before a new file is created;
         // No goes back to the dialog, which is then cancelled.
@@ -142,11 +142,10 @@ private slots:
             });
             choose(dialog, QString::fromStdString(folder + "new list.tbl"));
         });
-        QTest::mouseClick(form.List1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().List1, Qt::LeftButton);
 
         QCOMPARE(seen, expected);
         QVERIFY(!QFile::exists(QString::fromStdString(folder + "new list.tbl")));
-        form.FModified = false;
     }
 };
 

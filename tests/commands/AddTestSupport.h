@@ -53,7 +53,7 @@ inline std::string openArchive(WindowFixture& window, const std::vector<Member>&
     return path;
 }
 
-inline std::string stagingFolder(const TMainForm& form) { return form.FExeFolder + "Temp/"; }
+inline std::string stagingFolder(const TMainForm& form) { return form.settings().FExeFolder + "Temp/"; }
 
 // Names of the files in the staging folder, sorted.
 inline std::vector<std::string> stagedFiles(const TMainForm& form) {
@@ -72,44 +72,33 @@ struct MemberState {
 
 inline MemberState memberState(const TMainForm& form, const std::string& name) {
     MemberState state;
-    const int i = form.FTable->findByName(name);
+    const int i = form.table()->findByName(name);
     if (i < 0) return {0, "<missing>", ""};
-    state.length = form.FTable->storedLength(i);
-    const std::string& staged = form.FTable->stagedPath(i);
+    state.length = form.table()->storedLength(i);
+    const std::string& staged = form.table()->stagedPath(i);
     if (!staged.empty()) {
         state.bytes = testsupport::readFile(staged);
         state.stagedName = platform::fileNamePart(staged);
     } else {
         const std::string pack = testsupport::readFile(
             form.FSourceFileName().substr(0, form.FSourceFileName().rfind('.')) + ".pp");
-        state.bytes = pack.substr(form.FTable->packOffset(i), state.length);
+        state.bytes = pack.substr(form.table()->packOffset(i), state.length);
     }
     return state;
 }
 
-inline std::vector<std::string> tableNames(const TMainForm& form) {
-    std::vector<std::string> names;
-    for (int i = 0; i < int(form.FTable->entryCount()); ++i) names.push_back(form.FTable->name(i));
-    return names;
-}
-
-inline QStringList listLines(const TMainForm& form) {
-    QStringList lines;
-    for (int row = 0; row < form.ListBox1->count(); ++row) lines << form.ListBox1->item(row)->text();
-    return lines;
-}
-
 inline QStringList selectedLines(const TMainForm& form) {
+    const MainWindowControls& ui = form.controls();
     QStringList lines;
-    for (int row = 0; row < form.ListBox1->count(); ++row)
-        if (form.ListBox1->item(row)->isSelected()) lines << form.ListBox1->item(row)->text();
+    for (int row = 0; row < ui.ListBox1->count(); ++row)
+        if (ui.ListBox1->item(row)->isSelected()) lines << ui.ListBox1->item(row)->text();
     return lines;
 }
 
 // Runs the Add command through its button, the file dialog answering `paths`.
 inline void clickAdd(WindowFixture& window, const std::vector<std::string>& paths) {
     window.seam.openAnswers.push_back(qpaths(paths));
-    QTest::mouseClick(window.form->Add1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().Add1, Qt::LeftButton);
 }
 
 // The enabled state of every command group, in a fixed order, with FModified last.
@@ -137,16 +126,17 @@ inline bool enabled(QObject* member) {
 }
 
 inline CommandState commandState(const TMainForm& f) {
-    return {enabled(f.Save1) && enabled(f.Save2),
-            enabled(f.SaveAs1) && enabled(f.SaveAs2),
-            enabled(f.List1) && enabled(f.List2),
-            enabled(f.Add1) && enabled(f.Add2) && enabled(f.Add3),
-            enabled(f.Rename1) && enabled(f.Rename2) && enabled(f.Rename3),
-            enabled(f.Delete1) && enabled(f.Delete2) && enabled(f.Delete3),
-            enabled(f.Close1) && enabled(f.Close2),
-            enabled(f.SelectAll1) && enabled(f.SelectAll2) && enabled(f.SelectTurn1) && enabled(f.SelectTurn2),
-            f.ListBox1->isEnabled(),
-            f.FModified};
+    const MainWindowControls& ui = f.controls();
+    return {enabled(ui.Save1) && enabled(ui.Save2),
+            enabled(ui.SaveAs1) && enabled(ui.SaveAs2),
+            enabled(ui.List1) && enabled(ui.List2),
+            enabled(ui.Add1) && enabled(ui.Add2) && enabled(ui.Add3),
+            enabled(ui.Rename1) && enabled(ui.Rename2) && enabled(ui.Rename3),
+            enabled(ui.Delete1) && enabled(ui.Delete2) && enabled(ui.Delete3),
+            enabled(ui.Close1) && enabled(ui.Close2),
+            enabled(ui.SelectAll1) && enabled(ui.SelectAll2) && enabled(ui.SelectTurn1) && enabled(ui.SelectTurn2),
+            ui.ListBox1->isEnabled(),
+            f.isModified()};
 }
 
 // Answers the replace questions in order, through the real dialog's widgets, and

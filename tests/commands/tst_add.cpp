@@ -85,8 +85,9 @@ void TestAdd::memberNameRule() {
 void TestAdd::addCommandStagesSelectsAndMarksModified() {
     WindowFixture window;
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     form.New1Click();
-    const std::string startFolder = form.FMaterialFolder;
+    const std::string startFolder = form.settings().FMaterialFolder;
     QVERIFY(!platform::folderExists(stagingFolder(form)));
     const std::string a = sourceFile(window, "a.bmp", "AAA");
     const std::string b = sourceFile(window, "b.tga", "BBBB");
@@ -102,7 +103,7 @@ void TestAdd::addCommandStagesSelectsAndMarksModified() {
     QCOMPARE(dialog.filterIndex, 5);
     QVERIFY(dialog.multiSelect);
     QCOMPARE(dialog.initialPath, QString::fromStdString(startFolder));
-    QCOMPARE(form.FMaterialFolder, sourceFolder(window));
+    QCOMPARE(form.settings().FMaterialFolder, sourceFolder(window));
 
     // b was chosen first, so it took the first staging number.
     QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.tga"}));
@@ -114,13 +115,13 @@ void TestAdd::addCommandStagesSelectsAndMarksModified() {
     QCOMPARE(ma.stagedName, std::string("Te00001.$$$"));
     QCOMPARE(mb.bytes, std::string("BBBB"));
     QCOMPARE(mb.stagedName, std::string("Te00000.$$$"));
-    QCOMPARE(form.FTable->packOffset(0), 0u);
-    QCOMPARE(form.FTable->packOffset(1), 0u);
+    QCOMPARE(form.table()->packOffset(0), 0u);
+    QCOMPARE(form.table()->packOffset(1), 0u);
 
     QCOMPARE(listLines(form), (QStringList{"a.bmp", "b.tga", "---EOF---"}));
     QCOMPARE(selectedLines(form), (QStringList{"a.bmp", "b.tga"}));
-    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("2 files selected        "));
-    QCOMPARE(form.StatusPanel1->text(), QStringLiteral("2 total files     "));
+    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("2 files selected        "));
+    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("2 total files     "));
     QCOMPARE(commandState(form), (CommandState{true, true, true, true, true, true, true, true, true, true}));
     QVERIFY(!form.busy());
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -128,7 +129,7 @@ void TestAdd::addCommandStagesSelectsAndMarksModified() {
 
     // Cancelling the dialog changes nothing; it opens where the last choice was.
     window.seam.openAnswers.push_back({});
-    QTest::mouseClick(form.Add1, Qt::LeftButton);
+    QTest::mouseClick(ui.Add1, Qt::LeftButton);
     QCOMPARE(window.seam.fileDialogs.back().initialPath, QString::fromStdString(sourceFolder(window)));
     QCOMPARE(selectedLines(form), (QStringList{"a.bmp", "b.tga"}));
     QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.tga"}));
@@ -140,7 +141,7 @@ void TestAdd::addedMembersAreSavedInNameOrder() {
     WindowFixture window;
     TMainForm& form = *window.form;
     const std::string table = openArchive(window, {{"c.bmp", "ccc"}, {"m.bmp", "old-m"}});
-    form.FConfirmOnAdd = false;
+    form.settings().FConfirmOnAdd = false;
     const std::vector<std::string> files = {
         sourceFile(window, "z.wav", "new z.wav"), sourceFile(window, "m.bmp", "new m.bmp"),
         sourceFile(window, "a.x", "new a.x"), sourceFile(window, QStringLiteral("テ.bmp"), "new te"),
@@ -150,8 +151,8 @@ void TestAdd::addedMembersAreSavedInNameOrder() {
 
     QCOMPARE(tableNames(form),
              (std::vector<std::string>{"B.tga", "a.x", "c.bmp", "m.bmp", "z.wav", "\x83\x65.bmp"}));
-    QCOMPARE(form.FTable->findByName("m.bmp"), 3);
-    QVERIFY(form.FModified);
+    QCOMPARE(form.table()->findByName("m.bmp"), 3);
+    QVERIFY(form.isModified());
     form.Save1Click();
     QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join('|')));
     const std::vector<Member> expected = {{"B.tga", "new B.tga"}, {"a.x", "new a.x"},      {"c.bmp", "ccc"},
@@ -181,7 +182,7 @@ void TestAdd::twoFilesOfOneMemberInOneChoice() {
     // The first staged file is gone; only the second's remains.
     QCOMPARE(stagedFiles(form), std::vector<std::string>{member.stagedName});
     QCOMPARE(selectedLines(form), QStringList{"tex.bmp"});
-    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("1 files selected        "));
+    QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("1 files selected        "));
 }
 
 void TestAdd::emptyFileIsAnEmptyMember() {
@@ -228,27 +229,28 @@ void TestAdd::letterCaseMakesASecondMember() {
     QCOMPARE(memberState(form, "Tex.bmp").bytes, std::string("upper"));
     // The list selects by name without regard to case: the first such line.
     QCOMPARE(selectedLines(form), QStringList{"Tex.bmp"});
-    QCOMPARE(form.StatusPanel1->text(), QStringLiteral("2 total files     "));
+    QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("2 total files     "));
 }
 
 void TestAdd::tableAndPackChoicesChangeNothing() {
     WindowFixture window;
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     openArchive(window, {{"a.bmp", "A"}, {"b.bmp", "B"}});
-    form.ListBox1->item(1)->setSelected(true);
+    ui.ListBox1->item(1)->setSelected(true);
     form.UpdateCommandState(CommandEvent::SelectionChanged);
     const CommandState before = commandState(form);
     const QStringList linesBefore = listLines(form);
-    const QString panel0 = form.StatusPanel0->text();
+    const QString panel0 = ui.StatusPanel0->text();
 
     clickAdd(window, {sourceFile(window, "x.tbl", "t"), sourceFile(window, "y.TBL", "t"),
                       sourceFile(window, "z.pp", "p"), sourceFile(window, "w.Pp", "p")});
 
     QCOMPARE(commandState(form), before);
-    QVERIFY(!form.FModified);
+    QVERIFY(!form.isModified());
     QCOMPARE(listLines(form), linesBefore);
     QCOMPARE(selectedLines(form), QStringList{"b.bmp"});
-    QCOMPARE(form.StatusPanel0->text(), panel0);
+    QCOMPARE(ui.StatusPanel0->text(), panel0);
     QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp"}));
     QVERIFY(stagedFiles(form).empty());
     QVERIFY(window.seam.boxes.empty());
@@ -310,8 +312,8 @@ void TestAdd::addPolicy() {
     WindowFixture window;
     TMainForm& form = *window.form;
     openArchive(window, {{"a.bmp", "old a"}, {"b.bmp", "old b"}});
-    form.FConfirmOnAdd = confirm;
-    form.FReplaceOnAdd = replace;
+    form.settings().FConfirmOnAdd = confirm;
+    form.settings().FReplaceOnAdd = replace;
     const std::string a = sourceFile(window, "a.bmp", "new a");
     const std::string b = sourceFile(window, "b.bmp", "new b");
 
@@ -336,10 +338,9 @@ void TestAdd::addPolicy() {
     if (bReplaced) selected << "b.bmp";
     QCOMPARE(selectedLines(form), selected);
     // Even an operation that declined every file marks the archive modified.
-    QVERIFY(form.FModified);
-    QCOMPARE(form.FConfirmOnAdd, confirmAfter);
-    QCOMPARE(form.FReplaceOnAdd, replaceAfter);
-    QCOMPARE(form.FShowAskDialog, showAskAfter);
+    QVERIFY(form.isModified());
+    QCOMPARE(form.settings().FConfirmOnAdd, confirmAfter);
+    QCOMPARE(form.settings().FReplaceOnAdd, replaceAfter);
 
     // The next operation: asks again unless the box ended all questions.
     const std::string before = memberState(form, "a.bmp").bytes;
@@ -356,7 +357,7 @@ void TestAdd::addPolicy() {
 
     // At exit both settings are written; FShowAskDialog is not kept.
     const std::string ini = window.iniPath();
-    form.FModified = false;
+    window.seam.answers.push_back(DialogSeam::Answer::No);  // the save prompt
     window.form->close();
     window.form.reset();
     const platform::IniFile settings(ini);
@@ -377,14 +378,14 @@ void TestAdd::withoutADisplayTheAddPolicyAnswers() {
     TMainForm& form = *window.form;
     window.seam.isInteractive = false;
     openArchive(window, {{"a.bmp", "old a"}});
-    form.FConfirmOnAdd = true;
-    form.FReplaceOnAdd = replace;
+    form.settings().FConfirmOnAdd = true;
+    form.settings().FReplaceOnAdd = replace;
     QuestionScript script(form);
     clickAdd(window, {sourceFile(window, "a.bmp", "new a")});
     QCOMPARE(script.shown.size(), std::size_t(0));
     QCOMPARE(memberState(form, "a.bmp").bytes, std::string(replace ? "new a" : "old a"));
-    QVERIFY(form.FConfirmOnAdd);
-    QCOMPARE(form.FReplaceOnAdd, replace);
+    QVERIFY(form.settings().FConfirmOnAdd);
+    QCOMPARE(form.settings().FReplaceOnAdd, replace);
 }
 
 void TestAdd::stagingNumbersFillTheGaps() {
@@ -405,7 +406,7 @@ void TestAdd::stagingNumbersFillTheGaps() {
     QCOMPARE(testsupport::readFile(stagingFolder(form) + "Te00002.$$$"), std::string("another run's"));
 
     // A later operation probes afresh: the gap left by a replaced member is used.
-    form.FConfirmOnAdd = false;
+    form.settings().FConfirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "1!one.bmp", "1 again"), sourceFile(window, "four.bmp", "4")});
     QCOMPARE(memberState(form, "one.bmp").stagedName, std::string("Te00005.$$$"));
     QCOMPARE(memberState(form, "four.bmp").stagedName, std::string("Te00001.$$$"));
@@ -417,7 +418,7 @@ void TestAdd::freedNumbersAreTakenAgainInOneOperation() {
     WindowFixture window;
     TMainForm& form = *window.form;
     form.New1Click();
-    form.FConfirmOnAdd = false;
+    form.settings().FConfirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "x.bmp", "x1"), sourceFile(window, "1!x.bmp", "x2"),
                       sourceFile(window, "y.bmp", "y"), sourceFile(window, "z.bmp", "z")});
     QCOMPARE(memberState(form, "x.bmp").stagedName, std::string("Te00001.$$$"));
@@ -486,7 +487,7 @@ void TestAdd::failureStopsTheWalk() {
     QCOMPARE(tableNames(form), (std::vector<std::string>{"f1.bmp", "f2.bmp", "old.bmp"}));
     QCOMPARE(selectedLines(form), (QStringList{"f1.bmp", "f2.bmp"}));
     QCOMPARE(stagedFiles(form), (std::vector<std::string>{"Te00000.$$$", "Te00001.$$$"}));
-    QVERIFY(form.FModified);
+    QVERIFY(form.isModified());
     QVERIFY(!form.busy());
 }
 
@@ -494,7 +495,7 @@ void TestAdd::failedReplacementKeepsTheEarlierStagedFile() {
     WindowFixture window;
     TMainForm& form = *window.form;
     form.New1Click();
-    form.FConfirmOnAdd = false;
+    form.settings().FConfirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "a.bmp", "first")});
     const MemberState before = memberState(form, "a.bmp");
     const std::string vanished = sourceFile(window, "v!a.bmp", "x");
@@ -514,7 +515,7 @@ void TestAdd::stagingFolderThatCannotBeMade() {
     TMainForm& form = *window.form;
     openArchive(window, {{"old.bmp", "o"}});
     // A file stands where the staging folder must go.
-    testsupport::writeFile(form.FExeFolder + "Temp", "not a folder");
+    testsupport::writeFile(form.settings().FExeFolder + "Temp", "not a folder");
 
     clickAdd(window, {sourceFile(window, "f1.bmp", "1"), sourceFile(window, "f2.bmp", "2")});
 
@@ -522,8 +523,8 @@ void TestAdd::stagingFolderThatCannotBeMade() {
     QCOMPARE(window.seam.boxes.front().title, kAddTitle);
     QCOMPARE(tableNames(form), std::vector<std::string>{"old.bmp"});
     // Nothing was handled: the archive is not marked modified.
-    QVERIFY(!form.FModified);
-    QVERIFY(!form.Save1->isEnabled());
+    QVERIFY(!form.isModified());
+    QVERIFY(!form.controls().Save1->isEnabled());
 }
 
 QTEST_MAIN(TestAdd)

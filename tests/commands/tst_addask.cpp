@@ -206,8 +206,8 @@ void TestAddAsk::answersAndPlaceReachTheWindowWhenTheQuestionEnds() {
     // question to and the ticked box are what the settings keep afterwards.
     WindowFixture window;
     TMainForm& form = *window.form;
-    form.FAskTop = -1;
-    form.FAskLeft = -1;
+    form.settings().FAskTop = -1;
+    form.settings().FAskLeft = -1;
     QPoint shownAt;
     bool driven = false;
     QTimer::singleShot(0, [&] {
@@ -221,11 +221,10 @@ void TestAddAsk::answersAndPlaceReachTheWindowWhenTheQuestionEnds() {
     });
     QVERIFY(form.ShouldReplace("a.bmp"));
     QVERIFY(driven);
-    QCOMPARE(form.FAskTop, shownAt.y());
-    QCOMPARE(form.FAskLeft, shownAt.x());
-    QVERIFY(!form.FShowAskDialog);
-    QVERIFY(!form.FConfirmOnAdd);
-    QVERIFY(form.FReplaceOnAdd);
+    QCOMPARE(form.settings().FAskTop, shownAt.y());
+    QCOMPARE(form.settings().FAskLeft, shownAt.x());
+    QVERIFY(!form.settings().FConfirmOnAdd);
+    QVERIFY(form.settings().FReplaceOnAdd);
 }
 
 QTEST_MAIN(TestAddAsk)

@@ -18,6 +18,8 @@
 
 using testsupport::Member;
 using testsupport::WindowFixture;
+using testsupport::tableNames;
+using testsupport::listLines;
 
 namespace {
 
@@ -39,21 +41,10 @@ std::string stage(WindowFixture& window, const std::string& name, const std::str
     return testsupport::stageMember(*window.form, name, bytes);
 }
 
-QStringList listLines(const TMainForm& form) {
-    QStringList lines;
-    for (int row = 0; row < form.ListBox1->count(); ++row) lines << form.ListBox1->item(row)->text();
-    return lines;
-}
-
-std::vector<std::string> tableNames(const TMainForm& form) {
-    std::vector<std::string> names;
-    for (int i = 0; i < int(form.FTable->entryCount()); ++i) names.push_back(form.FTable->name(i));
-    return names;
-}
-
 void clickRow(TMainForm& form, int row, Qt::KeyboardModifiers modifiers = {}) {
-    const QPoint at = form.ListBox1->visualItemRect(form.ListBox1->item(row)).center();
-    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, modifiers, at);
+    const MainWindowControls& ui = form.controls();
+    const QPoint at = ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center();
+    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, modifiers, at);
 }
 
 // The enabled state of every command group, in a fixed order, with FModified last.
@@ -89,16 +80,17 @@ bool groupState(std::initializer_list<QObject*> members) {
 }
 
 CommandState commandState(const TMainForm& f) {
-    return {groupState({f.Save1, f.Save2}),
-            groupState({f.SaveAs1, f.SaveAs2}),
-            groupState({f.List1, f.List2}),
-            groupState({f.Add1, f.Add2, f.Add3}),
-            groupState({f.Rename1, f.Rename2, f.Rename3}),
-            groupState({f.Delete1, f.Delete2, f.Delete3}),
-            groupState({f.Close1, f.Close2}),
-            groupState({f.SelectAll1, f.SelectAll2, f.SelectTurn1, f.SelectTurn2}),
-            f.ListBox1->isEnabled(),
-            f.FModified};
+    const MainWindowControls& ui = f.controls();
+    return {groupState({ui.Save1, ui.Save2}),
+            groupState({ui.SaveAs1, ui.SaveAs2}),
+            groupState({ui.List1, ui.List2}),
+            groupState({ui.Add1, ui.Add2, ui.Add3}),
+            groupState({ui.Rename1, ui.Rename2, ui.Rename3}),
+            groupState({ui.Delete1, ui.Delete2, ui.Delete3}),
+            groupState({ui.Close1, ui.Close2}),
+            groupState({ui.SelectAll1, ui.SelectAll2, ui.SelectTurn1, ui.SelectTurn2}),
+            ui.ListBox1->isEnabled(),
+            f.isModified()};
 }
 
 }  // namespace
@@ -113,26 +105,26 @@ private slots:
         TMainForm& form = *window.form;
         const std::string tableBefore = testsupport::readFile(path);
         const std::string packBefore = testsupport::readFile(packOf(path));
-        const std::uint32_t usedBefore = form.FTable->used();
-        const std::uint32_t capacityBefore = form.FTable->capacity();
+        const std::uint32_t usedBefore = form.table()->used();
+        const std::uint32_t capacityBefore = form.table()->capacity();
         clickRow(form, 0);
         clickRow(form, 2, Qt::ControlModifier);
         clickRow(form, 3, Qt::ControlModifier);
 
-        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
 
         QCOMPARE(tableNames(form), (std::vector<std::string>{"b.tga", "e.fam"}));
-        QCOMPARE(form.FTable->used(), usedBefore - 3 * 80);
-        QCOMPARE(form.FTable->capacity(), capacityBefore);
+        QCOMPARE(form.table()->used(), usedBefore - 3 * 80);
+        QCOMPARE(form.table()->capacity(), capacityBefore);
         // The survivors keep their places in the pack and their lengths.
-        QCOMPARE(form.FTable->packOffset(0), 4u);
-        QCOMPARE(form.FTable->storedLength(0), 2u);
-        QCOMPARE(form.FTable->packOffset(1), 13u);
-        QCOMPARE(form.FTable->storedLength(1), 5u);
+        QCOMPARE(form.table()->packOffset(0), 4u);
+        QCOMPARE(form.table()->storedLength(0), 2u);
+        QCOMPARE(form.table()->packOffset(1), 13u);
+        QCOMPARE(form.table()->storedLength(1), 5u);
         QCOMPARE(listLines(form), (QStringList{"b.tga", "e.fam", "---EOF---"}));
-        QCOMPARE(form.ListBox1->selectedItems().count(), 0);
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0 files selected        "));
-        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("2 total files     "));
+        QCOMPARE(form.controls().ListBox1->selectedItems().count(), 0);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
+        QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("2 total files     "));
         QCOMPARE(commandState(form), (CommandState{true, true, true, true, false, false, true, true, true, true}));
         QVERIFY(!QGuiApplication::overrideCursor());
         // Nothing on disk changed.
@@ -153,15 +145,15 @@ private slots:
         clickRow(form, row);
         clickRow(form, form.indexOfLine("a.bmp"), Qt::ControlModifier);
 
-        form.Delete2->trigger();
+        form.controls().Delete2->trigger();
 
         QVERIFY(!platform::fileExists(gone));
         QVERIFY(platform::fileExists(kept));
         QCOMPARE(tableNames(form), (std::vector<std::string>{"b.tga", "c.x", "d.wav", "e.fam", "f.avi"}));
-        const int f = form.FTable->findByName("f.avi");
-        QCOMPARE(form.FTable->stagedPath(f), kept);
-        QVERIFY(form.FTable->hasStagedFiles());
-        QCOMPARE(form.FMinOffset, 0u);
+        const int f = form.table()->findByName("f.avi");
+        QCOMPARE(form.table()->stagedPath(f), kept);
+        QVERIFY(form.table()->hasStagedFiles());
+        QCOMPARE(form.FMinOffset(), 0u);
     }
 
     void deletingEveryMemberLeavesAnUnmodifiedEmptyArchive() {
@@ -169,24 +161,24 @@ private slots:
         openArchive(window, kMembers);
         TMainForm& form = *window.form;
         const std::string staged = stage(window, "z.bmp", "Z");
-        QVERIFY(form.FModified);
-        form.SelectAll2->trigger();
+        QVERIFY(form.isModified());
+        form.controls().SelectAll2->trigger();
 
-        form.Delete3->trigger();
+        form.controls().Delete3->trigger();
 
-        QCOMPARE(form.FTable->entryCount(), 0u);
-        QCOMPARE(form.FTable->used(), 2048u);
+        QCOMPARE(form.table()->entryCount(), 0u);
+        QCOMPARE(form.table()->used(), 2048u);
         QVERIFY(!platform::fileExists(staged));
         QCOMPARE(listLines(form), QStringList{"---EOF---"});
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("0 files selected        "));
-        QCOMPARE(form.StatusPanel1->text(), QStringLiteral("0 total files     "));
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
+        QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("0 total files     "));
         QCOMPARE(commandState(form), (CommandState{false, false, false, true, false, false, true, false, true, false}));
-        QCOMPARE(form.FMinOffset, 0u);
+        QCOMPARE(form.FMinOffset(), 0u);
 
         // Nothing is left to save: closing asks nothing.
         form.Close1Click();
         QVERIFY(window.seam.boxes.empty());
-        QVERIFY(!form.FTable);
+        QVERIFY(!form.table());
     }
 
     void onlyTheExactNameIsRemoved() {
@@ -195,13 +187,13 @@ private slots:
         openArchive(window, {{"A.BMP", "1"}, {"a.bmp", "22"}, {"b.bmp", "333"}});
         TMainForm& form = *window.form;
         int row = -1;
-        for (int r = 0; r < form.ListBox1->count(); ++r)
+        for (int r = 0; r < form.controls().ListBox1->count(); ++r)
             if (form.lineBytes(r) == "a.bmp") row = r;
         QVERIFY(row >= 0);
         clickRow(form, row);
-        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
         QCOMPARE(tableNames(form), (std::vector<std::string>{"A.BMP", "b.bmp"}));
-        QCOMPARE(form.FTable->storedLength(0), 1u);
+        QCOMPARE(form.table()->storedLength(0), 1u);
     }
 
     void aNameTheTableHoldsTwice() {
@@ -212,16 +204,16 @@ private slots:
         TMainForm& form = *window.form;
         QCOMPARE(listLines(form), (QStringList{"a.bmp", "a.bmp", "b.bmp", "---EOF---"}));
         clickRow(form, 1);
-        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp"}));
-        form.SelectAll2->trigger();
-        QTest::mouseClick(form.Delete1, Qt::LeftButton);
-        QCOMPARE(form.FTable->entryCount(), 0u);
+        form.controls().SelectAll2->trigger();
+        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
+        QCOMPARE(form.table()->entryCount(), 0u);
 
         openArchive(window, {{"a.bmp", "1"}, {"a.bmp", "1"}, {"b.bmp", "22"}});
         clickRow(form, 0);
         clickRow(form, 1, Qt::ControlModifier);
-        QTest::mouseClick(form.Delete1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
         QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp"}));
     }
 
@@ -234,17 +226,17 @@ private slots:
         // The selected lines' members are gone from the table behind the list's back.
         form.session().renameMembers({{"b.tga", "x.tga"}, {"e.fam", "y.fam"}});
         const CommandState before = commandState(form);
-        const std::uint32_t used = form.FTable->used();
+        const std::uint32_t used = form.table()->used();
 
         form.Delete1Click();
 
         QCOMPARE(commandState(form), before);
-        QCOMPARE(form.FTable->entryCount(), 5u);
-        QCOMPARE(form.FTable->used(), used);
-        QCOMPARE(form.ListBox1->selectedItems().count(), 2);
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("2 files selected        "));
-        QVERIFY(form.Rename1->isEnabled());
-        QVERIFY(!form.FModified);
+        QCOMPARE(form.table()->entryCount(), 5u);
+        QCOMPARE(form.table()->used(), used);
+        QCOMPARE(form.controls().ListBox1->selectedItems().count(), 2);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("2 files selected        "));
+        QVERIFY(form.controls().Rename1->isEnabled());
+        QVERIFY(!form.isModified());
     }
 
     void theEndMarkerIsNeverLookedAt() {
@@ -253,31 +245,31 @@ private slots:
         WindowFixture window;
         openArchive(window, {{"---EOF---", "M"}, {"a.bmp", "A"}});
         TMainForm& form = *window.form;
-        QCOMPARE(form.ListBox1->count(), 3);
+        QCOMPARE(form.controls().ListBox1->count(), 3);
         {
-            const QSignalBlocker blocker(form.ListBox1);
-            form.ListBox1->item(2)->setSelected(true);
+            const QSignalBlocker blocker(form.controls().ListBox1);
+            form.controls().ListBox1->item(2)->setSelected(true);
         }
         form.Delete1Click();
-        QCOMPARE(form.FTable->entryCount(), 2u);
-        QVERIFY(!form.FModified);
+        QCOMPARE(form.table()->entryCount(), 2u);
+        QVERIFY(!form.isModified());
     }
 
     void aDeleteMarksTheArchiveModified() {
         WindowFixture window;
         openArchive(window, kMembers);
         TMainForm& form = *window.form;
-        QVERIFY(!form.FModified);
-        QVERIFY(!form.Save1->isEnabled());
+        QVERIFY(!form.isModified());
+        QVERIFY(!form.controls().Save1->isEnabled());
         clickRow(form, 2);
-        QTest::mouseClick(form.Delete1, Qt::LeftButton);
-        QVERIFY(form.FModified);
-        QVERIFY(form.Save1->isEnabled());
+        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
+        QVERIFY(form.isModified());
+        QVERIFY(form.controls().Save1->isEnabled());
         // Closing now offers to save.
         window.seam.answers.push_back(DialogSeam::Answer::Cancel);
         form.Close1Click();
         QCOMPARE(window.seam.boxes.size(), std::size_t(1));
-        QVERIFY(form.FTable);
+        QVERIFY(form.table());
     }
 };
 

@@ -21,6 +21,7 @@
 
 using testsupport::Member;
 using testsupport::WindowFixture;
+using testsupport::listLines;
 
 Q_DECLARE_METATYPE(DialogSeam::Answer)
 
@@ -37,12 +38,6 @@ std::string packOf(const std::string& tablePath) { return tablePath.substr(0, ta
 
 std::string stage(TMainForm& form, const std::string& name, const std::string& bytes) {
     return testsupport::stageMember(form, name, bytes);
-}
-
-QStringList listLines(const TMainForm& form) {
-    QStringList lines;
-    for (int row = 0; row < form.ListBox1->count(); ++row) lines << form.ListBox1->item(row)->text();
-    return lines;
 }
 
 // Both files of a pair as they are on disk, to show that a command left them alone.
@@ -70,7 +65,7 @@ class DocumentTest : public QObject {
 private:
     void openThroughDialog(WindowFixture& f, const std::string& chosen) {
         f.seam.openAnswers.push_back({q(chosen)});
-        QTest::mouseClick(f.form->Open1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().Open1, Qt::LeftButton);
     }
     // An archive with unsaved changes: `titled` opens x.tbl, else New; then one member
     // is staged. Returns the staged file's path.
@@ -79,35 +74,35 @@ private:
             testsupport::writeArchive(f.path("x.tbl"), kTwoMembers);
             openThroughDialog(f, f.path("x.tbl"));
         } else {
-            QTest::mouseClick(f.form->New1, Qt::LeftButton);
+            QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
         }
-        if (!f.form->FTable) qFatal("no archive to modify");
+        if (!f.form->table()) qFatal("no archive to modify");
         return stage(*f.form, "c.bmp", "staged bytes");
     }
 
 private slots:
     void newGivesAnEmptyUntitledArchive() {
         WindowFixture f;
-        QTest::mouseClick(f.form->New1, Qt::LeftButton);
-        QVERIFY(f.form->FTable);
-        QCOMPARE(int(f.form->FTable->entryCount()), 0);
+        QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
+        QVERIFY(f.form->table());
+        QCOMPARE(int(f.form->table()->entryCount()), 0);
         QCOMPARE(listLines(*f.form), QStringList{"---EOF---"});
-        QCOMPARE(f.form->StatusPanel0->text(), QString("0 files selected        "));
-        QCOMPARE(f.form->StatusPanel1->text(), QString("0 total files     "));
+        QCOMPARE(f.form->controls().StatusPanel0->text(), QString("0 files selected        "));
+        QCOMPARE(f.form->controls().StatusPanel1->text(), QString("0 total files     "));
         QCOMPARE(f.form->windowTitle(), kUntitled);
         QVERIFY(f.form->FTableFileName().empty());
-        QVERIFY(!f.form->FModified);
-        QVERIFY(f.form->Add1->isEnabled());
-        QVERIFY(f.form->Close1->isEnabled());
-        QVERIFY(!f.form->Save1->isEnabled());
-        QVERIFY(!f.form->SaveAs1->isEnabled());
+        QVERIFY(!f.form->isModified());
+        QVERIFY(f.form->controls().Add1->isEnabled());
+        QVERIFY(f.form->controls().Close1->isEnabled());
+        QVERIFY(!f.form->controls().Save1->isEnabled());
+        QVERIFY(!f.form->controls().SaveAs1->isEnabled());
         QVERIFY(f.seam.boxes.empty());
     }
 
     // Open, add, save under the same name, close, open again, save as another name.
     void openSaveCloseCycle() {
         WindowFixture f;
-        f.form->FGameDataFolder = f.path("DATA/");
+        f.form->settings().FGameDataFolder = f.path("DATA/");
         const std::string x = f.path("x.tbl");
         testsupport::writeArchive(x, kTwoMembers, std::string(16, 'L'));
 
@@ -125,19 +120,19 @@ private slots:
         QCOMPARE(f.form->FSourceFileName(), x);
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
         QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "---EOF---"}));
-        QCOMPARE(f.form->FMinOffset, 16u);
-        QVERIFY(!f.form->FModified);
-        QVERIFY(!f.form->Save1->isEnabled());
-        QVERIFY(f.form->SaveAs1->isEnabled());
-        QVERIFY(f.form->List1->isEnabled());
+        QCOMPARE(f.form->FMinOffset(), 16u);
+        QVERIFY(!f.form->isModified());
+        QVERIFY(!f.form->controls().Save1->isEnabled());
+        QVERIFY(f.form->controls().SaveAs1->isEnabled());
+        QVERIFY(f.form->controls().List1->isEnabled());
 
         const std::string staged = stage(*f.form, "c.bmp", "new member");
-        QVERIFY(f.form->Save1->isEnabled());
-        QTest::mouseClick(f.form->Save1, Qt::LeftButton);
+        QVERIFY(f.form->controls().Save1->isEnabled());
+        QTest::mouseClick(f.form->controls().Save1, Qt::LeftButton);
         QCOMPARE(int(f.seam.fileDialogs.size()), 1);  // a titled archive saves without asking
         QVERIFY(f.seam.boxes.empty());
-        QVERIFY(!f.form->FModified);
-        QVERIFY(!f.form->Save1->isEnabled());
+        QVERIFY(!f.form->isModified());
+        QVERIFY(!f.form->controls().Save1->isEnabled());
         QVERIFY(!platform::fileExists(staged));
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
         const std::vector<Member> three = {kTwoMembers[0], kTwoMembers[1], {"c.bmp", "new member"}};
@@ -146,18 +141,18 @@ private slots:
         // and the old leading span is not copied.
         QCOMPARE(testsupport::readFile(packOf(x)), std::string(100, 'a') + std::string(50, 'b') + "new member");
 
-        QTest::mouseClick(f.form->Close1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().Close1, Qt::LeftButton);
         QVERIFY(f.seam.boxes.empty());
-        QVERIFY(!f.form->FTable);
+        QVERIFY(!f.form->table());
         QCOMPARE(f.form->windowTitle(), kNoArchive);
-        QCOMPARE(f.form->ListBox1->count(), 0);
-        QVERIFY(!f.form->ListBox1->isEnabled());
-        QCOMPARE(f.form->StatusPanel0->text(), QString());
-        QCOMPARE(f.form->StatusPanel1->text(), QString());
+        QCOMPARE(f.form->controls().ListBox1->count(), 0);
+        QVERIFY(!f.form->controls().ListBox1->isEnabled());
+        QCOMPARE(f.form->controls().StatusPanel0->text(), QString());
+        QCOMPARE(f.form->controls().StatusPanel1->text(), QString());
         QVERIFY(f.form->FTableFileName().empty());
         QVERIFY(f.form->FSourceFileName().empty());
-        QVERIFY(!f.form->Close1->isEnabled());
-        QVERIFY(!f.form->SaveAs1->isEnabled());
+        QVERIFY(!f.form->controls().Close1->isEnabled());
+        QVERIFY(!f.form->controls().SaveAs1->isEnabled());
 
         openThroughDialog(f, x);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(f.path("DATA/*.tbl")));
@@ -166,7 +161,7 @@ private slots:
         const PairBytes before = pairBytes(x);
         const std::string y = f.path("y.tbl");
         f.seam.saveAnswers.push_back(q(y));
-        QTest::mouseClick(f.form->SaveAs1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
         const DialogSeam::FileDialog& saveAs = f.seam.fileDialogs.back();
         QCOMPARE(saveAs.title, QString("Orvik Save file  "));
         QCOMPARE(saveAs.filter, QString("tbl file (*.tbl)"));
@@ -182,7 +177,7 @@ private slots:
 
         // The next dialog starts at the current table.
         f.seam.openAnswers.push_back({});
-        QTest::mouseClick(f.form->Open1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().Open1, Qt::LeftButton);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
         QCOMPARE(f.form->FTableFileName(), y);  // cancelled: nothing changed
     }
@@ -210,7 +205,7 @@ private slots:
 
         f.seam.answers.push_back(answer);
         if (!titled && answer == DialogSeam::Answer::Yes) f.seam.saveAnswers.push_back(q(savedAs));
-        QTest::mouseClick(f.form->Close1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().Close1, Qt::LeftButton);
 
         QCOMPARE(int(f.seam.boxes.size()), 1);
         const ScriptedSeam::Box& box = f.seam.boxes[0];
@@ -227,23 +222,23 @@ private slots:
         const std::vector<Member> withStaged = {kTwoMembers[0], kTwoMembers[1], {"c.bmp", "staged bytes"}};
         switch (answer) {
         case DialogSeam::Answer::Cancel:
-            QVERIFY(f.form->FTable);
-            QVERIFY(f.form->FModified);
-            QVERIFY(f.form->Save1->isEnabled());
+            QVERIFY(f.form->table());
+            QVERIFY(f.form->isModified());
+            QVERIFY(f.form->controls().Save1->isEnabled());
             QVERIFY(platform::fileExists(staged));
             QCOMPARE(f.form->windowTitle(), captionBefore);
             QCOMPARE(listLines(*f.form), linesBefore);
             if (titled) QVERIFY(pairBytes(x) == before);
             break;
         case DialogSeam::Answer::No:
-            QVERIFY(!f.form->FTable);
+            QVERIFY(!f.form->table());
             QVERIFY(!platform::fileExists(staged));
             QCOMPARE(f.form->windowTitle(), kNoArchive);
             if (titled) QVERIFY(pairBytes(x) == before);
             break;
         default:  // Yes: saved, then closed
-            QVERIFY(!f.form->FTable);
-            QVERIFY(!f.form->FModified);
+            QVERIFY(!f.form->table());
+            QVERIFY(!f.form->isModified());
             QVERIFY(!platform::fileExists(staged));
             QCOMPARE(f.form->windowTitle(), kNoArchive);
             if (titled) {
@@ -261,28 +256,28 @@ private slots:
         WindowFixture f;
         modifiedArchive(f, true);
         f.seam.answers.push_back(DialogSeam::Answer::Cancel);
-        QTest::mouseClick(f.form->New1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
-        QCOMPARE(int(f.form->FTable->entryCount()), 3);
+        QCOMPARE(int(f.form->table()->entryCount()), 3);
 
         testsupport::writeArchive(f.path("other.tbl"), {{"o.bmp", "o"}});
         f.seam.answers.push_back(DialogSeam::Answer::Cancel);
         openThroughDialog(f, f.path("other.tbl"));
         QCOMPARE(int(f.seam.boxes.size()), 2);
         QCOMPARE(f.form->FTableFileName(), f.path("x.tbl"));
-        QVERIFY(f.form->FModified);
+        QVERIFY(f.form->isModified());
 
         // The dialog comes first: cancelling it asks nothing.
         f.seam.openAnswers.push_back({});
-        QTest::mouseClick(f.form->Open1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().Open1, Qt::LeftButton);
         QCOMPARE(int(f.seam.boxes.size()), 2);
-        QVERIFY(f.form->FModified);
+        QVERIFY(f.form->isModified());
 
         f.seam.answers.push_back(DialogSeam::Answer::No);
-        f.form->New2->trigger();
+        f.form->controls().New2->trigger();
         QCOMPARE(f.form->windowTitle(), kUntitled);
-        QCOMPARE(int(f.form->FTable->entryCount()), 0);
+        QCOMPARE(int(f.form->table()->entryCount()), 0);
         QVERIFY(f.form->FTableFileName().empty());
     }
 
@@ -308,15 +303,15 @@ private slots:
         f.seam.answers.push_back(answer);
         if (answer == DialogSeam::Answer::Yes) f.seam.saveAnswers.push_back(cancelSaveAs ? QString() : q(f.path("e.tbl")));
 
-        if (route == ExitButton) QTest::mouseClick(f.form->Exit1, Qt::LeftButton);
-        else if (route == ExitMenu) f.form->Exit2->trigger();
+        if (route == ExitButton) QTest::mouseClick(f.form->controls().Exit1, Qt::LeftButton);
+        else if (route == ExitMenu) f.form->controls().Exit2->trigger();
         else f.form->windowHandle()->close();
         QCoreApplication::processEvents();
 
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.form->isVisible(), !closes);
-        QCOMPARE(f.form->FTable == nullptr, closes);
-        QCOMPARE(f.form->FModified, !closes);
+        QCOMPARE(f.form->table() == nullptr, closes);
+        QCOMPARE(f.form->isModified(), !closes);
         if (cancelSaveAs) QCOMPARE(f.form->windowTitle(), kUntitled);
         if (answer == DialogSeam::Answer::Yes && !cancelSaveAs)
             QCOMPARE(int(testsupport::readArchive(f.path("e.tbl")).size()), 1);
@@ -326,10 +321,10 @@ private slots:
         WindowFixture f;
         testsupport::writeArchive(f.path("x.tbl"), kTwoMembers);
         openThroughDialog(f, f.path("x.tbl"));
-        QTest::mouseClick(f.form->Exit1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().Exit1, Qt::LeftButton);
         QVERIFY(f.seam.boxes.empty());
         QVERIFY(!f.form->isVisible());
-        QVERIFY(!f.form->FTable);
+        QVERIFY(!f.form->table());
     }
 
     // Picking the pack of a pair opens its table; letter case of the extension and of
@@ -354,7 +349,7 @@ private slots:
         testsupport::writeArchive(table, kTwoMembers);
         openThroughDialog(f, f.path(chosen));
         QVERIFY(f.seam.boxes.empty());
-        QVERIFY(f.form->FTable);
+        QVERIFY(f.form->table());
         QCOMPARE(f.form->FTableFileName(), table);
         QCOMPARE(f.form->FSourceFileName(), table);
         QCOMPARE(f.form->windowTitle(), tableOnDisk + " - MoraPack v.1.04");
@@ -368,9 +363,9 @@ private slots:
         testsupport::writeFile(f.path("lone.pp"), "pack bytes");
         openThroughDialog(f, f.path("lone.pp"));
         QVERIFY(f.seam.boxes.empty());
-        QVERIFY(!f.form->FTable);
+        QVERIFY(!f.form->table());
         QCOMPARE(f.form->windowTitle(), kNoArchive);
-        QVERIFY(!f.form->ListBox1->isEnabled());
+        QVERIFY(!f.form->controls().ListBox1->isEnabled());
     }
 
     void openABrokenTable() {
@@ -381,7 +376,7 @@ private slots:
         QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("テーブルファイルが読み込めません。"));
         QCOMPARE(f.seam.boxes[0].title, kOpenTitle);
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
-        QVERIFY(!f.form->FTable);
+        QVERIFY(!f.form->table());
         QCOMPARE(f.form->windowTitle(), kNoArchive);
         QVERIFY(f.form->FTableFileName().empty());
     }
@@ -390,11 +385,11 @@ private slots:
         WindowFixture f;
         testsupport::writeArchive(f.path("empty.tbl"), {});
         openThroughDialog(f, f.path("empty.tbl"));
-        QVERIFY(f.form->FTable);
+        QVERIFY(f.form->table());
         QCOMPARE(listLines(*f.form), QStringList{"---EOF---"});
-        QVERIFY(f.form->SaveAs1->isEnabled());
-        QVERIFY(f.form->List1->isEnabled());
-        QVERIFY(!f.form->SelectAll1->isEnabled());
+        QVERIFY(f.form->controls().SaveAs1->isEnabled());
+        QVERIFY(f.form->controls().List1->isEnabled());
+        QVERIFY(!f.form->controls().SelectAll1->isEnabled());
     }
 
     // A failed save keeps the archive open and modified and the pair on disk as it was.
@@ -436,19 +431,19 @@ private slots:
             break;
         }
 
-        QTest::mouseClick(f.form->Save1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().Save1, Qt::LeftButton);
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.seam.boxes[0].text, message);
         QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
-        QVERIFY(f.form->FTable);
-        QVERIFY(f.form->FModified);
-        QVERIFY(f.form->Save1->isEnabled());
+        QVERIFY(f.form->table());
+        QVERIFY(f.form->isModified());
+        QVERIFY(f.form->controls().Save1->isEnabled());
         QCOMPARE(f.form->FSourceFileName(), x);
         QVERIFY(platform::fileExists(stagedKept));
         QVERIFY(pairBytes(x) == before);
         QVERIFY(!platform::fileExists(folder + "x.$p$"));
-        QCOMPARE(int(f.form->FTable->entryCount()), 4);
+        QCOMPARE(int(f.form->table()->entryCount()), 4);
 
         // Once the cause is gone the same archive saves.
         switch (fault) {
@@ -457,9 +452,9 @@ private slots:
         case NewTableBlocked: QCOMPARE(rmdir((folder + "x.$t$").c_str()), 0); break;
         default: QVERIFY(chmod(folder.c_str(), 0755) == 0); break;
         }
-        QTest::mouseClick(f.form->Save1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().Save1, Qt::LeftButton);
         QCOMPARE(int(f.seam.boxes.size()), 1);
-        QVERIFY(!f.form->FModified);
+        QVERIFY(!f.form->isModified());
         QCOMPARE(testsupport::readArchive(x),
                  (std::vector<Member>{kTwoMembers[0], kTwoMembers[1], {"c.bmp", "kept"}, {"d.bmp", "gone"}}));
     }
@@ -474,11 +469,11 @@ private slots:
     void saveAsWithThePacksName() {
         QFETCH(QString, chosen);
         WindowFixture f;
-        QTest::mouseClick(f.form->New1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
         stage(*f.form, "m.bmp", "member bytes");
-        f.form->FGameDataFolder = f.path("DATA/");
+        f.form->settings().FGameDataFolder = f.path("DATA/");
         f.seam.saveAnswers.push_back(q(f.path(chosen)));
-        QTest::mouseClick(f.form->Save1, Qt::LeftButton);  // untitled: Save asks for the name
+        QTest::mouseClick(f.form->controls().Save1, Qt::LeftButton);  // untitled: Save asks for the name
 
         QCOMPARE(int(f.seam.fileDialogs.size()), 1);
         QCOMPARE(f.seam.fileDialogs[0].initialPath, q(f.path("DATA/*.tbl")));
@@ -491,7 +486,7 @@ private slots:
         const archive::LoadResult loaded = archive::loadTableFile(table);
         QVERIFY(!loaded.failure);
         QCOMPARE(loaded.table.name(0), std::string("m.bmp"));
-        QVERIFY(!f.form->FModified);
+        QVERIFY(!f.form->isModified());
     }
 
     void captionAfterAFailedSaveAs() {
@@ -501,20 +496,20 @@ private slots:
         QVERIFY(platform::removeFile(staged));
         const std::string y = f.path("y.tbl");
         f.seam.saveAnswers.push_back(q(y));
-        f.form->SaveAs2->trigger();
+        f.form->controls().SaveAs2->trigger();
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("実体ファイルが開けません。"));
         QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
         QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
         QCOMPARE(f.form->FTableFileName(), y);
         QCOMPARE(f.form->FSourceFileName(), x);
-        QVERIFY(f.form->FModified);
+        QVERIFY(f.form->isModified());
         QVERIFY(!platform::fileExists(y));
         QVERIFY(!platform::fileExists(f.path("y.pp")));
 
         // Cancelling Save as changes nothing, not even the caption.
         f.seam.saveAnswers.push_back(QString());
-        QTest::mouseClick(f.form->SaveAs1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
         QCOMPARE(f.form->FTableFileName(), y);
         QCOMPARE(int(f.seam.boxes.size()), 1);
@@ -559,7 +554,7 @@ private slots:
         }
         const bool existed = platform::fileExists(chosen);
         const QString title = list ? QString::fromUtf8("WendoEdit用List Save file  ") : QStringLiteral("Orvik Save file  ");
-        QPushButton* button = list ? f.form->List1 : f.form->SaveAs1;
+        QPushButton* button = list ? f.form->controls().List1 : f.form->controls().SaveAs1;
 
         // "No" (or the refusal's OK), then Cancel in the dialog shown again.
         f.seam.saveAnswers.push_back(q(chosen));
@@ -580,9 +575,9 @@ private slots:
         QCOMPARE(platform::fileExists(chosen), existed);
         if (existed) QCOMPARE(testsupport::readFile(chosen), std::string("earlier"));
         QVERIFY(!platform::fileExists(f.path(target == "protected folder" ? "out/locked/y.pp" : "out/y.pp")));
-        QVERIFY(f.form->FModified);
+        QVERIFY(f.form->isModified());
         QCOMPARE(f.form->FTableFileName(), f.path("x.tbl"));
-        if (list) QCOMPARE(f.form->FListFolder, f.form->FExeFolder);
+        if (list) QCOMPARE(f.form->settings().FListFolder, f.form->settings().FExeFolder);
 
         if (refusal) return;
         // "Yes" writes the file.

@@ -47,18 +47,19 @@ std::string openArchive(WindowFixture& window) {
     const std::string path = window.path(QStringLiteral("arc.tbl"));
     testsupport::writeArchive(path, kMembers);
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(window.form->Open1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().Open1, Qt::LeftButton);
     return path;
 }
 
 void ctrlClick(TMainForm& form, const std::string& name) {
+    const MainWindowControls& ui = form.controls();
     const int row = form.indexOfLine(name);
-    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton,
-                      Qt::ControlModifier, form.ListBox1->visualItemRect(form.ListBox1->item(row)).center());
+    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton,
+                      Qt::ControlModifier, ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center());
 }
 
 QPoint lineCentre(TMainForm& form, const std::string& name) {
-    return form.ListBox1->visualItemRect(form.ListBox1->item(form.indexOfLine(name))).center();
+    return form.controls().ListBox1->visualItemRect(form.controls().ListBox1->item(form.indexOfLine(name))).center();
 }
 
 std::set<QString> fileNames(const QList<QUrl>& urls) {
@@ -68,7 +69,7 @@ std::set<QString> fileNames(const QList<QUrl>& urls) {
 }
 
 QStringList dragFolders(const TMainForm& form) {
-    return QDir(q(form.FExeFolder + "Temp")).entryList({QStringLiteral("Drag.*")}, QDir::Dirs);
+    return QDir(q(form.settings().FExeFolder + "Temp")).entryList({QStringLiteral("Drag.*")}, QDir::Dirs);
 }
 
 // A folder window of a file manager: takes dropped files as a copy into its folder.
@@ -99,7 +100,7 @@ private:
 // Presses on `from` in the list and, from the drag's own event loop, moves the
 // pointer to `to` (global) and releases it there.
 void dragTo(TMainForm& form, QPoint from, QWidget* target, QPoint to) {
-    QWidget* viewport = form.ListBox1->viewport();
+    QWidget* viewport = form.controls().ListBox1->viewport();
     QTimer::singleShot(100, [=] {
         QTest::mouseMove(target, to);
         QTimer::singleShot(100, [=] {
@@ -154,7 +155,7 @@ void TestDragOut::carriesTheSelectedMembersAsSafeFiles() {
     dragOut->finish(folder, true);
     QVERIFY(QFileInfo::exists(q(folder)));
     QCOMPARE(dragFolders(form).size(), 1);
-    const QString temp = q(form.FExeFolder + "Temp");
+    const QString temp = q(form.settings().FExeFolder + "Temp");
     window.form.reset();
     QVERIFY(!QFileInfo::exists(q(folder)));
     QCOMPARE(QDir(temp).entryList({QStringLiteral("Drag.*")}, QDir::Dirs).size(), 0);
@@ -174,12 +175,12 @@ void TestDragOut::aDragNobodyTookLeavesNothingBehind() {
     QVERIFY(!QFileInfo::exists(q(folder)));
     QVERIFY(dragFolders(form).isEmpty());
     // With nothing selected there is nothing to drag.
-    QTest::keyClick(form.ListBox1, Qt::Key_Space, Qt::ControlModifier);
-    form.ListBox1->clearSelection();
+    QTest::keyClick(form.controls().ListBox1, Qt::Key_Space, Qt::ControlModifier);
+    form.controls().ListBox1->clearSelection();
     QVERIFY(!dragOut->prepare(folder));
     QVERIFY(dragFolders(form).isEmpty());
     // A killed run's drag folder goes when the next run starts alone.
-    const std::string leftOver = form.FExeFolder + "Temp/Drag.999999.3";
+    const std::string leftOver = form.settings().FExeFolder + "Temp/Drag.999999.3";
     QDir().mkpath(q(leftOver));
     testsupport::writeFile(leftOver + "/x.bmp", "x");
     const QString home = window.folder();
@@ -191,6 +192,7 @@ void TestDragOut::aDragNobodyTookLeavesNothingBehind() {
 void TestDragOut::theGestureKeepsTheSelectionAndNeverTakesTheEndMarker() {
     WindowFixture window;
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     openArchive(window);
     for (const char* name : {"alpha.bmp", "beta.wav", "gamma.x"}) ctrlClick(form, name);
     MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
@@ -198,21 +200,22 @@ void TestDragOut::theGestureKeepsTheSelectionAndNeverTakesTheEndMarker() {
     // Pressing on one of several selected lines and moving starts a drag of all of
     // them; the offscreen platform ends it at once, untaken.
     const QPoint from = lineCentre(form, "beta.wav");
-    QTimer::singleShot(200, [&] { QTest::mouseRelease(form.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from); });
-    QTest::mousePress(form.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(form.ListBox1->viewport(), from + QPoint(40, 0));
+    QTimer::singleShot(200,
+                       [&] { QTest::mouseRelease(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from); });
+    QTest::mousePress(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(ui.ListBox1->viewport(), from + QPoint(40, 0));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
-    QCOMPARE(form.ListBox1->selectedItems().size(), 3);
+    QCOMPARE(ui.ListBox1->selectedItems().size(), 3);
     QVERIFY(dragFolders(form).isEmpty());
     QVERIFY(!form.busy());
 
     // The end marker line starts no drag: moving from it sweeps a selection.
-    const int marker = form.ListBox1->count() - 1;
-    const QPoint end = form.ListBox1->visualItemRect(form.ListBox1->item(marker)).center();
-    QTest::mousePress(form.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, end);
-    QTest::mouseMove(form.ListBox1->viewport(), end + QPoint(40, 0));
-    QTest::mouseRelease(form.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, end + QPoint(40, 0));
+    const int marker = ui.ListBox1->count() - 1;
+    const QPoint end = ui.ListBox1->visualItemRect(ui.ListBox1->item(marker)).center();
+    QTest::mousePress(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+    QTest::mouseMove(ui.ListBox1->viewport(), end + QPoint(40, 0));
+    QTest::mouseRelease(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, end + QPoint(40, 0));
     QCOMPARE(finished.size(), 1);
 }
 
@@ -237,8 +240,8 @@ void TestDragOut::dropsIntoAFolderWindowAsACopy() {
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), (QStringList{"alpha.bmp", "dir_evil.txt"}));
     QCOMPARE(testsupport::readFile((target.path() + "/alpha.bmp").toStdString()), kMembers[0].bytes);
     // A copy: the archive keeps its members and is not modified.
-    QCOMPARE(form.FTable->entryCount(), std::uint64_t(kMembers.size()));
-    QVERIFY(!form.FModified);
+    QCOMPARE(form.table()->entryCount(), std::uint64_t(kMembers.size()));
+    QVERIFY(!form.isModified());
     QVERIFY(window.seam.boxes.empty());
 }
 
@@ -250,11 +253,11 @@ void TestDragOut::aDragBackOntoTheListDoesNothing() {
     ctrlClick(form, "alpha.bmp");
     MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
     QSignalSpy finished(dragOut, &MemberDragOut::dragFinished);
-    dragTo(form, lineCentre(form, "alpha.bmp"), form.ListBox1->viewport(), lineCentre(form, "gamma.x"));
+    dragTo(form, lineCentre(form, "alpha.bmp"), form.controls().ListBox1->viewport(), lineCentre(form, "gamma.x"));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
-    QCOMPARE(form.FTable->entryCount(), std::uint64_t(kMembers.size()));
-    QVERIFY(!form.FModified);
+    QCOMPARE(form.table()->entryCount(), std::uint64_t(kMembers.size()));
+    QVERIFY(!form.isModified());
     QVERIFY(dragFolders(form).isEmpty());
     QVERIFY(window.seam.boxes.empty());
 }

@@ -50,7 +50,7 @@ void drop(TMainForm& form, const std::vector<std::string>& paths) {
     QList<QUrl> urls;
     for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
     mime.setUrls(urls);
-    const QPoint at = form.ListBox1->geometry().center();
+    const QPoint at = form.controls().ListBox1->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &enter);
     QVERIFY(enter.isAccepted());
@@ -86,11 +86,11 @@ private slots:
 void TestDrop::filesOnAnEmptyWindowMakeANewArchive() {
     WindowFixture window;
     TMainForm& form = *window.form;
-    QVERIFY(!form.FTable);
+    QVERIFY(!form.table());
 
     drop(form, {sourceFile(window, "01!tex.bmp", "tex"), sourceFile(window, "b.wav", "wave")});
 
-    QVERIFY(form.FTable);
+    QVERIFY(form.table());
     QCOMPARE(form.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
     QVERIFY(form.FTableFileName().empty());
     QCOMPARE(tableNames(form), (std::vector<std::string>{"b.wav", "tex.bmp"}));
@@ -142,7 +142,7 @@ void TestDrop::packWithoutTableDoesNothing() {
     WindowFixture window;
     TMainForm& form = *window.form;
     const std::string table = openArchive(window, {{"other.bmp", "o"}}, QStringLiteral("other.tbl"));
-    form.FConfirmOnAdd = false;
+    form.settings().FConfirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "added.bmp", "a")});
     const CommandState before = commandState(form);
     QVERIFY(before.modified);
@@ -160,7 +160,7 @@ void TestDrop::tableDropAsksToSaveAndCancelKeeps() {
     WindowFixture window;
     TMainForm& form = *window.form;
     const std::string table = openArchive(window, {{"other.bmp", "o"}}, QStringLiteral("other.tbl"));
-    form.FConfirmOnAdd = false;
+    form.settings().FConfirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "added.bmp", "a")});
     const std::string x = window.path("x.tbl");
     testsupport::writeArchive(x, {{"m.bmp", "m"}});
@@ -172,7 +172,7 @@ void TestDrop::tableDropAsksToSaveAndCancelKeeps() {
     QCOMPARE(window.seam.boxes[0].icon, DialogSeam::Icon::Warning);
     QCOMPARE(window.seam.boxes[0].buttons, DialogSeam::Buttons::YesNoCancel);
     QCOMPARE(form.FTableFileName(), table);
-    QVERIFY(form.FModified);
+    QVERIFY(form.isModified());
     QCOMPARE(tableNames(form), (std::vector<std::string>{"added.bmp", "other.bmp"}));
     QCOMPARE(form.windowTitle(), QStringLiteral("other.tbl") + kTitledSuffix);
 }
@@ -209,7 +209,7 @@ void TestDrop::folderAddsItsFilesOnly() {
         QCOMPARE(memberState(form, member).stagedName, archive::stagedFileName(std::uint32_t(i)));
     }
     QCOMPARE(memberState(form, ".hidden.tga").bytes, std::string("hidden"));
-    QVERIFY(form.FModified);
+    QVERIFY(form.isModified());
     QCOMPARE(form.windowTitle(), QStringLiteral("arc.tbl") + kTitledSuffix);
     QVERIFY(window.seam.boxes.empty());
 }
@@ -222,7 +222,7 @@ void TestDrop::folderWithoutFilesOnAnEmptyWindow() {
 
     drop(form, {window.path("src/dir/")});
 
-    QVERIFY(form.FTable);
+    QVERIFY(form.table());
     QCOMPARE(form.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
     QCOMPARE(listLines(form), QStringList{"---EOF---"});
     QCOMPARE(commandState(form), (CommandState{false, false, false, true, false, false, true, false, true, false}));
@@ -241,8 +241,8 @@ void TestDrop::twoFoldersFailAtTheFirst() {
                                               QStringLiteral("一時ファイルが作成できません。")}));
     QCOMPARE(window.seam.boxes[0].title, QStringLiteral("ファイルの保存 - MoraPack"));
     QCOMPARE(window.seam.boxes[1].title, QStringLiteral("ファイルの追加 - MoraPack"));
-    QVERIFY(form.FTable);
-    QCOMPARE(form.FTable->entryCount(), 0u);
+    QVERIFY(form.table());
+    QCOMPARE(form.table()->entryCount(), 0u);
     QVERIFY(stagedFiles(form).empty());
     QCOMPARE(commandState(form), (CommandState{false, false, false, true, false, false, true, false, true, false}));
 }
@@ -297,7 +297,7 @@ void TestDrop::newFailingStopsTheDrop() {
     drop(form, {file});
     refuseNewTableBlock = false;
 
-    QVERIFY(!form.FTable);
+    QVERIFY(!form.table());
     QCOMPARE(window.seam.texts(), QStringList{QStringLiteral("メモリが足りません。")});
     QCOMPARE(window.seam.boxes[0].title, QStringLiteral("ファイルの作成 - MoraPack"));
     QVERIFY(!platform::folderExists(stagingFolder(form)));
@@ -326,7 +326,7 @@ void TestDrop::dropIsAlwaysACopy() {
     const std::string file = sourceFile(window, "a.bmp", "a");
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
-    const QPoint at = form.ListBox1->geometry().center();
+    const QPoint at = form.controls().ListBox1->geometry().center();
     const auto actions = Qt::DropActions(possible);
 
     QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::ShiftModifier);
@@ -348,7 +348,7 @@ void TestDrop::dropIsAlwaysACopy() {
         QCOMPARE(dropped.dropAction(), Qt::CopyAction);
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp"}));
     } else {
-        QVERIFY(!form.FTable);
+        QVERIFY(!form.table());
     }
     QVERIFY(platform::fileExists(file));
     QVERIFY(window.seam.boxes.empty());

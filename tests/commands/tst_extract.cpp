@@ -63,31 +63,34 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
     const std::string path = window.path(QStringLiteral("arc.tbl"));
     testsupport::writeArchive(path, members, leading);
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(window.form->Open1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().Open1, Qt::LeftButton);
     return path;
 }
 
 // Selects lines as the user does, with Ctrl+clicks.
 void clickLines(TMainForm& form, const std::vector<int>& rows) {
+    const MainWindowControls& ui = form.controls();
     for (int row : rows) {
-        form.ListBox1->scrollToItem(form.ListBox1->item(row));
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          form.ListBox1->visualItemRect(form.ListBox1->item(row)).center());
+        ui.ListBox1->scrollToItem(ui.ListBox1->item(row));
+        QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center());
     }
 }
 
 void clickAllMembers(TMainForm& form) {
     std::vector<int> rows;
-    for (int row = 0; row + 1 < form.ListBox1->count(); ++row) rows.push_back(row);
+    for (int row = 0; row + 1 < form.controls().ListBox1->count(); ++row) rows.push_back(row);
     clickLines(form, rows);
 }
 
-bool extractEnabled(const TMainForm& form) { return form.Extract2->isEnabled() && form.Extract3->isEnabled(); }
+bool extractEnabled(const TMainForm& form) {
+    return form.controls().Extract2->isEnabled() && form.controls().Extract3->isEnabled();
+}
 
 // Runs Extract from the Edit menu into `folder`.
 void extractTo(WindowFixture& window, const std::string& folder) {
     window.seam.folderAnswers.push_back(q(folder));
-    window.form->Extract2->trigger();
+    window.form->controls().Extract2->trigger();
 }
 
 }  // namespace
@@ -112,7 +115,8 @@ private slots:
 void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
     WindowFixture window;
     TMainForm& form = *window.form;
-    QTest::mouseClick(form.New1, Qt::LeftButton);
+    const MainWindowControls& ui = form.controls();
+    QTest::mouseClick(ui.New1, Qt::LeftButton);
     QDir().mkpath(window.folder() + "/src");
     const std::vector<std::pair<QString, std::string>> files = {
         {"01!tex.bmp", pattern(300000, 1)}, {"a.bmp", pattern(1000, 2)}, {"テスト.wav", "wave"}, {"empty.x", ""}};
@@ -122,8 +126,8 @@ void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
         chosen << q(window.path("src/" + name));
     }
     window.seam.openAnswers.push_back(chosen);
-    QTest::mouseClick(form.Add1, Qt::LeftButton);
-    QCOMPARE(form.ListBox1->selectedItems().size(), 4);  // the added lines are selected
+    QTest::mouseClick(ui.Add1, Qt::LeftButton);
+    QCOMPARE(ui.ListBox1->selectedItems().size(), 4);  // the added lines are selected
     QVERIFY(extractEnabled(form));
 
     const std::string staged = window.path("out-staged");
@@ -136,17 +140,17 @@ void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
     QCOMPARE(testsupport::readFile(staged + "/テスト.wav"), files[2].second);
     QCOMPARE(testsupport::readFile(staged + "/empty.x"), std::string());
     // Extracting changes nothing of the archive.
-    QVERIFY(form.FModified);
-    QCOMPARE(entries(form.FExeFolder + "Temp").size(), std::size_t(4));
+    QVERIFY(form.isModified());
+    QCOMPARE(entries(form.settings().FExeFolder + "Temp").size(), std::size_t(4));
     QVERIFY(!form.busy());
 
     window.seam.saveAnswers.push_back(q(window.path("saved.tbl")));
-    QTest::mouseClick(form.SaveAs1, Qt::LeftButton);
-    QVERIFY(!form.FTable->hasStagedFiles());
+    QTest::mouseClick(ui.SaveAs1, Qt::LeftButton);
+    QVERIFY(!form.table()->hasStagedFiles());
     // From the popup this time.
     const std::string packed = window.path("out-pack");
     window.seam.folderAnswers.push_back(q(packed));
-    form.Extract3->trigger();
+    ui.Extract3->trigger();
     QCOMPARE(window.seam.folderDialogs.size(), std::size_t(2));
     QVERIFY(window.seam.boxes.empty());
     for (const auto& name : {"a.bmp", "empty.x", "tex.bmp", "テスト.wav"})
@@ -278,6 +282,7 @@ void TestExtract::progressDialogAppearsAndCancelStops() {
     constexpr int kMembers = 20000;
     WindowFixture window;
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     // A table of many small members built directly (names in order, offsets back to back).
     archive::TableImage table = archive::TableImage::newEmpty();
     std::string pack;
@@ -295,9 +300,9 @@ void TestExtract::progressDialogAppearsAndCancelStops() {
     testsupport::writeFile(window.path("many.tbl"), std::string(encoded.begin(), encoded.begin() + long(size)));
     testsupport::writeFile(window.path("many.pp"), pack);
     window.seam.openAnswers.push_back({window.folder() + "/many.tbl"});
-    QTest::mouseClick(form.Open1, Qt::LeftButton);
-    QCOMPARE(form.ListBox1->count(), kMembers + 1);
-    form.ListBox1->selectAll();  // the end marker too: the command passes over it
+    QTest::mouseClick(ui.Open1, Qt::LeftButton);
+    QCOMPARE(ui.ListBox1->count(), kMembers + 1);
+    ui.ListBox1->selectAll();  // the end marker too: the command passes over it
 
     // Cancel as soon as the dialog shows; the extraction is then still running.
     bool shown = false;
@@ -367,6 +372,7 @@ void TestExtract::windowAndToolSeeTheSameArchive() {
     const QString tool = buildDir + "/morapack-tool";
     WindowFixture window;  // sets MORAPACK_HOME, which the tool inherits
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     auto runTool = [&](const QStringList& arguments) {
         QProcess process;
         process.setWorkingDirectory(window.folder());
@@ -389,9 +395,9 @@ void TestExtract::windowAndToolSeeTheSameArchive() {
     QCOMPARE(runTool({"extract", "t.tbl", "-C", "by-tool"}), QByteArray());
 
     window.seam.openAnswers.push_back({window.folder() + "/t.tbl"});
-    QTest::mouseClick(form.Open1, Qt::LeftButton);
+    QTest::mouseClick(ui.Open1, Qt::LeftButton);
     QStringList lines;
-    for (int row = 0; row < form.ListBox1->count(); ++row) lines << form.ListBox1->item(row)->text();
+    for (int row = 0; row < ui.ListBox1->count(); ++row) lines << ui.ListBox1->item(row)->text();
     QCOMPARE(lines, (QStringList{"b.bmp", "Tex.bmp", "音.wav", "---EOF---"}));
     clickAllMembers(form);
     extractTo(window, window.path("by-window"));

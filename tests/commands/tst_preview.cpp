@@ -56,27 +56,28 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
     const std::string path = window.path(QStringLiteral("arc.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(window.form->Open1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().Open1, Qt::LeftButton);
     return path;
 }
 
 int rowOf(const TMainForm& form, const std::string& name) {
-    for (int row = 0; row < form.ListBox1->count(); ++row)
+    for (int row = 0; row < form.controls().ListBox1->count(); ++row)
         if (form.lineBytes(row) == name) return row;
     return -1;
 }
 
 void clickLine(TMainForm& form, int row) {
-    form.ListBox1->scrollToItem(form.ListBox1->item(row));
-    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      form.ListBox1->visualItemRect(form.ListBox1->item(row)).center());
+    const MainWindowControls& ui = form.controls();
+    ui.ListBox1->scrollToItem(ui.ListBox1->item(row));
+    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center());
 }
 
 PreviewForm* openPreview(TMainForm& form) {
     form.activateWindow();
     QTest::keyClick(&form, Qt::Key_F3);
-    if (!form.FPreview || !form.FPreview->isVisible()) return nullptr;
-    return form.FPreview;
+    auto* preview = form.findChild<PreviewForm*>();
+    return preview && preview->isVisible() ? preview : nullptr;
 }
 
 // Waits until the preview shows something other than "loading".
@@ -187,7 +188,7 @@ void TestPreview::aMemberOutsideItsPackIsToldInThePreview() {
     PreviewForm* preview = openPreview(form);
     QVERIFY(preview);
     // The last member in the pack is the last in name order.
-    const std::string last = form.FTable->name(int(form.FTable->entryCount()) - 1);
+    const std::string last = form.table()->name(int(form.table()->entryCount()) - 1);
     clickLine(form, rowOf(form, last));
     QVERIFY(settled(*preview));
     QCOMPARE(preview->state(), PreviewForm::State::Message);
@@ -219,15 +220,16 @@ void TestPreview::stagedMembersShowTheirNewContent() {
 void TestPreview::followsTheCurrentLineAndDropsStaleResults() {
     WindowFixture window;
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     openArchive(window, sampleMembers());
     PreviewForm* preview = openPreview(form);
     QVERIFY(preview);
     // Moving through several lines at once: only the line the user stops on shows,
     // and stays.
     clickLine(form, rowOf(form, "chr012_face07.bmp"));
-    QTest::keyClick(form.ListBox1, Qt::Key_Down);
-    QTest::keyClick(form.ListBox1, Qt::Key_Down);
-    const std::string stopped = form.lineBytes(form.ListBox1->currentRow());
+    QTest::keyClick(ui.ListBox1, Qt::Key_Down);
+    QTest::keyClick(ui.ListBox1, Qt::Key_Down);
+    const std::string stopped = form.lineBytes(ui.ListBox1->currentRow());
     QCoreApplication::processEvents();
     QCOMPARE(preview->state(), PreviewForm::State::Loading);
     QVERIFY(settled(*preview));
@@ -235,11 +237,11 @@ void TestPreview::followsTheCurrentLineAndDropsStaleResults() {
     QCOMPARE(preview->nameText(), q(platform::cp932ToUtf8(stopped)));
 
     // The end marker shows nothing; nor does a closed archive.
-    QTest::keyClick(form.ListBox1, Qt::Key_End);
+    QTest::keyClick(ui.ListBox1, Qt::Key_End);
     QTRY_COMPARE(preview->state(), PreviewForm::State::Empty);
     clickLine(form, rowOf(form, "se01.wav"));
     QTRY_COMPARE(preview->state(), PreviewForm::State::Wave);
-    QTest::mouseClick(form.Close1, Qt::LeftButton);
+    QTest::mouseClick(ui.Close1, Qt::LeftButton);
     QTRY_COMPARE(preview->state(), PreviewForm::State::Empty);
     QCOMPARE(preview->nameText(), QString());
 }
@@ -247,26 +249,27 @@ void TestPreview::followsTheCurrentLineAndDropsStaleResults() {
 void TestPreview::menuItemsComeAfterTheOthersAndToggle() {
     WindowFixture window;
     TMainForm& form = *window.form;
-    const QList<QAction*> edit = form.Edit1->actions();
-    QCOMPARE(edit.last(), form.Preview2);
-    QVERIFY(edit.indexOf(form.SelectTurn2) < edit.indexOf(form.SelectMatch2));
-    QCOMPARE(form.Preview2->text(), QStringLiteral("Pre(&v)iew"));
-    QCOMPARE(form.Preview2->shortcut(), QKeySequence(Qt::Key_F3));
-    const QList<QAction*> popup = form.PopupMenu1->actions();
-    QCOMPARE(popup.last(), form.Preview3);
-    QVERIFY(popup.indexOf(form.SelectTurn1) < popup.indexOf(form.SelectMatch1));
+    const MainWindowControls& ui = form.controls();
+    const QList<QAction*> edit = ui.Edit1->actions();
+    QCOMPARE(edit.last(), ui.Preview2);
+    QVERIFY(edit.indexOf(ui.SelectTurn2) < edit.indexOf(ui.SelectMatch2));
+    QCOMPARE(ui.Preview2->text(), QStringLiteral("Pre(&v)iew"));
+    QCOMPARE(ui.Preview2->shortcut(), QKeySequence(Qt::Key_F3));
+    const QList<QAction*> popup = ui.PopupMenu1->actions();
+    QCOMPARE(popup.last(), ui.Preview3);
+    QVERIFY(popup.indexOf(ui.SelectTurn1) < popup.indexOf(ui.SelectMatch1));
 
     // F3 shows it (beside the window, which keeps the keyboard) and hides it again.
     PreviewForm* preview = openPreview(form);
     QVERIFY(preview);
-    QVERIFY(form.Preview2->isChecked() && form.Preview3->isChecked());
+    QVERIFY(ui.Preview2->isChecked() && ui.Preview3->isChecked());
     QTest::keyClick(&form, Qt::Key_F3);
     QVERIFY(!preview->isVisible());
-    QVERIFY(!form.Preview2->isChecked());
-    form.Preview3->trigger();
+    QVERIFY(!ui.Preview2->isChecked());
+    ui.Preview3->trigger();
     QVERIFY(preview->isVisible());
     preview->close();
-    QVERIFY(!form.Preview3->isChecked());
+    QVERIFY(!ui.Preview3->isChecked());
 }
 
 void TestPreview::keepsItsPlaceAndSizeInTheSettingsFile() {

@@ -69,9 +69,9 @@ private:
 using Record = std::tuple<std::string, std::uint32_t, std::uint32_t, std::string>;
 std::vector<Record> records(const TMainForm& form) {
     std::vector<Record> result;
-    for (int i = 0; i < int(form.FTable->entryCount()); ++i)
-        result.emplace_back(form.FTable->name(i), form.FTable->packOffset(i), form.FTable->storedLength(i),
-                            form.FTable->stagedPath(i));
+    for (int i = 0; i < int(form.table()->entryCount()); ++i)
+        result.emplace_back(form.table()->name(i), form.table()->packOffset(i), form.table()->storedLength(i),
+                            form.table()->stagedPath(i));
     return result;
 }
 
@@ -161,45 +161,46 @@ void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
     QFETCH(bool, saveAs);
     WindowFixture window;
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     const std::string table = window.path("arc.tbl");
     std::vector<Member> members;
     for (int i = 0; i < 40; ++i) members.push_back({"m" + std::to_string(100 + i) + ".bin", std::string(5000, char('a' + i % 26))});
     testsupport::writeArchive(table, members, "LEAD");
     window.seam.openAnswers.push_back({q(table)});
-    QTest::mouseClick(form.Open1, Qt::LeftButton);
+    QTest::mouseClick(ui.Open1, Qt::LeftButton);
     testsupport::writeFile(window.path("new.bin"), "a new member");
     window.seam.openAnswers.push_back({q(window.path("new.bin"))});
-    QTest::mouseClick(form.Add1, Qt::LeftButton);
-    QVERIFY(form.FModified);
+    QTest::mouseClick(ui.Add1, Qt::LeftButton);
+    QVERIFY(form.isModified());
 
     const auto recordsBefore = records(form);
     const auto folderBefore = files(window.folder().toStdString());
-    const auto stagedBefore = files(form.FExeFolder + "Temp");
+    const auto stagedBefore = files(form.settings().FExeFolder + "Temp");
     QCOMPARE(stagedBefore.size(), std::size_t(1));
 
     // Cancel once a few members are in the new pack.
     CancelWhen cancel(form, [&] { return platform::fileSize(window.path(saveAs ? "other.$p$" : "arc.$p$")) > 0; });
     if (saveAs) {
         window.seam.saveAnswers.push_back(q(window.path("other.tbl")));
-        QTest::mouseClick(form.SaveAs1, Qt::LeftButton);
+        QTest::mouseClick(ui.SaveAs1, Qt::LeftButton);
     } else {
-        QTest::mouseClick(form.Save1, Qt::LeftButton);
+        QTest::mouseClick(ui.Save1, Qt::LeftButton);
     }
 
     QVERIFY(cancel.pressed());
     QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
-    QVERIFY(form.FModified);
-    QVERIFY(form.Save1->isEnabled());
+    QVERIFY(form.isModified());
+    QVERIFY(ui.Save1->isEnabled());
     QCOMPARE(records(form), recordsBefore);
-    QCOMPARE(files(form.FExeFolder + "Temp"), stagedBefore);
+    QCOMPARE(files(form.settings().FExeFolder + "Temp"), stagedBefore);
     QCOMPARE(files(window.folder().toStdString()), folderBefore);  // no pair, no $p$ or $t$
     QCOMPARE(form.FSourceFileName(), table);
     QVERIFY(!progressOf(form) || !progressOf(form)->isVisible());
     QVERIFY(!form.busy());
 
     // Nothing is lost: saving again writes everything.
-    QTest::mouseClick(form.Save1, Qt::LeftButton);
-    QVERIFY(!form.FModified);
+    QTest::mouseClick(ui.Save1, Qt::LeftButton);
+    QVERIFY(!form.isModified());
     const std::string saved = saveAs ? window.path("other.tbl") : table;
     const std::vector<Member> onDisk = testsupport::readArchive(saved);
     QCOMPARE(onDisk.size(), members.size() + 1);
@@ -216,7 +217,8 @@ void TestProgress::cancelledAddKeepsTheFilesStagedSoFar() {
     constexpr int kFiles = 2000;
     WindowFixture window;
     TMainForm& form = *window.form;
-    QTest::mouseClick(form.New1, Qt::LeftButton);
+    const MainWindowControls& ui = form.controls();
+    QTest::mouseClick(ui.New1, Qt::LeftButton);
     QDir().mkpath(window.folder() + "/src");
     QStringList chosen;
     for (int i = 0; i < kFiles; ++i) {
@@ -225,24 +227,24 @@ void TestProgress::cancelledAddKeepsTheFilesStagedSoFar() {
         chosen << q(window.path(name));
     }
     window.seam.openAnswers.push_back(chosen);
-    CancelWhen cancel(form, [&] { return form.FTable && form.FTable->entryCount() >= 2; });
-    QTest::mouseClick(form.Add1, Qt::LeftButton);
+    CancelWhen cancel(form, [&] { return form.table() && form.table()->entryCount() >= 2; });
+    QTest::mouseClick(ui.Add1, Qt::LeftButton);
 
     QVERIFY(cancel.pressed());
     QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
-    const int staged = int(form.FTable->entryCount());
+    const int staged = int(form.table()->entryCount());
     QVERIFY2(staged >= 2 && staged < kFiles, qPrintable(QString::number(staged)));
     // The first files of the choice, in order, and nothing after them.
     for (int i = 0; i < staged; ++i) {
-        const int record = form.FTable->findByName(QString::asprintf("f%05d.bin", i).toStdString());
+        const int record = form.table()->findByName(QString::asprintf("f%05d.bin", i).toStdString());
         QVERIFY(record >= 0);
-        QCOMPARE(testsupport::readFile(form.FTable->stagedPath(record)), std::to_string(i));
+        QCOMPARE(testsupport::readFile(form.table()->stagedPath(record)), std::to_string(i));
     }
-    QCOMPARE(int(entries(form.FExeFolder + "Temp").size()), staged);
-    QCOMPARE(form.ListBox1->count(), staged + 1);
-    QCOMPARE(form.ListBox1->selectedItems().size(), staged);
-    QVERIFY(form.FModified);
-    QVERIFY(form.Save1->isEnabled());
+    QCOMPARE(int(entries(form.settings().FExeFolder + "Temp").size()), staged);
+    QCOMPARE(ui.ListBox1->count(), staged + 1);
+    QCOMPARE(ui.ListBox1->selectedItems().size(), staged);
+    QVERIFY(form.isModified());
+    QVERIFY(ui.Save1->isEnabled());
     QVERIFY(!form.busy());
 }
 

@@ -25,6 +25,7 @@
 
 using testsupport::Member;
 using testsupport::WindowFixture;
+using testsupport::tableNames;
 
 namespace {
 
@@ -44,33 +45,28 @@ void openArchive(WindowFixture& window, const std::vector<Member>& members) {
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
     window.form->Open1Click();
-    QCOMPARE(window.form->ListBox1->count(), int(members.size()) + 1);
+    QCOMPARE(window.form->controls().ListBox1->count(), int(members.size()) + 1);
 }
 
 // Selects the lines of these names (exact bytes) as the user would, with Ctrl+clicks.
 void selectNames(TMainForm& form, const std::vector<std::string>& names) {
+    const MainWindowControls& ui = form.controls();
     bool first = true;
     for (const std::string& name : names) {
         int row = -1;
-        for (int r = 0; r + 1 < form.ListBox1->count(); ++r)
+        for (int r = 0; r + 1 < ui.ListBox1->count(); ++r)
             if (form.lineBytes(r) == name) row = r;
         QVERIFY2(row >= 0, name.c_str());
-        const QPoint at = form.ListBox1->visualItemRect(form.ListBox1->item(row)).center();
-        QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, at);
+        const QPoint at = ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center();
+        QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, at);
         first = false;
     }
 }
 
 std::set<std::string> selectedNames(const TMainForm& form) {
     std::set<std::string> names;
-    for (int row = 0; row < form.ListBox1->count(); ++row)
-        if (form.ListBox1->item(row)->isSelected()) names.insert(form.lineBytes(row));
-    return names;
-}
-
-std::vector<std::string> tableNames(const TMainForm& form) {
-    std::vector<std::string> names;
-    for (int i = 0; i < int(form.FTable->entryCount()); ++i) names.push_back(form.FTable->name(i));
+    for (int row = 0; row < form.controls().ListBox1->count(); ++row)
+        if (form.controls().ListBox1->item(row)->isSelected()) names.insert(form.lineBytes(row));
     return names;
 }
 
@@ -78,8 +74,8 @@ std::vector<std::string> tableNames(const TMainForm& form) {
 // names only.
 std::vector<std::pair<std::string, std::uint32_t>> namesAndOffsets(const TMainForm& form) {
     std::vector<std::pair<std::string, std::uint32_t>> result;
-    for (int i = 0; i < int(form.FTable->entryCount()); ++i)
-        result.emplace_back(form.FTable->name(i), form.FTable->packOffset(i));
+    for (int i = 0; i < int(form.table()->entryCount()); ++i)
+        result.emplace_back(form.table()->name(i), form.table()->packOffset(i));
     return result;
 }
 
@@ -110,7 +106,7 @@ bool runRename(TMainForm& form, const std::function<void(TRenameForm&)>& script)
         if (QTest::currentTestFailed()) return;
         finished = true;
     });
-    QTest::mouseClick(form.Rename1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().Rename1, Qt::LeftButton);
     return finished && !QApplication::activeModalWidget();
 }
 
@@ -196,9 +192,9 @@ private slots:
         });
         // Cancel renames nothing.
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(form.ListBox1->item(0)->text(), QStringLiteral("a.bmp"));
-        QCOMPARE(form.ListBox1->item(1)->text(), QStringLiteral("b.bmp"));
-        QVERIFY(!form.FModified);
+        QCOMPARE(form.controls().ListBox1->item(0)->text(), QStringLiteral("a.bmp"));
+        QCOMPARE(form.controls().ListBox1->item(1)->text(), QStringLiteral("b.bmp"));
+        QVERIFY(!form.isModified());
     }
 
     void okWithoutAChangeClosesWithCancel() {
@@ -212,8 +208,8 @@ private slots:
             click(d.Go1);
         });
         QCOMPARE(namesAndOffsets(form), before);
-        QVERIFY(!form.FModified);
-        QVERIFY(!form.Save1->isEnabled());
+        QVERIFY(!form.isModified());
+        QVERIFY(!form.controls().Save1->isEnabled());
         QCOMPARE(selectedNames(form), std::set<std::string>{"b.bmp"});
         QVERIFY(window.seam.boxes.empty());
     }
@@ -228,14 +224,14 @@ private slots:
             QTest::keyClick(d.Edit1, Qt::Key_Return);
         });
         QCOMPARE(tableNames(form), (std::vector<std::string>{"A.BMP", "b.bmp", "c.bmp"}));
-        QCOMPARE(form.FTable->storedLength(form.FTable->findByName("A.BMP")), 4u);
+        QCOMPARE(form.table()->storedLength(form.table()->findByName("A.BMP")), 4u);
         QCOMPARE(selectedNames(form), std::set<std::string>{"A.BMP"});
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("1 files selected        "));
-        QVERIFY(form.FModified);
-        QVERIFY(form.Save1->isEnabled());
-        QVERIFY(form.Save2->isEnabled());
-        QVERIFY(form.Rename1->isEnabled());
-        QVERIFY(form.Delete1->isEnabled());
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("1 files selected        "));
+        QVERIFY(form.isModified());
+        QVERIFY(form.controls().Save1->isEnabled());
+        QVERIFY(form.controls().Save2->isEnabled());
+        QVERIFY(form.controls().Rename1->isEnabled());
+        QVERIFY(form.controls().Delete1->isEnabled());
         QVERIFY(window.seam.boxes.empty());
     }
 
@@ -272,7 +268,7 @@ private slots:
             click(d.Cancel1);
         });
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
-        QVERIFY(!form.FModified);
+        QVERIFY(!form.isModified());
     }
 
     void swapOfTwoNames() {
@@ -280,8 +276,8 @@ private slots:
         openArchive(window, kThree);
         TMainForm& form = *window.form;
         selectNames(form, {"a.bmp", "b.bmp"});
-        const std::uint32_t offsetOfA = form.FTable->packOffset(form.FTable->findByName("a.bmp"));
-        const std::uint32_t offsetOfB = form.FTable->packOffset(form.FTable->findByName("b.bmp"));
+        const std::uint32_t offsetOfA = form.table()->packOffset(form.table()->findByName("a.bmp"));
+        const std::uint32_t offsetOfB = form.table()->packOffset(form.table()->findByName("b.bmp"));
         auto& boxes = window.seam.boxes;
         RUN_RENAME(form, [&](TRenameForm& d) {
             retype(d, QStringLiteral("b.bmp"));
@@ -316,11 +312,11 @@ private slots:
         });
         QCOMPARE(boxes.size(), std::size_t(3));
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
-        QCOMPARE(form.FTable->packOffset(form.FTable->findByName("b.bmp")), offsetOfA);
-        QCOMPARE(form.FTable->packOffset(form.FTable->findByName("a.bmp")), offsetOfB);
+        QCOMPARE(form.table()->packOffset(form.table()->findByName("b.bmp")), offsetOfA);
+        QCOMPARE(form.table()->packOffset(form.table()->findByName("a.bmp")), offsetOfB);
         QCOMPARE(selectedNames(form), (std::set<std::string>{"a.bmp", "b.bmp"}));
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("2 files selected        "));
-        QVERIFY(form.FModified);
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("2 files selected        "));
+        QVERIFY(form.isModified());
     }
 
     void aChainOfNames() {
@@ -347,14 +343,14 @@ private slots:
         const std::vector<Member> five = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}};
         openArchive(window, five);
         TMainForm& form = *window.form;
-        form.SelectAll2->trigger();
+        form.controls().SelectAll2->trigger();
         RUN_RENAME(form, [](TRenameForm& d) {
             retype(d, QStringLiteral("typed but not taken"));
             click(d.Stop1);
         });
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
-        QVERIFY(!form.FModified);
-        QVERIFY(!form.Save1->isEnabled());
+        QVERIFY(!form.isModified());
+        QVERIFY(!form.controls().Save1->isEnabled());
         QCOMPARE(selectedNames(form).size(), std::size_t(5));
         QVERIFY(window.seam.boxes.empty());
     }
@@ -363,7 +359,7 @@ private slots:
         WindowFixture window;
         openArchive(window, kThree);
         TMainForm& form = *window.form;
-        form.SelectAll2->trigger();
+        form.controls().SelectAll2->trigger();
         RUN_RENAME(form, [](TRenameForm& d) {
             retype(d, QStringLiteral("x.bmp"));
             click(d.Go1);
@@ -375,9 +371,9 @@ private slots:
         QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp", "c.bmp", "x.bmp"}));
         // The renamed member and the kept ones are the selection.
         QCOMPARE(selectedNames(form), (std::set<std::string>{"b.bmp", "c.bmp", "x.bmp"}));
-        QCOMPARE(form.StatusPanel0->text(), QStringLiteral("3 files selected        "));
-        QVERIFY(form.FModified);
-        QVERIFY(form.Save1->isEnabled());
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("3 files selected        "));
+        QVERIFY(form.isModified());
+        QVERIFY(form.controls().Save1->isEnabled());
     }
 
     void cancelAfterSeveral_data() {
@@ -390,7 +386,7 @@ private slots:
         WindowFixture window;
         openArchive(window, kThree);
         TMainForm& form = *window.form;
-        form.SelectAll2->trigger();
+        form.controls().SelectAll2->trigger();
         const auto before = namesAndOffsets(form);
         RUN_RENAME(form, [&](TRenameForm& d) {
             retype(d, QStringLiteral("x.bmp"));
@@ -402,7 +398,7 @@ private slots:
             else click(d.Cancel1);
         });
         QCOMPARE(namesAndOffsets(form), before);
-        QVERIFY(!form.FModified);
+        QVERIFY(!form.isModified());
         QCOMPARE(selectedNames(form).size(), std::size_t(3));
     }
 
@@ -508,7 +504,7 @@ private slots:
         for (int i = 0; i < 30; ++i) name += sjis("あ");
         name += sjis("い");
         QCOMPARE(name.size(), std::size_t(62));
-        QVERIFY(form.FTable->findByName(name) >= 0);
+        QVERIFY(form.table()->findByName(name) >= 0);
     }
 
     void aNameOfMoreThan63BytesIsKeptWhole() {
@@ -525,8 +521,8 @@ private slots:
             click(d.Go1);
         });
         QVERIFY(window.seam.boxes.empty());
-        QVERIFY(!form.FModified);
-        QVERIFY(form.FTable->findByName(odd) >= 0);
+        QVERIFY(!form.isModified());
+        QVERIFY(form.table()->findByName(odd) >= 0);
     }
 
     void thePositionIsKeptAndPulledInside() {
@@ -537,24 +533,24 @@ private slots:
         selectNames(form, {"a.bmp"});
 
         // Below and right of the screen: pulled inside both edges.
-        form.FRenameTop = screen.height() + 500;
-        form.FRenameLeft = screen.width() + 500;
+        form.settings().FRenameTop = screen.height() + 500;
+        form.settings().FRenameLeft = screen.width() + 500;
         QPoint shown;
         RUN_RENAME(form, [&](TRenameForm& d) {
             shown = d.pos();
             click(d.Cancel1);
         });
         QCOMPARE(shown, QPoint(screen.width() - 349, screen.height() - 76));
-        QCOMPARE(form.FRenameTop, screen.height() - 76);
-        QCOMPARE(form.FRenameLeft, screen.width() - 349);
+        QCOMPARE(form.settings().FRenameTop, screen.height() - 76);
+        QCOMPARE(form.settings().FRenameLeft, screen.width() - 349);
 
         // Moved partly off the bottom right: back inside the next time.
         RUN_RENAME(form, [&](TRenameForm& d) {
             d.move(screen.width() - 100, screen.height() - 20);
             click(d.Cancel1);
         });
-        QCOMPARE(form.FRenameTop, screen.height() - 20);
-        QCOMPARE(form.FRenameLeft, screen.width() - 100);
+        QCOMPARE(form.settings().FRenameTop, screen.height() - 20);
+        QCOMPARE(form.settings().FRenameLeft, screen.width() - 100);
         RUN_RENAME(form, [&](TRenameForm& d) {
             shown = d.pos();
             click(d.Cancel1);
@@ -562,15 +558,15 @@ private slots:
         QCOMPARE(shown, QPoint(screen.width() - 349, screen.height() - 76));
 
         // A negative place is left as it is.
-        form.FRenameTop = -30;
-        form.FRenameLeft = -40;
+        form.settings().FRenameTop = -30;
+        form.settings().FRenameLeft = -40;
         RUN_RENAME(form, [&](TRenameForm& d) {
             shown = d.pos();
             click(d.Cancel1);
         });
         QCOMPARE(shown, QPoint(-40, -30));
-        QCOMPARE(form.FRenameTop, -30);
-        QCOMPARE(form.FRenameLeft, -40);
+        QCOMPARE(form.settings().FRenameTop, -30);
+        QCOMPARE(form.settings().FRenameLeft, -40);
     }
 };
 

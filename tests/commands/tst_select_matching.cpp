@@ -40,7 +40,7 @@ void openArchive(WindowFixture& window) {
     const std::string path = window.path(QStringLiteral("arc.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(window.form->Open1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().Open1, Qt::LeftButton);
 }
 
 // Answers the patterns' dialog once it is up: OK with `patterns`, or Cancel.
@@ -56,8 +56,8 @@ void answerDialog(const QString& patterns, bool ok, QString* shownText = nullptr
 
 std::set<std::string> selectedNames(const TMainForm& form) {
     std::set<std::string> names;
-    for (int row = 0; row < form.ListBox1->count(); ++row)
-        if (form.ListBox1->item(row)->isSelected()) names.insert(form.lineBytes(row));
+    for (int row = 0; row < form.controls().ListBox1->count(); ++row)
+        if (form.controls().ListBox1->item(row)->isSelected()) names.insert(form.lineBytes(row));
     return names;
 }
 
@@ -97,6 +97,7 @@ void TestSelectMatching::selectsTheMatchingMembers() {
     QFETCH(QStringList, expected);
     WindowFixture window;
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     openArchive(window);
     std::set<std::string> wanted;
     if (expected == QStringList{"*all*"}) wanted.insert(kNames.begin(), kNames.end());
@@ -104,32 +105,33 @@ void TestSelectMatching::selectsTheMatchingMembers() {
         for (const QString& name : expected) wanted.insert(platform::utf8ToCp932(name.toStdString()).value());
 
     answerDialog(patterns, true);
-    form.SelectMatch2->trigger();
+    ui.SelectMatch2->trigger();
     QCOMPARE(selectedNames(form), wanted);
-    QCOMPARE(form.StatusPanel0->text(), QString::number(wanted.size()) + QStringLiteral(" files selected        "));
-    QCOMPARE(form.Rename1->isEnabled(), !wanted.empty());
-    QCOMPARE(form.Delete1->isEnabled(), !wanted.empty());
-    QVERIFY(!form.ListBox1->item(form.ListBox1->count() - 1)->isSelected());
+    QCOMPARE(ui.StatusPanel0->text(), QString::number(wanted.size()) + QStringLiteral(" files selected        "));
+    QCOMPARE(ui.Rename1->isEnabled(), !wanted.empty());
+    QCOMPARE(ui.Delete1->isEnabled(), !wanted.empty());
+    QVERIFY(!ui.ListBox1->item(ui.ListBox1->count() - 1)->isSelected());
 }
 
 void TestSelectMatching::addsToTheSelectionAndKeepsTheEndMarkerOut() {
     WindowFixture window;
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     openArchive(window);
     // The user's own selection: "readme" by a click.
     const int readme = form.indexOfLine("readme");
-    QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      form.ListBox1->visualItemRect(form.ListBox1->item(readme)).center());
-    const int top = form.ListBox1->indexAt(QPoint(0, 0)).row();
+    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      ui.ListBox1->visualItemRect(ui.ListBox1->item(readme)).center());
+    const int top = ui.ListBox1->indexAt(QPoint(0, 0)).row();
     answerDialog(QStringLiteral("*.txt"), true);
-    form.SelectMatch1->trigger();  // the popup's twin
+    ui.SelectMatch1->trigger();  // the popup's twin
     QCOMPARE(selectedNames(form), (std::set<std::string>{"readme", "[x].txt", cp932("ＡＢＣ.txt")}));
-    QCOMPARE(form.StatusPanel0->text(), QStringLiteral("3 files selected        "));
-    QCOMPARE(form.ListBox1->indexAt(QPoint(0, 0)).row(), top);
+    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("3 files selected        "));
+    QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), top);
     answerDialog(QStringLiteral("*"), true);
-    form.SelectMatch2->trigger();
+    ui.SelectMatch2->trigger();
     QCOMPARE(int(selectedNames(form).size()), int(kNames.size()));
-    QVERIFY(!form.ListBox1->item(form.ListBox1->count() - 1)->isSelected());
+    QVERIFY(!ui.ListBox1->item(ui.ListBox1->count() - 1)->isSelected());
 }
 
 void TestSelectMatching::cancelChangesNothingAndTheLastPatternsComeBack() {
@@ -137,11 +139,11 @@ void TestSelectMatching::cancelChangesNothingAndTheLastPatternsComeBack() {
     TMainForm& form = *window.form;
     openArchive(window);
     answerDialog(QStringLiteral("*.wav"), true);
-    form.SelectMatch2->trigger();
+    form.controls().SelectMatch2->trigger();
     QCOMPARE(selectedNames(form).size(), std::size_t(2));
     QString shown;
     answerDialog(QStringLiteral("*"), false, &shown);
-    form.SelectMatch2->trigger();
+    form.controls().SelectMatch2->trigger();
     QCOMPARE(shown, QStringLiteral("*.wav"));
     QCOMPARE(selectedNames(form).size(), std::size_t(2));
     QVERIFY(window.seam.boxes.empty());
@@ -150,17 +152,18 @@ void TestSelectMatching::cancelChangesNothingAndTheLastPatternsComeBack() {
 void TestSelectMatching::isReachableLikeTheOtherSelectionCommands() {
     WindowFixture window;
     TMainForm& form = *window.form;
+    const MainWindowControls& ui = form.controls();
     // Off with the other selection commands while there are no members.
-    QVERIFY(!form.SelectMatch2->isEnabled() && !form.SelectMatch1->isEnabled());
-    QTest::mouseClick(form.New1, Qt::LeftButton);
-    QVERIFY(!form.SelectMatch2->isEnabled());
+    QVERIFY(!ui.SelectMatch2->isEnabled() && !ui.SelectMatch1->isEnabled());
+    QTest::mouseClick(ui.New1, Qt::LeftButton);
+    QVERIFY(!ui.SelectMatch2->isEnabled());
     openArchive(window);
-    QVERIFY(form.SelectMatch2->isEnabled() && form.SelectMatch1->isEnabled());
-    QCOMPARE(form.SelectMatch2->text(), QStringLiteral("Select (&M)atching..."));
+    QVERIFY(ui.SelectMatch2->isEnabled() && ui.SelectMatch1->isEnabled());
+    QCOMPARE(ui.SelectMatch2->text(), QStringLiteral("Select (&M)atching..."));
     // Ctrl+M from the list.
-    form.ListBox1->setFocus();
+    ui.ListBox1->setFocus();
     answerDialog(QStringLiteral("se*"), true);
-    QTest::keyClick(form.ListBox1, Qt::Key_M, Qt::ControlModifier);
+    QTest::keyClick(ui.ListBox1, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(selectedNames(form), (std::set<std::string>{"se01.wav", "SE02.WAV"}));
 }
 

@@ -5,12 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainForm.h"
 #include "support/ScriptedSeam.h"
@@ -51,7 +54,7 @@ public:
 // that name holding `bytes` (replacing a member of the name), and rebuilds the list.
 // Returns the member's staged file.
 inline std::string stageMember(TMainForm& form, const std::string& name, const std::string& bytes) {
-    const std::string folder = form.FExeFolder + "sources/";
+    const std::string folder = form.settings().FExeFolder + "sources/";
     QDir().mkpath(QString::fromStdString(folder));
     const std::string source = folder + name;
     QFile file(QString::fromStdString(source));
@@ -64,7 +67,22 @@ inline std::string stageMember(TMainForm& form, const std::string& name, const s
     form.session().finishAdding();
     form.RefreshList();
     form.UpdateCommandState(CommandEvent::MembersAdded);
-    return form.FTable->stagedPath(form.FTable->findByName(name));
+    return form.table()->stagedPath(form.table()->findByName(name));
+}
+
+// The list's lines as shown, the end marker included.
+inline QStringList listLines(const TMainForm& form) {
+    const QListWidget* list = form.controls().ListBox1;
+    QStringList lines;
+    for (int row = 0; row < list->count(); ++row) lines << list->item(row)->text();
+    return lines;
+}
+
+// The open archive's member names (raw CP932 bytes) in table order.
+inline std::vector<std::string> tableNames(const TMainForm& form) {
+    std::vector<std::string> names;
+    for (int i = 0; i < int(form.table()->entryCount()); ++i) names.push_back(form.table()->name(i));
+    return names;
 }
 
 }  // namespace testsupport

@@ -33,16 +33,11 @@ void addError(TMainForm& form, archive::ErrorCode code) {
 
 // ---- AddOperation -----------------------------------------------------------------
 
-AddOperation::AddOperation(TMainForm& form) : form_(form) {
-    form_.FAnswerForAll = false;
-    form_.FReplaceAnswer = form_.FReplaceOnAdd;
-    outer_ = current(form_);
-    form_.FAddOperation = this;
-}
+AddOperation::AddOperation(TMainForm& form) : form_(form), outer_(form.enterAddOperation(this)) {}
 
 AddOperation::~AddOperation() {
     form_.session().finishAdding();
-    form_.FAddOperation = outer_;
+    form_.leaveAddOperation(outer_);
 }
 
 bool AddOperation::eventsDue() {
@@ -51,8 +46,6 @@ bool AddOperation::eventsDue() {
     sinceEvents_.start();
     return true;
 }
-
-AddOperation* AddOperation::current(const TMainForm& form) { return form.FAddOperation; }
 
 bool AddOperation::addFiles(const std::vector<std::string>& paths) {
     // Nobody can press Cancel without a display, so no dialog is made there.
@@ -93,6 +86,16 @@ void AddOperation::finish() {
     if (handled_ > 0) form_.FinishAdd(addedNames());
 }
 
+AddOperation* TMainForm::enterAddOperation(AddOperation* operation) {
+    FAnswerForAll = false;
+    FReplaceAnswer = settings_.FReplaceOnAdd;
+    AddOperation* const outer = FAddOperation;
+    FAddOperation = operation;
+    return outer;
+}
+
+void TMainForm::leaveAddOperation(AddOperation* outer) { FAddOperation = outer; }
+
 // ---- The member-name rule and StageFile ------------------------------------------
 
 std::string TMainForm::MemberNameFor(const std::string& path, std::string* uncut) {
@@ -104,23 +107,23 @@ std::string TMainForm::MemberNameFor(const std::string& path, std::string* uncut
 // The replace question for a member that exists, answered by the add policy or by
 // the user (TAddAskForm), whose answer can change the policy.
 bool TMainForm::ShouldReplace(const std::string& uncutName) {
-    if (!FConfirmOnAdd || FAnswerForAll || !seam().interactive()) return FReplaceAnswer;
+    if (!settings_.FConfirmOnAdd || FAnswerForAll || !seam().interactive()) return FReplaceAnswer;
     int result = TAddAskForm::Skip1Result;
     {
-        AddOperation* operation = AddOperation::current(*this);
+        AddOperation* operation = FAddOperation;
         const CommandProgress::Pause waiting(operation ? operation->progress() : nullptr);
         TAddAskForm question(this, uncutName, FShowAskDialog);
         result = question.exec();
         FShowAskDialog = question.askAgain();
-        FAskTop = question.y();
-        FAskLeft = question.x();
+        settings_.FAskTop = question.y();
+        settings_.FAskLeft = question.x();
     }
     if (result == TAddAskForm::Go2Result || result == TAddAskForm::Skip2Result) {
         // An answer for this and all following files; with the check box ticked it
         // becomes the policy of later operations too.
         const bool replace = result == TAddAskForm::Go2Result;
-        FConfirmOnAdd = FShowAskDialog;
-        if (!FConfirmOnAdd) FReplaceOnAdd = replace;
+        settings_.FConfirmOnAdd = FShowAskDialog;
+        if (!settings_.FConfirmOnAdd) settings_.FReplaceOnAdd = replace;
         FAnswerForAll = true;
         FReplaceAnswer = replace;
         return replace;
@@ -141,7 +144,7 @@ bool TMainForm::StageFile(const std::string& path, bool& added) {
     }
     if (outcome == archive::StageOutcome::Declined) return true;
 
-    AddOperation* operation = AddOperation::current(*this);
+    AddOperation* operation = FAddOperation;
     if (!operation || operation->eventsDue()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     added = true;
     return true;
@@ -167,13 +170,13 @@ void TMainForm::Add1Click() {
         "textures (*.bmp,*.tga) (*.bmp *.tga);;meshes (*.x,*.xan) (*.x *.xan);;wave (*.wav) (*.wav);;"
         "videos (*.fam,*.avi) (*.fam *.avi);;All files (*.*) (*)");
     dialog.filterIndex = 5;
-    dialog.initialPath = QString::fromStdString(FMaterialFolder);
+    dialog.initialPath = QString::fromStdString(settings_.FMaterialFolder);
     dialog.multiSelect = true;
     const QStringList chosen = seam().openFiles(this, dialog);
     if (chosen.isEmpty()) return;
 
     // The dialog opens in the folder of this choice next time (and in later runs).
-    FMaterialFolder = platform::folderPart(chosen.first().toStdString());
+    settings_.FMaterialFolder = platform::folderPart(chosen.first().toStdString());
 
     std::vector<std::string> paths;
     paths.reserve(std::size_t(chosen.size()));

@@ -16,8 +16,8 @@ class TMainForm;
 
 class AddOperation {
 public:
-    // Starts an add operation: no answer for all given yet, and the answer to a clash
-    // is the add policy's (FAnswerForAll = false, FReplaceAnswer = FReplaceOnAdd).
+    // Starts an add operation on the window: no answer for all given yet, and the
+    // answer to a clash is the add policy's.
     explicit AddOperation(TMainForm& form);
     // Ends the session's run of stagings even when the operation ends early.
     ~AddOperation();
@@ -37,8 +37,6 @@ public:
     void finish();
 
     // ---- Used by StageFile ----------------------------------------------------------
-    // The operation running on the window, or null.
-    static AddOperation* current(const TMainForm& form);
     // The progress dialog of the walk (null when none): the replace question pauses
     // its clock.
     CommandProgress* progress() { return progress_; }
@@ -49,7 +47,8 @@ public:
 
 private:
     TMainForm& form_;
-    AddOperation* outer_ = nullptr;
+    // The operation this one runs inside (null when none), back on the window at the end.
+    AddOperation* const outer_;
     int handled_ = 0;
     CommandProgress* progress_ = nullptr;
     QElapsedTimer sinceEvents_;

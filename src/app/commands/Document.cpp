@@ -90,7 +90,7 @@ bool TMainForm::SaveArchive() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         sinceEvents.restart();
     };
-    archive::MaybeFailure failure = session_.save(FRecompress, events);
+    archive::MaybeFailure failure = session_.save(settings_.FRecompress, events);
     progress.reset();
     if (failure) {
         if (failure->code != archive::ErrorCode::Cancelled) showFailure(*failure);
@@ -99,43 +99,50 @@ bool TMainForm::SaveArchive() {
     return true;
 }
 
-void TMainForm::Close1Click() {
-    if (FModified) {
-        const bool untitled = FTableFileName().empty();
-        const QString name = untitled ? QString::fromUtf8(kUntitledName) : utf8(platform::fileNamePart(FTableFileName()));
-        const QString text = "\"" + name + "\" have been modified\r\nSave changes ?";
-        const QString title = QString::fromUtf8(untitled ? kUntitledSavePromptTitle : kSavePromptTitle);
-        const DialogSeam::Answer answer =
-            seam().messageBox(this, text, title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoCancel);
-        if (answer == DialogSeam::Answer::Cancel) return;
-        if (answer == DialogSeam::Answer::No) changesDiscarded_ = true;
-        if (answer == DialogSeam::Answer::Yes) {
-            Save1Click();
-            // A cancelled Save as dialog or a failed save keeps the archive and its
-            // changes; the callers see that FTable is still set.
-            if (FModified) return;
-        }
+bool TMainForm::maybeSave() {
+    if (!FModified) return true;
+    const bool untitled = FTableFileName().empty();
+    const QString name = untitled ? QString::fromUtf8(kUntitledName) : utf8(platform::fileNamePart(FTableFileName()));
+    const QString text = "\"" + name + "\" have been modified\r\nSave changes ?";
+    const QString title = QString::fromUtf8(untitled ? kUntitledSavePromptTitle : kSavePromptTitle);
+    const DialogSeam::Answer answer =
+        seam().messageBox(this, text, title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoCancel);
+    if (answer == DialogSeam::Answer::Cancel) return false;
+    if (answer == DialogSeam::Answer::No) {
+        changesDiscarded_ = true;
+        return true;
     }
+    Save1Click();
+    // A cancelled Save as dialog or a failed save keeps the archive and its changes.
+    return !FModified;
+}
 
+void TMainForm::archiveCleared() {
     // The staged copies go with the archive; the pair on disk is never touched here.
     session_.discard();
-    FModified = false;
     UpdateCommandState(CommandEvent::NoArchive);
-    FMinOffset = 0;
     ListBox1->clear();
-    ListBox1->setEnabled(false);
-    StatusPanel0->setText(QString());
-    StatusPanel1->setText(QString());
+    StatusPanel0->clear();
+    StatusPanel1->clear();
     SetMainCaption(QString::fromUtf8(kNoArchiveCaption));
 }
 
-void TMainForm::New1Click() {
-    Close1Click();
-    if (FTable) return;
-    if (!NewEmptyTable()) return;
+bool TMainForm::closeArchive() {
+    if (!maybeSave()) return false;
+    archiveCleared();
+    return true;
+}
+
+void TMainForm::archiveStarted() {
     UpdateCommandState(CommandEvent::NewArchive);
-    FModified = false;
-    SetMainCaption(QString::fromUtf8(kUntitledCaption));
+    showArchiveCaption();
+}
+
+void TMainForm::Close1Click() { closeArchive(); }
+
+void TMainForm::New1Click() {
+    if (!closeArchive() || !NewEmptyTable()) return;
+    archiveStarted();
 }
 
 void TMainForm::Open1Click() {
@@ -143,12 +150,11 @@ void TMainForm::Open1Click() {
     dialog.title = "Orvik Select file";
     dialog.filter = "tbl file (*.tbl);;All Files (*.*)  (*)";
     dialog.defaultSuffix = "tbl";
-    dialog.initialPath = tableDialogStart(FTableFileName(), FGameDataFolder);
+    dialog.initialPath = tableDialogStart(FTableFileName(), settings_.FGameDataFolder);
     const QStringList chosen = seam().openFiles(this, dialog);
     if (chosen.isEmpty()) return;
 
-    Close1Click();
-    if (FTable) return;
+    if (!closeArchive()) return;
 
     std::string path = tablePathForChoice(chosen.first().toStdString());
     // Archives copied from Windows may spell the table's name in another letter case
@@ -183,7 +189,7 @@ void TMainForm::SaveAs1Click() {
     dialog.title = "Orvik Save file  ";
     dialog.filter = "tbl file (*.tbl)";
     dialog.defaultSuffix = "tbl";
-    dialog.initialPath = tableDialogStart(FTableFileName(), FGameDataFolder);
+    dialog.initialPath = tableDialogStart(FTableFileName(), settings_.FGameDataFolder);
     dialog.confirmOverwrite = true;
     dialog.confirmCreate = true;
     dialog.refuseReadOnly = true;
@@ -216,7 +222,4 @@ bool TMainForm::endUnattendedRun() {
     return unsaved;
 }
 
-void TMainForm::FormCloseQuery(bool& CanClose) {
-    Close1Click();
-    CanClose = FTable == nullptr;
-}
+void TMainForm::FormCloseQuery(bool& CanClose) { CanClose = closeArchive(); }

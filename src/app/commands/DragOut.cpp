@@ -26,7 +26,7 @@ QString extractTitle() { return QString::fromStdString(archive::titleFor(archive
 }  // namespace
 
 MemberDragOut::MemberDragOut(TMainForm& form)
-    : QObject(&form), form_(form), list_(form.ListBox1), viewport_(form.ListBox1->viewport()) {}
+    : QObject(&form), form_(form), list_(form.controls().ListBox1), viewport_(form.controls().ListBox1->viewport()) {}
 
 MemberDragOut::~MemberDragOut() {
     for (const std::string& folder : kept_) platform::removeFolderTree(folder);
@@ -34,8 +34,8 @@ MemberDragOut::~MemberDragOut() {
 
 QMimeData* MemberDragOut::prepare(std::string& folder) {
     folder.clear();
-    if (!form_.FTable) return nullptr;
-    QListWidget* list = form_.ListBox1;
+    if (!form_.table()) return nullptr;
+    QListWidget* list = form_.controls().ListBox1;
     std::vector<std::string> names;
     for (int row = 0; row + 1 < list->count(); ++row)
         if (list->item(row)->isSelected()) names.push_back(form_.lineBytes(row));
@@ -43,11 +43,11 @@ QMimeData* MemberDragOut::prepare(std::string& folder) {
     const std::vector<int> records = form_.session().recordsFor(names);
 
     int error = 0;
-    folder = archive::createDragFolder(archive::stagingFolderFor(form_.FExeFolder), error);
+    folder = archive::createDragFolder(archive::stagingFolderFor(form_.settings().FExeFolder), error);
     if (folder.empty()) {
         form_.showFailure(archive::withCause(
             archive::Failure{archive::ErrorCode::ExtractCreate, archive::Operation::ExtractFile},
-            archive::stagingFolderFor(form_.FExeFolder), error));
+            archive::stagingFolderFor(form_.settings().FExeFolder), error));
         return nullptr;
     }
 
@@ -88,7 +88,7 @@ void MemberDragOut::startDrag() {
     if (!data) return;
     // The drag object belongs to Qt from here on: on X11 the drop's target reads its
     // data after exec() has returned.
-    auto* drag = new QDrag(form_.ListBox1);
+    auto* drag = new QDrag(form_.controls().ListBox1);
     drag->setMimeData(data);
     Qt::DropAction action;
     {
@@ -148,7 +148,7 @@ MemberDragOut* installMemberDragOut(TMainForm& form) {
     auto* dragOut = new MemberDragOut(form);
     // A press on one of several selected lines keeps the selection until the button
     // is released (it may start a drag); the list's own drags never start (above).
-    form.ListBox1->setDragEnabled(true);
-    form.ListBox1->viewport()->installEventFilter(dragOut);
+    form.controls().ListBox1->setDragEnabled(true);
+    form.controls().ListBox1->viewport()->installEventFilter(dragOut);
     return dragOut;
 }

@@ -52,8 +52,7 @@ void TMainForm::DropFiles(const QStringList& dropped) {
                                           ? path
                                           : platform::resolveCaseInsensitive(platform::changeExtension(path, ".tbl"));
             if (!platform::fileExists(table)) return;
-            Close1Click();
-            if (FTable) return;  // the user kept the current archive
+            if (!closeArchive()) return;  // the user kept the current archive
             if (!LoadTable(table)) return;
             archiveOpened();
             return;

@@ -53,7 +53,7 @@ std::vector<ExtractFailed> extractRecords(TMainForm& form, const std::vector<int
     const QString title = extractTitle();
     std::vector<ExtractFailed> failed;
     archive::MemberExtractor extractor = form.session().extractor();
-    const archive::TableImage& table = *form.FTable;
+    const archive::TableImage& table = *form.table();
     enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
     std::set<std::string> written;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -97,7 +97,8 @@ void TMainForm::Extract1Click() {
     if (names.empty()) return;
 
     std::string start = lastExtractFolder();
-    if (start.empty()) start = FTableFileName().empty() ? FMaterialFolder : platform::folderPart(FTableFileName());
+    if (start.empty())
+        start = FTableFileName().empty() ? settings_.FMaterialFolder : platform::folderPart(FTableFileName());
     const QString chosen = seam().chooseFolder(this, QStringLiteral("Extract to folder"), QString::fromStdString(start));
     if (chosen.isEmpty()) return;
     std::string folder = chosen.toStdString();

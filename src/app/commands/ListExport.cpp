@@ -29,7 +29,7 @@ void TMainForm::List1Click() {
     dialog.filter = "tbl list (*.tbl)";
     dialog.defaultSuffix = "tbl";
     // The list folder, proposing the table's own name (only the folder while untitled).
-    dialog.initialPath = QString::fromStdString(FListFolder + tableName);
+    dialog.initialPath = QString::fromStdString(settings_.FListFolder + tableName);
     dialog.confirmOverwrite = true;
     dialog.confirmCreate = true;
     dialog.refuseReadOnly = true;
@@ -43,7 +43,7 @@ void TMainForm::List1Click() {
         showFailure(*refused);
         return;
     }
-    FListFolder = platform::folderPart(path);
+    settings_.FListFolder = platform::folderPart(path);
 
     // The list is CP932 text like the names in it; a file name that CP932 cannot hold
     // is written as it is named on disk.

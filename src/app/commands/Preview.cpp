@@ -7,7 +7,7 @@
 
 void TMainForm::Preview1Click() {
     if (!FPreview) {
-        FPreview = new PreviewForm(*this);
+        FPreview = new PreviewForm(*this, settings_.FPreviewPlace);
         connect(FPreview, &PreviewForm::visibilityChanged, this, [this](bool visible) {
             Preview2->setChecked(visible);
             Preview3->setChecked(visible);

@@ -53,15 +53,15 @@ void TMainForm::Rename1Click() {
     for (int row = 0; row < ListBox1->count() - 1; ++row)
         (selected[std::size_t(row)] ? request.oldNames : request.takenNames).push_back(lineBytes(row));
     if (request.oldNames.empty()) return;
-    request.place = QPoint(FRenameLeft, FRenameTop);
+    request.place = QPoint(settings_.FRenameLeft, settings_.FRenameTop);
     const std::vector<std::string> oldNames = request.oldNames;
 
     std::vector<std::string> newNames;
     {
         TRenameForm dialog(this, seam(), std::move(request));
         const int result = dialog.exec();
-        FRenameTop = dialog.pos().y();
-        FRenameLeft = dialog.pos().x();
+        settings_.FRenameTop = dialog.pos().y();
+        settings_.FRenameLeft = dialog.pos().x();
         if (result != QDialog::Accepted) return;
         newNames = dialog.newNames();
     }
