@@ -80,6 +80,7 @@ TEST(TableImage, LoadedTableHasNoSpareRoomSoTheFirstAppendMovesIt) {
 }
 
 struct NameOrderCase {
+    const char* label;  // the case's name in the test list
     const char* first;
     const char* second;
     int sign;  // expected sign of compareNames(first, second)
@@ -97,14 +98,15 @@ TEST_P(NameOrder, IsUnsignedByteOrderWithEmptyNamesLast) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameOrder,
-    ::testing::Values(NameOrderCase{"A.bmp", "a.bmp", -1},        // upper case first
-                      NameOrderCase{"abc", "abcd", -1},           // a prefix comes first
-                      NameOrderCase{"z.bmp", "\x83\x65.bmp", -1},  // Shift-JIS lead bytes after ASCII
-                      NameOrderCase{"", "a", 1},                  // empty names last
-                      NameOrderCase{"a", "", -1},
-                      NameOrderCase{"", "", 0},
-                      NameOrderCase{"same", "same", 0},
-                      NameOrderCase{"\xFF", "\x7F", 1}));         // bytes compare unsigned
+    ::testing::Values(NameOrderCase{"UpperCaseFirst", "A.bmp", "a.bmp", -1},
+                      NameOrderCase{"PrefixFirst", "abc", "abcd", -1},
+                      NameOrderCase{"ShiftJisLeadBytesAfterAscii", "z.bmp", "\x83\x65.bmp", -1},
+                      NameOrderCase{"EmptyNameLast", "", "a", 1},
+                      NameOrderCase{"NameBeforeEmpty", "a", "", -1},
+                      NameOrderCase{"TwoEmptyNamesEqual", "", "", 0},
+                      NameOrderCase{"SameNamesEqual", "same", "same", 0},
+                      NameOrderCase{"BytesCompareUnsigned", "\xFF", "\x7F", 1}),
+    [](const ::testing::TestParamInfo<NameOrderCase>& info) { return std::string(info.param.label); });
 
 TEST(TableImage, FindByNameIsExactAndCaseSensitive) {
     TableImage table = TableImage::newEmpty();
