@@ -62,8 +62,29 @@ void TMainForm::FormActivate() {
     FModified = false;
     FAnswerForAll = false;
     FReplaceAnswer = settings_.FReplaceOnAdd;
-    if (arguments_.isEmpty()) return;
+    if (!arguments_.isEmpty()) runCommandLine();
+}
 
+// The table an archive was loaded from is saved where it was found, whatever its
+// letter case; any other name is written exactly as given, so that a table that
+// differs only in letter case, another archive on Linux, is never written over.
+void TMainForm::saveCommandLineArchive(const std::string& named, const std::set<std::string>& failedTables) {
+    const std::string found = platform::resolveCaseInsensitive(named);
+    if (isFailedTable(failedTables, named) || isFailedTable(failedTables, found)) {
+        showFailure(archive::withCause({archive::ErrorCode::TableNotLoaded, archive::Operation::SaveFile}, found, 0));
+        return;
+    }
+    const std::string& source = FSourceFileName();
+    const bool ownTable = !source.empty() && (found == source || platform::sameFile(found, source));
+    session_.setTablePath(ownTable ? found : named);
+    if (!SaveArchive()) return;
+    UpdateCommandState(CommandEvent::ArchiveSaved);
+    archiveCleared();
+    // The window closes once the whole command line has been worked through.
+    closeRequested_ = true;
+}
+
+void TMainForm::runCommandLine() {
     // The window repaints while files are staged, but takes no command until the
     // command line is done.
     const BusyScope busy(*this);
@@ -76,28 +97,6 @@ void TMainForm::FormActivate() {
     // Tables that failed to load in this run: the user's archives, which a later
     // save-and-close of the run must never replace with another archive.
     std::set<std::string> failedTables;
-
-    // Saves the open archive as T (`named`: the argument's own spelling) and closes it;
-    // the window closes once this handler has returned, after the remaining arguments.
-    // The table an archive was loaded from is saved where it was found, whatever its
-    // letter case; any other name is written exactly as given, so that a table that
-    // differs only in letter case, another archive on Linux, is never written over.
-    auto saveAndClose = [this, &failedTables](const std::string& named) {
-        const std::string found = platform::resolveCaseInsensitive(named);
-        if (isFailedTable(failedTables, named) || isFailedTable(failedTables, found)) {
-            showFailure(archive::withCause({archive::ErrorCode::TableNotLoaded, archive::Operation::SaveFile},
-                                           found, 0));
-            return;
-        }
-        const std::string& source = FSourceFileName();
-        const bool ownTable = !source.empty() && (found == source || platform::sameFile(found, source));
-        const std::string tablePath = ownTable ? found : named;
-        session_.setTablePath(tablePath);
-        if (!SaveArchive()) return;
-        UpdateCommandState(CommandEvent::ArchiveSaved);
-        archiveCleared();
-        closeRequested_ = true;
-    };
 
     for (const QString& argumentText : arguments_) {
         const std::string argument = argumentText.toStdString();
@@ -116,7 +115,7 @@ void TMainForm::FormActivate() {
                     outputName = named;
                 }
             } else if (session_.memberCount() > 0) {
-                saveAndClose(named);
+                saveCommandLineArchive(named, failedTables);
             }
         } else if (deleteMode) {
             const std::optional<std::string> name = platform::utf8ToCp932(argument);
@@ -139,7 +138,8 @@ void TMainForm::FormActivate() {
         }
     }
 
-    if (FTable && !outputName.empty() && session_.memberCount() > 0) saveAndClose(outputName);
+    if (FTable && !outputName.empty() && session_.memberCount() > 0)
+        saveCommandLineArchive(outputName, failedTables);
     session_.finishAdding();
 
     if (FTable) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,13 @@ private:
     // Runs a handler unless another command is working; exceptions become error boxes.
     template <typename Handler>
     void runCommand(Handler handler);
+
+    // ---- The command line ---------------------------------------------------------
+    // Works through the arguments once, at the first activation.
+    void runCommandLine();
+    // Saves the open archive as the table `named` (the argument's own spelling) and
+    // closes it, unless that table is one of the run's `failedTables`.
+    void saveCommandLineArchive(const std::string& named, const std::set<std::string>& failedTables);
 
     // ---- Transitions of the open archive ------------------------------------------
     // Asks whether to save the open archive's changes, when it has any, and saves them
