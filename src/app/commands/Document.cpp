@@ -14,7 +14,6 @@
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
-#include "platform/paths.h"
 #include "app/commands/CommandProgress.h"
 #include "platform/paths.h"
 
@@ -29,6 +28,12 @@ const char* const kUntitledName = "無題";
 constexpr int kSaveProgressDelayMs = 1000;
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.data(), int(text.size())); }
+
+// The archive's name in the questions about its changes: its table's file name, or
+// untitled.
+QString archiveName(const std::string& tableFileName) {
+    return tableFileName.empty() ? QString::fromUtf8(kUntitledName) : utf8(platform::fileNamePart(tableFileName));
+}
 
 // Where the table dialogs start: the current table, else the game's data folder.
 QString tableDialogStart(const std::string& tableFileName, const std::string& gameDataFolder) {
@@ -102,8 +107,7 @@ bool TMainForm::SaveArchive() {
 bool TMainForm::maybeSave() {
     if (!FModified) return true;
     const bool untitled = FTableFileName().empty();
-    const QString name = untitled ? QString::fromUtf8(kUntitledName) : utf8(platform::fileNamePart(FTableFileName()));
-    const QString text = "\"" + name + "\" have been modified\r\nSave changes ?";
+    const QString text = "\"" + archiveName(FTableFileName()) + "\" have been modified\r\nSave changes ?";
     const QString title = QString::fromUtf8(untitled ? kUntitledSavePromptTitle : kSavePromptTitle);
     const DialogSeam::Answer answer =
         seam().messageBox(this, text, title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoCancel);
@@ -211,9 +215,7 @@ bool TMainForm::endUnattendedRun() {
     const bool unsaved = FTable && FModified;
     if (unsaved) {
         // Nobody can answer the save prompt: the changes are reported and thrown away.
-        const std::string& path = FTableFileName();
-        const QString name = path.empty() ? QStringLiteral("無題") : QString::fromStdString(platform::fileNamePart(path));
-        seam().messageBox(this, name + QStringLiteral(" は保存されていません。"),
+        seam().messageBox(this, archiveName(FTableFileName()) + QStringLiteral(" は保存されていません。"),
                           QStringLiteral("ファイルの保存 - MoraPack"), DialogSeam::Icon::Warning,
                           DialogSeam::Buttons::Ok);
         FModified = false;
