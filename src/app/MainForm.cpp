@@ -1,14 +1,12 @@
+// The main window: its controls and menus, how each command is wired to them and run
+// one at a time, its boxes, and its own events (show, close, drag and drop).
+
 #include "app/MainForm.h"
-#include "app/WindowFont.h"
-#include "app/ShownName.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGuiApplication>
-#include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,34 +17,22 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
-#include <algorithm>
 #include <new>
-#include <numeric>
 
 #include "app/Application.h"
 #include "app/DialogSeam.h"
+#include "app/WindowFont.h"
 #include "app/commands/DragOut.h"
-#include "platform/cp932.h"
-
-const char* const kEndMarker = "---EOF---";
-const char* const kNoArchiveCaption = "MoraPack v.1.04 (eng) ";
-const char* const kUntitledCaption = "無題 - MoraPack v.1.04";
-const char* const kCaptionSuffix = " - MoraPack v.1.04";
 
 namespace {
 
 constexpr int kClientWidth = 435;
 constexpr int kClientHeight = 343;
 constexpr int kStatusBarHeight = 22;
-constexpr int kListRole = Qt::UserRole;
-
-const char* const kSelectedSuffix = " files selected        ";
-const char* const kTotalSuffix = " total files     ";
 
 }  // namespace
 
@@ -225,198 +211,6 @@ void TMainForm::wireCommands() {
     // Only the user's selection changes reach this: the program's own are made with
     // the list's signals blocked.
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { runCommand([this] { ListBox1Click(); }); });
-}
-
-// ---- The list --------------------------------------------------------------------
-
-void TMainForm::RefreshList() {
-    if (!FListUpdating) ListBox1->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker blocker(ListBox1);
-        ListBox1->clear();
-        const int count = FTable ? int(FTable->entryCount()) : 0;
-        if (count > 0) {
-            // The list's alphabetical order: decoded names without regard to letter
-            // case, ties in byte order.
-            struct Line {
-                std::string bytes;
-                QString text;
-                QString key;
-            };
-            std::vector<Line> lines(count);
-            for (int i = 0; i < count; ++i) {
-                lines[i].bytes = FTable->name(i);
-                lines[i].text = shownName(lines[i].bytes);
-                lines[i].key = lines[i].text.toCaseFolded();
-            }
-            std::vector<int> order(count);
-            std::iota(order.begin(), order.end(), 0);
-            std::sort(order.begin(), order.end(), [&lines](int a, int b) {
-                const int c = lines[a].key.compare(lines[b].key);
-                return c != 0 ? c < 0 : lines[a].bytes < lines[b].bytes;
-            });
-            QStringList texts;
-            texts.reserve(count + 1);
-            for (int i : order) texts << lines[i].text;
-            texts << QString::fromLatin1(kEndMarker);
-            // One insertion for all lines, then the raw bytes on each, without
-            // per-line notifications.
-            ListBox1->addItems(texts);
-            const QSignalBlocker modelBlocker(ListBox1->model());
-            for (int row = 0; row < count; ++row) {
-                const std::string& bytes = lines[order[row]].bytes;
-                ListBox1->item(row)->setData(kListRole, QByteArray(bytes.data(), int(bytes.size())));
-            }
-            ListBox1->item(count)->setData(kListRole, QByteArray(kEndMarker));
-        } else {
-            auto* marker = new QListWidgetItem(QString::fromLatin1(kEndMarker));
-            marker->setData(kListRole, QByteArray(kEndMarker));
-            ListBox1->addItem(marker);
-        }
-        ListBox1->doItemsLayout();
-    }
-    if (FListUpdating) return;
-    ListBox1->setUpdatesEnabled(true);
-    StatusPanel0->setText(QStringLiteral("0") + QString::fromLatin1(kSelectedSuffix));
-    StatusPanel1->setText(QString::number(ListBox1->count() - 1) + QString::fromLatin1(kTotalSuffix));
-}
-
-void TMainForm::BatchedRefresh(const std::vector<std::string>& names, bool scrollToTop) {
-    FListUpdating = true;
-    ListBox1->setUpdatesEnabled(false);
-    const QModelIndex top = ListBox1->indexAt(QPoint(0, 0));
-    const int topRow = top.isValid() ? top.row() : 0;
-    RefreshList();
-    {
-        // First line of each folded text, so many names are found in one pass.
-        QHash<QString, int> firstRow;
-        for (int row = ListBox1->count() - 1; row >= 0; --row)
-            firstRow.insert(ListBox1->item(row)->text().toCaseFolded(), row);
-        const QSignalBlocker blocker(ListBox1);
-        QItemSelection selection;
-        for (const std::string& name : names) {
-            const auto it = firstRow.constFind(shownName(name).toCaseFolded());
-            if (it == firstRow.constEnd()) continue;
-            const QModelIndex index = ListBox1->model()->index(it.value(), 0);
-            selection.select(index, index);
-        }
-        ListBox1->selectionModel()->select(selection, QItemSelectionModel::Select);
-    }
-    StatusPanel0->setText(QString::number(ListBox1->selectedItems().count()) + QString::fromLatin1(kSelectedSuffix));
-    StatusPanel1->setText(QString::number(ListBox1->count() - 1) + QString::fromLatin1(kTotalSuffix));
-    const int row = scrollToTop ? 0 : std::min(topRow, ListBox1->count() - 1);
-    if (row >= 0 && ListBox1->count() > 0) ListBox1->scrollToItem(ListBox1->item(row), QAbstractItemView::PositionAtTop);
-    ListBox1->setUpdatesEnabled(true);
-    FListUpdating = false;
-}
-
-bool TMainForm::hasMembers() const { return ListBox1->count() > 1; }
-
-bool TMainForm::hasSelection() const { return !ListBox1->selectionModel()->selectedIndexes().isEmpty(); }
-
-void TMainForm::showSelectionCount() {
-    StatusPanel0->setText(QString::number(ListBox1->selectionModel()->selectedIndexes().count()) +
-                          QString::fromLatin1(kSelectedSuffix));
-}
-
-std::string TMainForm::lineBytes(int row) const {
-    const QByteArray bytes = ListBox1->item(row)->data(kListRole).toByteArray();
-    return std::string(bytes.constData(), std::size_t(bytes.size()));
-}
-
-int TMainForm::indexOfLine(const std::string& name) const {
-    const QString text = shownName(name);
-    for (int row = 0; row < ListBox1->count(); ++row)
-        if (QString::compare(ListBox1->item(row)->text(), text, Qt::CaseInsensitive) == 0) return row;
-    return -1;
-}
-
-// ---- Command state and caption ----------------------------------------------------
-
-void TMainForm::UpdateCommandState(CommandEvent event) {
-    auto set = [](std::initializer_list<QObject*> group, bool enabled) {
-        for (QObject* member : group) {
-            if (auto* widget = qobject_cast<QWidget*>(member)) widget->setEnabled(enabled);
-            else if (auto* action = qobject_cast<QAction*>(member)) action->setEnabled(enabled);
-        }
-    };
-    auto save = [&](bool on) { set({Save1, Save2}, on); };
-    auto saveAs = [&](bool on) { set({SaveAs1, SaveAs2}, on); };
-    auto list = [&](bool on) { set({List1, List2}, on); };
-    auto add = [&](bool on) { set({Add1, Add2, Add3}, on); };
-    auto rename = [&](bool on) { set({Rename1, Rename2, Rename3}, on); };
-    auto remove = [&](bool on) { set({Delete1, Delete2, Delete3}, on); };
-    // Extract follows the selection exactly as Rename and Delete do.
-    auto extract = [&](bool on) { set({Extract2, Extract3}, on); };
-    auto close = [&](bool on) { set({Close1, Close2}, on); };
-    auto selection = [&](bool on) { set({SelectAll1, SelectAll2, SelectTurn1, SelectTurn2, SelectMatch1, SelectMatch2}, on); };
-    auto listBox = [&](bool on) { ListBox1->setEnabled(on); };
-    const bool members = hasMembers();
-    const bool selected = hasSelection();
-
-    switch (event) {
-    case CommandEvent::NoArchive:
-        save(false), saveAs(false), list(false), add(false), rename(false), remove(false), extract(false), close(false),
-            selection(false), listBox(false);
-        FModified = false;
-        break;
-    case CommandEvent::NewArchive:
-        save(false), saveAs(false), list(false), add(true), rename(false), remove(false), extract(false), close(true),
-            selection(false), listBox(true);
-        FModified = false;
-        break;
-    case CommandEvent::ArchiveOpened:
-        save(false), saveAs(true), list(true), add(true), rename(false), remove(false), extract(false), close(true),
-            selection(members), listBox(true);
-        FModified = false;
-        break;
-    case CommandEvent::MembersAdded:
-        save(true), saveAs(true), list(true), rename(selected), remove(selected), extract(selected), selection(true);
-        FModified = true;
-        break;
-    case CommandEvent::MembersRenamed:
-        save(true);
-        FModified = true;
-        break;
-    case CommandEvent::MembersDeleted:
-        save(members), saveAs(members), list(members), rename(false), remove(false), extract(false), selection(members);
-        FModified = members;
-        break;
-    case CommandEvent::ArchiveSaved:
-        save(false);
-        FModified = false;
-        break;
-    case CommandEvent::SelectionChanged:
-        rename(selected), remove(selected), extract(selected);
-        break;
-    case CommandEvent::AllSelected:
-        rename(true), remove(true), extract(true);
-        break;
-    case CommandEvent::BatchFinished:
-        save(members), saveAs(members), list(members), add(true), rename(selected), remove(selected), extract(selected),
-            close(true), selection(members), listBox(true);
-        if (!members) FModified = false;
-        break;
-    }
-}
-
-void TMainForm::SetMainCaption(const QString& text) {
-    // The application title follows the caption (as read back from the window). It is
-    // not Qt's application display name: Qt appends that to every other window's
-    // title, and each dialog and box has a title of its own.
-    setWindowTitle(text);
-    setApplicationTitle(windowTitle());
-}
-
-void TMainForm::showArchiveCaption() {
-    SetMainCaption(FTableFileName().empty()
-                       ? QString::fromUtf8(kUntitledCaption)
-                       : QString::fromStdString(platform::fileNamePart(FTableFileName())) + QString::fromUtf8(kCaptionSuffix));
-}
-
-void TMainForm::archiveOpened() {
-    UpdateCommandState(CommandEvent::ArchiveOpened);
-    showArchiveCaption();
 }
 
 // ---- Boxes ------------------------------------------------------------------------

@@ -1,7 +1,13 @@
 #pragma once
 // The main window: the open archive's state, the member list, the command groups and
-// every command handler. The handlers live in several files, one per command family
-// (src/app/commands/*.cpp), all members of this one class.
+// every command handler, all members of this one class, defined in files named after
+// what they hold:
+//   MainForm.cpp       controls, menus, wiring, runCommand, boxes, window events
+//   MemberList.cpp     the list's lines and status texts
+//   ArchiveState.cpp   command groups per event, caption, no/new/opened archive
+//   Settings.cpp       reading and writing the settings file
+//   Batch.cpp          the command line
+//   commands/*.cpp     the command handlers, one file per command family
 
 #include <QMainWindow>
 #include <QStringList>

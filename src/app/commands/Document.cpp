@@ -121,25 +121,10 @@ bool TMainForm::maybeSave() {
     return !FModified;
 }
 
-void TMainForm::archiveCleared() {
-    // The staged copies go with the archive; the pair on disk is never touched here.
-    session_.discard();
-    UpdateCommandState(CommandEvent::NoArchive);
-    ListBox1->clear();
-    StatusPanel0->clear();
-    StatusPanel1->clear();
-    SetMainCaption(QString::fromUtf8(kNoArchiveCaption));
-}
-
 bool TMainForm::closeArchive() {
     if (!maybeSave()) return false;
     archiveCleared();
     return true;
-}
-
-void TMainForm::archiveStarted() {
-    UpdateCommandState(CommandEvent::NewArchive);
-    showArchiveCaption();
 }
 
 void TMainForm::Close1Click() { closeArchive(); }
