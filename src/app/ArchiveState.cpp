@@ -92,20 +92,20 @@ void TMainForm::SetMainCaption(const QString& text) {
     setApplicationTitle(windowTitle());
 }
 
-void TMainForm::showArchiveCaption() {
-    SetMainCaption(FTableFileName().empty()
-                       ? QString::fromUtf8(kUntitledCaption)
-                       : QString::fromStdString(platform::fileNamePart(FTableFileName())) + QString::fromUtf8(kCaptionSuffix));
+void TMainForm::showCaption() {
+    if (!FTable) SetMainCaption(QString::fromUtf8(kNoArchiveCaption));
+    else if (FTableFileName().empty()) SetMainCaption(QString::fromUtf8(kUntitledCaption));
+    else SetMainCaption(QString::fromStdString(platform::fileNamePart(FTableFileName())) + QString::fromUtf8(kCaptionSuffix));
 }
 
 void TMainForm::archiveOpened() {
     UpdateCommandState(CommandEvent::ArchiveOpened);
-    showArchiveCaption();
+    showCaption();
 }
 
 void TMainForm::archiveStarted() {
     UpdateCommandState(CommandEvent::NewArchive);
-    showArchiveCaption();
+    showCaption();
 }
 
 void TMainForm::archiveCleared() {
@@ -115,5 +115,5 @@ void TMainForm::archiveCleared() {
     ListBox1->clear();
     StatusPanel0->clear();
     StatusPanel1->clear();
-    SetMainCaption(QString::fromUtf8(kNoArchiveCaption));
+    showCaption();
 }

@@ -59,7 +59,6 @@ bool isFailedTable(const std::set<std::string>& failedTables, const std::string&
 }  // namespace
 
 void TMainForm::FormActivate() {
-    FModified = false;
     FAnswerForAll = false;
     FReplaceAnswer = settings_.FReplaceOnAdd;
     if (!arguments_.isEmpty()) runCommandLine();
@@ -76,9 +75,7 @@ void TMainForm::saveCommandLineArchive(const std::string& named, const std::set<
     }
     const std::string& source = FSourceFileName();
     const bool ownTable = !source.empty() && (found == source || platform::sameFile(found, source));
-    session_.setTablePath(ownTable ? found : named);
-    if (!SaveArchive()) return;
-    UpdateCommandState(CommandEvent::ArchiveSaved);
+    if (!saveArchiveAs(ownTable ? found : named)) return;
     archiveCleared();
     // The window closes once the whole command line has been worked through.
     closeRequested_ = true;
@@ -109,8 +106,7 @@ void TMainForm::runCommandLine() {
             const std::string tablePath = platform::resolveCaseInsensitive(named);
             if (!FTable) {
                 if (platform::fileExists(tablePath)) {
-                    if (LoadTable(tablePath)) FModified = false;
-                    else failedTables.insert(tablePath);
+                    if (!LoadTable(tablePath)) failedTables.insert(tablePath);
                 } else {
                     outputName = named;
                 }
@@ -128,7 +124,6 @@ void TMainForm::runCommandLine() {
                 New1Click();
                 // Without a table (New could not get its memory) nothing can be added.
                 if (!FTable) continue;
-                FModified = false;
             }
             bool added = false;
             if (StageFile(argument, added) && added) {
@@ -145,7 +140,7 @@ void TMainForm::runCommandLine() {
     if (FTable) {
         BatchedRefresh(touched.bytes(), true);
         UpdateCommandState(CommandEvent::BatchFinished);
-        showArchiveCaption();
+        showCaption();
     } else {
         archiveCleared();
     }

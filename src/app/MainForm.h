@@ -13,7 +13,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,14 +64,45 @@ private:
     archive::ArchiveSession& session_;
 };
 
+// The controls (ListBox1, Save1, ...) are declared in MainWindowControls.h, a private
+// base: the handlers use them as members, everything else through controls().
 class TMainForm : public QMainWindow, private MainWindowControls {
     Q_OBJECT
 
 public:
     // `arguments`: the command line without the program's own path; worked through
-    // by FormActivate at the first activation.
+    // by runCommandLine at the first activation.
     explicit TMainForm(DialogSeam& seam, QStringList arguments = {}, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // ---- Commands (the buttons, menus and the list) ---------------------------------
+    void New1Click();
+    void Open1Click();
+    void Add1Click();
+    void Rename1Click();
+    void Delete1Click();
+    // Writes the selected members to files of their names in a folder the user chooses.
+    void Extract1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Close1Click();
+    void Exit1Click();
+    void List1Click();
+    void SelectAll1Click();
+    void SelectTurn1Click();
+    // Adds every member whose name matches one of the wildcard patterns the user
+    // gives ("*.wav; chr0??_*") to the selection.
+    void SelectMatch1Click();
+    // Shows the preview window, or hides it when it shows.
+    void Preview1Click();
+    void ListBox1Click();
+    void ListBox1MouseUp(Qt::MouseButton button, const QPoint& position);
+    // Dropped local paths, in the order of the drop.
+    void DropFiles(const QStringList& paths);
+    // Ends a run nobody watches (a command line without a display) through the same
+    // close as Exit; unsaved changes are reported through the seam and thrown away.
+    // True when there were any.
+    bool endUnattendedRun();
 
     // ---- What the window holds ----------------------------------------------------
     // Its controls, for what works beside it (the preview, the drag-out gesture).
@@ -90,11 +120,11 @@ public:
     std::uint32_t FMinOffset() const { return session_.leadingSpan(); }
     // The open archive has changes no save has written yet.
     bool isModified() const { return FModified; }
-    // The settings the window works by; written back as the window closes.
+    // The settings the window works by, as the settings file gave them (tests set
+    // them here instead); written back as the window closes.
     WindowSettings& settings() { return settings_; }
     const WindowSettings& settings() const { return settings_; }
     DialogSeam& seam() { return seam_; }
-
     // True while a command that lets events run (add, drop, save) is working: other
     // commands are refused until it ends.
     bool busy() const { return busy_; }
@@ -102,70 +132,33 @@ public:
     // ends so has not done its work: its exit status says so).
     bool changesDiscarded() const { return changesDiscarded_; }
 
-    // ---- Shared operations --------------------------------------------------------
+    // ---- The list ------------------------------------------------------------------
     void RefreshList();
     // Rebuilds the list and selects the given member names (first line equal without
     // regard to letter case), writing both status texts; keeps the first visible line
     // unless `scrollToTop`.
     void BatchedRefresh(const std::vector<std::string>& names, bool scrollToTop = false);
-    // Sets the command groups (and whether the archive counts as modified) for what
-    // just happened.
-    void UpdateCommandState(CommandEvent event);
-    void SetMainCaption(const QString& text);
     bool hasMembers() const;
     bool hasSelection() const;
-    // Selected member count text: "<n> files selected        ".
-    void showSelectionCount();
-
     // The list's lines: raw name bytes of line `row`, and the row of the first line
     // equal to `name` without regard to letter case (-1 when none).
     std::string lineBytes(int row) const;
     int indexOfLine(const std::string& name) const;
 
+    // Sets the command groups (and whether the archive counts as modified) for what
+    // just happened.
+    void UpdateCommandState(CommandEvent event);
+
     // Error boxes (error icon, one OK button).
     void errorBox(const QString& text, const QString& title);
     void showFailure(const archive::Failure& failure);
 
-    // ---- Event handlers ------------------------------------------------------------
-    void FormCreate();
-    void FormActivate();
-    void FormCloseQuery(bool& CanClose);
-    void FormDestroy();
-    void New1Click();
-    void Open1Click();
-    void Add1Click();
-    void Rename1Click();
-    void Delete1Click();
-    // Writes the selected members to files of their names in a folder the user chooses.
-    void Extract1Click();
-    void Save1Click();
-    void SaveAs1Click();
-    void Close1Click();
-    void Exit1Click();
-    // Ends a run nobody watches (a command line without a display) through the same
-    // close as Exit; unsaved changes are reported through the seam and thrown away.
-    // True when there were any.
-    bool endUnattendedRun();
-    void List1Click();
-    void SelectAll1Click();
-    void SelectTurn1Click();
-    // Adds every member whose name matches one of the wildcard patterns the user
-    // gives ("*.wav; chr0??_*") to the selection.
-    void SelectMatch1Click();
-    // Shows the preview window, or hides it when it shows.
-    void Preview1Click();
-    void ListBox1Click();
-    void ListBox1MouseUp(Qt::MouseButton button, const QPoint& position);
-    // Dropped local paths, in the order of the drop.
-    void DropFiles(const QStringList& paths);
-
     // ---- Operations of the commands ------------------------------------------------
-    // Starts a new, empty archive (shows its own error box).
-    bool NewEmptyTable();
-    // Opens the archive of a table file (shows its own error box).
+    // Opens the archive of a table file (shows its own error box); the list shows it,
+    // the commands and the caption are left to the caller.
     bool LoadTable(const std::string& path);
-    // Writes the open archive's pair under FTableFileName() (shows its own error box).
-    bool SaveArchive();
+
+    // ---- Used by AddOperation --------------------------------------------------------
     // Stages one file: true on success; `added` false when the add policy declined it.
     bool StageFile(const std::string& path, bool& added);
     // Whether a file replaces the existing member of its name: the add policy's
@@ -176,9 +169,6 @@ public:
     static std::string MemberNameFor(const std::string& path, std::string* uncut = nullptr);
     // Finishes an add operation: batched refresh with the added names, MembersAdded.
     void FinishAdd(const std::vector<std::string>& addedNames);
-
-    // The add operation running on this window (innermost), or null.
-    AddOperation* addOperation() const { return FAddOperation; }
     // `operation` starts on this window: no answer for all given yet, and a clash is
     // answered by the add policy until the user says otherwise. Returns the operation
     // it runs inside (null when none), which leaveAddOperation puts back.
@@ -198,20 +188,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls();
-    void createMenus();
-    void wireCommands();
-    // Runs a handler unless another command is working; exceptions become error boxes.
-    template <typename Handler>
-    void runCommand(Handler handler);
-
-    // ---- The command line ---------------------------------------------------------
-    // Works through the arguments once, at the first activation.
-    void runCommandLine();
-    // Saves the open archive as the table `named` (the argument's own spelling) and
-    // closes it, unless that table is one of the run's `failedTables`.
-    void saveCommandLineArchive(const std::string& named, const std::set<std::string>& failedTables);
-
     // ---- Transitions of the open archive ------------------------------------------
     // Asks whether to save the open archive's changes, when it has any, and saves them
     // on Yes. True to go on (nothing to save, saved, or thrown away); false when the
@@ -223,12 +199,49 @@ private:
     void archiveCleared();
     // maybeSave, then archiveCleared; false when the user kept the archive.
     bool closeArchive();
+    // Loads the archive of a table file, once no archive is open, with its commands
+    // and caption; false (after its error box) when it could not be loaded.
+    bool openArchive(const std::string& tablePath);
     // A new, untitled archive was just made: its commands and its caption.
     void archiveStarted();
     // An archive was just loaded: its commands and its caption.
     void archiveOpened();
-    // The caption of the open archive: its table file's name, or untitled.
-    void showArchiveCaption();
+    // Saves the open archive's pair as `tablePath`, which stays the archive's name even
+    // when the save fails (shows its own error box).
+    bool saveArchiveAs(const std::string& tablePath);
+    // The caption for the state: no archive, untitled, or the table file's name.
+    void showCaption();
+    // Sets the caption and the application title that follows it.
+    void SetMainCaption(const QString& text);
+
+    // ---- Operations ----------------------------------------------------------------
+    // Starts a new, empty archive (shows its own error box).
+    bool NewEmptyTable();
+    // Writes the open archive's pair under FTableFileName() (shows its own error box).
+    bool SaveArchive();
+    // Selected member count text: "<n> files selected        ".
+    void showSelectionCount();
+
+    // ---- The window's life -----------------------------------------------------------
+    void createControls();
+    void createMenus();
+    void wireCommands();
+    // Runs a handler unless another command is working; exceptions become error boxes.
+    template <typename Handler>
+    void runCommand(Handler handler);
+    // Reads the settings and sets the no-archive state; writes the settings back.
+    void FormCreate();
+    void FormDestroy();
+    // The first activation: the run's answers, then the command line.
+    void FormActivate();
+    void FormCloseQuery(bool& CanClose);
+
+    // ---- The command line ---------------------------------------------------------
+    // Works through the arguments once, at the first activation.
+    void runCommandLine();
+    // Saves the open archive as the table `named` (the argument's own spelling) and
+    // closes it, unless that table is one of the run's `failedTables`.
+    void saveCommandLineArchive(const std::string& named, const std::set<std::string>& failedTables);
 
     friend class BusyScope;
     DialogSeam& seam_;

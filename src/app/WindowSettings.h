@@ -18,8 +18,8 @@ struct WindowSettings {
     int FRenameLeft = 0;
     int FAskTop = 0;
     int FAskLeft = 0;
-    // The preview's last place and size; kept only once the preview has been shown
-    // (null rectangle until then).
+    // The preview's place and size as the settings file gave them (null rectangle when
+    // it holds none); the preview, once made, keeps its own and the close takes it back.
     QRect FPreviewPlace;
 
     // Found at start, never written.

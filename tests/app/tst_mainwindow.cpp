@@ -93,7 +93,7 @@ private slots:
     void commandStateFollowsEachEvent_data();
     void commandStateFollowsEachEvent();
     void listIsSortedWithoutCaseAndEndsWithTheMarker();
-    void refreshClearsTheSelectionAndComputesTheSmallestOffset();
+    void refreshClearsTheSelectionAndTheLeadingSpanIsTheSmallestOffset();
     void batchedRefreshSelectsNamesAndWritesStatus();
     void captionAndApplicationTitleStayInStep();
     void linesCarryTheRawNameBytes();
@@ -245,7 +245,7 @@ void MainWindowTest::listIsSortedWithoutCaseAndEndsWithTheMarker() {
     QVERIFY(!f.hasMembers());
 }
 
-void MainWindowTest::refreshClearsTheSelectionAndComputesTheSmallestOffset() {
+void MainWindowTest::refreshClearsTheSelectionAndTheLeadingSpanIsTheSmallestOffset() {
     WindowFixture w;
     TMainForm& f = *w.form;
     showMembers(f, {"a", "b", "c"}, {0x80000000u, 0x7FFFFFFFu, 0x90000000u});
@@ -284,7 +284,7 @@ void MainWindowTest::captionAndApplicationTitleStayInStep() {
     WindowFixture w;
     TMainForm& f = *w.form;
     QCOMPARE(applicationTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
-    f.SetMainCaption(QStringLiteral("無題 - MoraPack v.1.04"));
+    QTest::mouseClick(f.controls().New1, Qt::LeftButton);
     QCOMPARE(f.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
     QCOMPARE(applicationTitle(), f.windowTitle());
     QCOMPARE(f.windowHandle()->title(), f.windowTitle());  // no application suffix added

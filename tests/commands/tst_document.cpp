@@ -52,6 +52,8 @@ PairBytes pairBytes(const std::string& tablePath) {
 
 // How the main window is asked to close.
 enum CloseRoute { ExitButton, ExitMenu, CloseBox };
+// The commands that ask whether to save the open archive's changes first.
+enum PromptRoute { PromptClose, PromptNew, PromptOpen, PromptDrop, PromptCloseBox };
 // What makes a save fail.
 enum SaveFault { StagedFileGone, NewPackBlocked, NewTableBlocked, ReadOnlyFolder };
 
@@ -315,6 +317,59 @@ private slots:
         if (cancelSaveAs) QCOMPARE(f.form->windowTitle(), kUntitled);
         if (answer == DialogSeam::Answer::Yes && !cancelSaveAs)
             QCOMPARE(int(testsupport::readArchive(f.path("e.tbl")).size()), 1);
+    }
+
+    // Every command that asks to save first keeps the archive, its changes and the
+    // window when the save it asked for fails, or when the answer is none of the three.
+    void aFailedSaveAtThePromptKeepsTheArchive_data() {
+        QTest::addColumn<int>("route");
+        QTest::addColumn<DialogSeam::Answer>("answer");
+        const std::pair<const char*, int> routes[] = {{"Close", PromptClose},  {"New", PromptNew},
+                                                      {"Open", PromptOpen},    {"drop of a table", PromptDrop},
+                                                      {"close box", PromptCloseBox}};
+        for (const auto& [name, route] : routes) {
+            QTest::newRow(qPrintable(QString("%1, yes, save fails").arg(name))) << route << DialogSeam::Answer::Yes;
+            QTest::newRow(qPrintable(QString("%1, another answer").arg(name))) << route << DialogSeam::Answer::Ok;
+        }
+    }
+    void aFailedSaveAtThePromptKeepsTheArchive() {
+        QFETCH(int, route);
+        QFETCH(DialogSeam::Answer, answer);
+        WindowFixture f;
+        const std::string staged = modifiedArchive(f, true);
+        const std::string x = f.path("x.tbl");
+        const PairBytes before = pairBytes(x);
+        const QStringList linesBefore = listLines(*f.form);
+        const std::string other = f.path("other.tbl");
+        testsupport::writeArchive(other, {{"o.bmp", "o"}});
+        // A folder where the new pack is written makes the save fail.
+        QVERIFY(platform::makeFolders(f.path("x.$p$")));
+
+        f.seam.answers.push_back(answer);
+        switch (route) {
+        case PromptClose: QTest::mouseClick(f.form->controls().Close1, Qt::LeftButton); break;
+        case PromptNew: QTest::mouseClick(f.form->controls().New1, Qt::LeftButton); break;
+        case PromptOpen: openThroughDialog(f, other); break;
+        case PromptDrop: f.form->DropFiles({q(other)}); break;
+        default:
+            f.form->windowHandle()->close();
+            QCoreApplication::processEvents();
+            break;
+        }
+
+        QVERIFY(!f.seam.boxes.empty());
+        QCOMPARE(f.seam.boxes[0].buttons, DialogSeam::Buttons::YesNoCancel);
+        QCOMPARE(int(f.seam.boxes.size()), answer == DialogSeam::Answer::Yes ? 2 : 1);  // the save's error box
+        QVERIFY(f.form->isVisible());
+        QVERIFY(f.form->table());
+        QVERIFY(f.form->isModified());
+        QCOMPARE(f.form->FTableFileName(), x);
+        QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
+        QCOMPARE(listLines(*f.form), linesBefore);
+        QVERIFY(f.form->controls().Save1->isEnabled());
+        QVERIFY(platform::fileExists(staged));
+        QVERIFY(pairBytes(x) == before);
+        QCOMPARE(testsupport::readArchive(other), (std::vector<Member>{{"o.bmp", "o"}}));
     }
 
     void closeWithoutChangesClosesTheWindow() {

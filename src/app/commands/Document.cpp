@@ -111,11 +111,12 @@ bool TMainForm::maybeSave() {
     const QString title = QString::fromUtf8(untitled ? kUntitledSavePromptTitle : kSavePromptTitle);
     const DialogSeam::Answer answer =
         seam().messageBox(this, text, title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoCancel);
-    if (answer == DialogSeam::Answer::Cancel) return false;
     if (answer == DialogSeam::Answer::No) {
         changesDiscarded_ = true;
         return true;
     }
+    // Cancel, and any answer but the three, keeps the archive and its changes.
+    if (answer != DialogSeam::Answer::Yes) return false;
     Save1Click();
     // A cancelled Save as dialog or a failed save keeps the archive and its changes.
     return !FModified;
@@ -124,6 +125,17 @@ bool TMainForm::maybeSave() {
 bool TMainForm::closeArchive() {
     if (!maybeSave()) return false;
     archiveCleared();
+    return true;
+}
+
+bool TMainForm::openArchive(const std::string& tablePath) {
+    {
+        // The hourglass covers the work, not the dialogs that wait for the user: an
+        // override cursor would show over them as well.
+        TWaitCursor wait;
+        if (!LoadTable(tablePath)) return false;
+    }
+    archiveOpened();
     return true;
 }
 
@@ -151,13 +163,7 @@ void TMainForm::Open1Click() {
     if (!platform::fileExists(path)) path = platform::resolveCaseInsensitive(path);
     // A pack without its table is passed over silently.
     if (!platform::fileExists(path)) return;
-    {
-        // The hourglass covers the work, not the dialogs that wait for the user: an
-        // override cursor would show over them as well.
-        TWaitCursor wait;
-        if (!LoadTable(path)) return;
-    }
-    archiveOpened();
+    openArchive(path);
 }
 
 void TMainForm::Save1Click() {
@@ -170,6 +176,13 @@ void TMainForm::Save1Click() {
     TWaitCursor wait;
     if (!SaveArchive()) return;
     UpdateCommandState(CommandEvent::ArchiveSaved);
+}
+
+bool TMainForm::saveArchiveAs(const std::string& tablePath) {
+    session_.setTablePath(tablePath);
+    if (!SaveArchive()) return false;
+    UpdateCommandState(CommandEvent::ArchiveSaved);
+    return true;
 }
 
 void TMainForm::SaveAs1Click() {
@@ -187,11 +200,13 @@ void TMainForm::SaveAs1Click() {
 
     // A ".pp" name would make the table and the pack one path, and the table would be
     // written over the pack just built; it names the pair instead, as in Open.
-    session_.setTablePath(tablePathForChoice(chosen.toStdString()));
-    Save1Click();
+    {
+        TWaitCursor wait;
+        saveArchiveAs(tablePathForChoice(chosen.toStdString()));
+    }
     // The caption shows the new name even after a failed save: the next Save tries it
     // again.
-    showArchiveCaption();
+    showCaption();
 }
 
 void TMainForm::Exit1Click() { close(); }
@@ -203,7 +218,7 @@ bool TMainForm::endUnattendedRun() {
         seam().messageBox(this, archiveName(FTableFileName()) + QStringLiteral(" は保存されていません。"),
                           QStringLiteral("ファイルの保存 - MoraPack"), DialogSeam::Icon::Warning,
                           DialogSeam::Buttons::Ok);
-        FModified = false;
+        archiveCleared();
     }
     close();
     return unsaved;

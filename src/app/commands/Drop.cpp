@@ -53,8 +53,7 @@ void TMainForm::DropFiles(const QStringList& dropped) {
                                           : platform::resolveCaseInsensitive(platform::changeExtension(path, ".tbl"));
             if (!platform::fileExists(table)) return;
             if (!closeArchive()) return;  // the user kept the current archive
-            if (!LoadTable(table)) return;
-            archiveOpened();
+            openArchive(table);
             return;
         }
     }
