@@ -10,11 +10,12 @@
 
 #include "app/MainForm.h"
 #include "app/PreviewForm.h"
-#include "archive/program_folder_claim.h"
-#include "archive/staging.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenEdge.h"
 #include "archive/codec.h"
+#include "archive/codec_settings.h"
+#include "archive/program_folder_claim.h"
+#include "archive/staging.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 #include "platform/locked_file.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-const char* const kMaskSection = "マスク";
-const char* const kCodecSection = "圧縮展開";
 const char* const kSettingsSection = "設定";
 const char* const kDisplaySection = "表示";
 
@@ -75,12 +74,9 @@ void TMainForm::FormCreate() {
     programFolderClaim_ = archive::claimProgramFolder(settings_.FExeFolder);
 
     const platform::IniFile ini(settings_.FIniFileName);
-    archive::CodecSettings& codec = archive::codecSettings();
-    codec.masks.LengthCode = std::uint32_t(ini.readInteger(kMaskSection, "コード１", 0));
-    codec.masks.BodyCode = std::uint32_t(ini.readInteger(kMaskSection, "コード２", 0));
-    codec.DecodeRingStart = std::uint16_t(ini.readInteger(kCodecSection, "展開時初期位置", 4078) & 0xFFF);
-    codec.EncodeRingStart = std::uint16_t(ini.readInteger(kCodecSection, "圧縮時初期位置", 4078) & 0xFFF);
-    settings_.FRecompress = ini.readBool(kCodecSection, "再圧縮実行", true);
+    const archive::StoredCodecSettings stored = archive::readCodecSettings(ini);
+    archive::codecSettings() = stored.codec;
+    settings_.FRecompress = stored.recompress;
     settings_.FListFolder = readFolder(ini, kListFolderKey, settings_.FExeFolder);
     settings_.FMaterialFolder = readFolder(ini, kMaterialFolderKey, settings_.FExeFolder);
     listFolderAsRead_ = settings_.FListFolder;
@@ -118,7 +114,7 @@ void TMainForm::FormDestroy() {
     writeFolder(ini, kMaterialFolderKey, settings_.FMaterialFolder, materialFolderAsRead_);
     ini.writeBool(kSettingsSection, "追加時置換", settings_.FReplaceOnAdd);
     ini.writeBool(kSettingsSection, "追加時確認", settings_.FConfirmOnAdd);
-    ini.writeBool(kCodecSection, "再圧縮実行", settings_.FRecompress);
+    ini.writeBool(archive::kCodecSection, archive::kRecompressKey, settings_.FRecompress);
     ini.writeInteger(kDisplaySection, "縦位置", y());
     ini.writeInteger(kDisplaySection, "横位置", x());
     ini.writeInteger(kDisplaySection, "サブフォーム１縦位置", settings_.FRenameTop);

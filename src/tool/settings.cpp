@@ -2,18 +2,13 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
+#include "archive/codec_settings.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "platform/program_folder.h"
 
 namespace tool {
 namespace {
-
-std::string withSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
-}
 
 // The folder of the running program, from /proc (argv[0] may be a bare name found
 // through PATH).
@@ -26,25 +21,14 @@ std::string ownFolder() {
 
 }  // namespace
 
-std::string programFolder() {
-    if (const char* home = std::getenv("MORAPACK_HOME"); home && *home) return withSlash(home);
-    const std::string own = ownFolder();
-    if (!own.empty() && ::access(own.c_str(), W_OK) == 0) return own;
-    std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) data = withSlash(xdg);
-    else if (const char* user = std::getenv("HOME"); user && *user) data = withSlash(user) + ".local/share/";
-    return data + "morapack/";
-}
+std::string programFolder() { return platform::programFolder(ownFolder()); }
 
 ToolSettings readSettings(const std::string& iniPath, const std::optional<archive::MaskCodes>& codes) {
-    const platform::IniFile ini(iniPath);
+    const archive::StoredCodecSettings stored = archive::readCodecSettings(platform::IniFile(iniPath));
     ToolSettings settings;
-    settings.codec.masks.LengthCode = std::uint32_t(ini.readInteger("マスク", "コード１", 0));
-    settings.codec.masks.BodyCode = std::uint32_t(ini.readInteger("マスク", "コード２", 0));
+    settings.codec = stored.codec;
     if (codes) settings.codec.masks = *codes;
-    settings.codec.DecodeRingStart = std::uint16_t(ini.readInteger("圧縮展開", "展開時初期位置", 4078) & 0xFFF);
-    settings.codec.EncodeRingStart = std::uint16_t(ini.readInteger("圧縮展開", "圧縮時初期位置", 4078) & 0xFFF);
-    settings.recompress = ini.readBool("圧縮展開", "再圧縮実行", true);
+    settings.recompress = stored.recompress;
     return settings;
 }
 
