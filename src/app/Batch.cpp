@@ -15,6 +15,7 @@
 #include "platform/file_copy.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "archive/pair_files.h"
 
 namespace {
 
@@ -101,9 +102,10 @@ void TMainForm::runCommandLine() {
             deleteMode = true;
         } else if (argumentText.compare(QLatin1String("/a"), Qt::CaseInsensitive) == 0) {
             deleteMode = false;
-        } else if (isArchiveFile(argument)) {
+        } else if (archive::isArchiveFile(argument)) {
+            // `named` is the table a save writes when no table is found.
             const std::string named = platform::changeExtension(argument, ".tbl");
-            const std::string tablePath = platform::resolveCaseInsensitive(named);
+            const std::string tablePath = archive::tableOfPair(argument);
             if (!FTable) {
                 if (platform::fileExists(tablePath)) {
                     if (!LoadTable(tablePath)) failedTables.insert(tablePath);

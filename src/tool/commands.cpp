@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "archive/pair_files.h"
 #include "archive/archive_session.h"
 #include "archive/member_extract.h"
 #include "archive/staging.h"
@@ -60,7 +61,7 @@ int addFiles(const Context& context, archive::ArchiveSession& session) {
     const bool replace = !context.options.noReplace;
     const auto mayReplace = [replace](const std::string&) { return replace; };
     for (const std::string& path : context.options.args) {
-        if (isArchiveFile(path)) {
+        if (archive::isArchiveFile(path)) {
             printError(path + ": skipped (table and pack files are never added as members)");
             continue;
         }

@@ -23,9 +23,4 @@ int findMember(const archive::TableImage& table, const std::string& argument) {
     return -1;
 }
 
-bool isArchiveFile(const std::string& path) {
-    const std::string extension = platform::asciiLower(platform::extensionOf(path));
-    return extension == ".tbl" || extension == ".pp";
-}
-
 }  // namespace tool

@@ -17,7 +17,4 @@ std::string tablePathFor(const std::string& argument);
 // (so every name `list` shows can be given back). -1 when there is none.
 int findMember(const archive::TableImage& table, const std::string& argument);
 
-// Table and pack files never become members (the window passes over them too).
-bool isArchiveFile(const std::string& path);
-
 }  // namespace tool

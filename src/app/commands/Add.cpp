@@ -11,6 +11,7 @@
 #include "app/ShownName.h"
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
+#include "archive/pair_files.h"
 #include "archive/failure.h"
 #include "archive/staging.h"
 #include "app/commands/AddAskForm.h"
@@ -63,7 +64,7 @@ bool AddOperation::addFiles(const std::vector<std::string>& paths) {
         const std::string& path = paths[i];
         // Cancel stops the walk as a failure does: the files staged so far stay.
         if (progress && !progress->step(int(i), QString::fromStdString(platform::fileNamePart(path)))) return false;
-        if (isArchiveFile(path)) continue;
+        if (archive::isArchiveFile(path)) continue;
         bool added = false;
         if (!form_.StageFile(path, added)) return false;
         ++handled_;

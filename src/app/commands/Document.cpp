@@ -16,6 +16,7 @@
 #include "app/WaitCursor.h"
 #include "app/commands/CommandProgress.h"
 #include "platform/paths.h"
+#include "archive/pair_files.h"
 
 namespace {
 
@@ -157,10 +158,7 @@ void TMainForm::Open1Click() {
 
     if (!closeArchive()) return;
 
-    std::string path = tablePathForChoice(chosen.first().toStdString());
-    // Archives copied from Windows may spell the table's name in another letter case
-    // than the pack's (NAME.PP beside NAME.TBL).
-    if (!platform::fileExists(path)) path = platform::resolveCaseInsensitive(path);
+    const std::string path = archive::tableOfPair(chosen.first().toStdString());
     // A pack without its table is passed over silently.
     if (!platform::fileExists(path)) return;
     openArchive(path);

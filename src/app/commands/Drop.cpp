@@ -14,6 +14,7 @@
 #include "app/commands/AddOperation.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "archive/pair_files.h"
 
 namespace {
 
@@ -44,13 +45,9 @@ void TMainForm::DropFiles(const QStringList& dropped) {
 
     if (dropped.size() == 1 && paths.size() == 1 && platform::fileExists(paths.front())) {
         const std::string& path = paths.front();
-        if (isArchiveFile(path)) {
-            const std::string extension = platform::asciiLower(platform::extensionOf(path));
-            // Either file of a pair opens the pair. A pack's table may differ from it
-            // in letter case only (archives copied from a Windows install).
-            const std::string table = extension == ".tbl"
-                                          ? path
-                                          : platform::resolveCaseInsensitive(platform::changeExtension(path, ".tbl"));
+        if (archive::isArchiveFile(path)) {
+            // Either file of a pair opens the pair.
+            const std::string table = archive::tableOfPair(path);
             if (!platform::fileExists(table)) return;
             if (!closeArchive()) return;  // the user kept the current archive
             openArchive(table);

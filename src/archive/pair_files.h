@@ -1,0 +1,19 @@
+#pragma once
+// The two files of an archive: NAME.tbl (the table) and NAME.pp (the pack). Either
+// one names the pair, in any letter case, as archives copied from a Windows install
+// often spell them.
+
+#include <string>
+
+namespace archive {
+
+// A table or pack file (".tbl" or ".pp", any letter case): opened as an archive,
+// never added as a member.
+bool isArchiveFile(const std::string& path);
+
+// The table of the pair `path` names: the path itself for a table, NAME.tbl for
+// NAME.pp; when no file has that exact name, the one file whose name differs from it
+// only in letter case. The result need not exist.
+std::string tableOfPair(const std::string& path);
+
+}  // namespace archive
