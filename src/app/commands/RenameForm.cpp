@@ -271,33 +271,34 @@ void TRenameForm::Go1Click() {
     advance();
 }
 
-void TRenameForm::Skip1Click() {
-    if (current_ >= memberCount()) return;
+bool TRenameForm::keepCurrentName(const char* refusalTitle) {
     const std::size_t i = std::size_t(current_);
     const std::string old = oldNames_[i];
     const QString oldText = shownName(old);
     if (isTaken(oldText)) {
-        refuse(oldText + text(kMustRenameText), text(kSkipErrorTitle));
-        placeCaret();
-        return;
+        refuse(oldText + text(kMustRenameText), text(refusalTitle));
+        return false;
     }
     newNames_[i].clear();
     takenNames_.push_back(old);
+    return true;
+}
+
+void TRenameForm::Skip1Click() {
+    if (current_ >= memberCount()) return;
+    if (!keepCurrentName(kSkipErrorTitle)) {
+        placeCaret();
+        return;
+    }
     advance();
 }
 
 void TRenameForm::Stop1Click() {
     while (current_ < memberCount()) {
-        const std::size_t i = std::size_t(current_);
-        const std::string old = oldNames_[i];
-        const QString oldText = shownName(old);
-        if (isTaken(oldText)) {
-            refuse(oldText + text(kMustRenameText), text(kStopErrorTitle));
+        if (!keepCurrentName(kStopErrorTitle)) {
             showMember(current_);
             return;
         }
-        newNames_[i].clear();
-        takenNames_.push_back(old);
         ++current_;
     }
     done(doneResult_);

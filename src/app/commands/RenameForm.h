@@ -74,6 +74,9 @@ private:
     // a character has no CP932 form.
     std::optional<std::string> typedBytes() const;
     bool isTaken(const QString& text);
+    // The current member keeps its old name; refused (with a box titled
+    // `refusalTitle`) when another member has already taken it.
+    bool keepCurrentName(const char* refusalTitle);
     void refuse(const QString& text, const QString& title);
     template <typename Handler>
     void guarded(Handler handler);
