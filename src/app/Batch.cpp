@@ -68,15 +68,24 @@ void TMainForm::FormActivate() {
 // The table an archive was loaded from is saved where it was found, whatever its
 // letter case; any other name is written exactly as given, so that a table that
 // differs only in letter case, another archive on Linux, is never written over.
-void TMainForm::saveCommandLineArchive(const std::string& named, const std::set<std::string>& failedTables) {
+// `argumentTable` is the table the argument names as opening finds it (A.TBL stays
+// A.TBL even when a.tbl lies beside it): when that is the loaded table, or one that
+// failed to load, it decides, not the .tbl spelling `named`, which may be another
+// archive's table.
+void TMainForm::saveCommandLineArchive(const std::string& named, const std::string& argumentTable,
+                                       const std::set<std::string>& failedTables) {
     const std::string found = platform::resolveCaseInsensitive(named);
-    if (isFailedTable(failedTables, named) || isFailedTable(failedTables, found)) {
+    if (isFailedTable(failedTables, named) || isFailedTable(failedTables, found) ||
+        isFailedTable(failedTables, argumentTable)) {
         showFailure(archive::withCause({archive::ErrorCode::TableNotLoaded, archive::Operation::SaveFile}, found, 0));
         return;
     }
     const std::string& source = FSourceFileName();
-    const bool ownTable = !source.empty() && (found == source || platform::sameFile(found, source));
-    if (!saveArchiveAs(ownTable ? found : named)) return;
+    auto isSource = [&source](const std::string& path) {
+        return !source.empty() && (path == source || platform::sameFile(path, source));
+    };
+    const std::string target = isSource(argumentTable) ? source : isSource(found) ? found : named;
+    if (!saveArchiveAs(target)) return;
     archiveCleared();
     // The window closes once the whole command line has been worked through.
     closeRequested_ = true;
@@ -113,7 +122,7 @@ void TMainForm::runCommandLine() {
                     outputName = named;
                 }
             } else if (session_.memberCount() > 0) {
-                saveCommandLineArchive(named, failedTables);
+                saveCommandLineArchive(named, tablePath, failedTables);
             }
         } else if (deleteMode) {
             const std::optional<std::string> name = platform::utf8ToCp932(argument);
@@ -136,7 +145,7 @@ void TMainForm::runCommandLine() {
     }
 
     if (FTable && !outputName.empty() && session_.memberCount() > 0)
-        saveCommandLineArchive(outputName, failedTables);
+        saveCommandLineArchive(outputName, outputName, failedTables);
     session_.finishAdding();
 
     if (FTable) {

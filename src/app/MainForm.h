@@ -241,7 +241,8 @@ private:
     void runCommandLine();
     // Saves the open archive as the table `named` (the argument's own spelling) and
     // closes it, unless that table is one of the run's `failedTables`.
-    void saveCommandLineArchive(const std::string& named, const std::set<std::string>& failedTables);
+    void saveCommandLineArchive(const std::string& named, const std::string& argumentTable,
+                                const std::set<std::string>& failedTables);
 
     friend class BusyScope;
     DialogSeam& seam_;

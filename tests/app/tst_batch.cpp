@@ -79,6 +79,8 @@ private slots:
     void outputNameAloneLeavesTheWindowEmpty();
     void tableThatFailedToLoadIsNeverSavedOver_data();
     void tableThatFailedToLoadIsNeverSavedOver();
+    void upperCaseTableBesideAnotherArchive_data();
+    void upperCaseTableBesideAnotherArchive();
     void stagedFilesNeverOutliveTheRun_data();
     void stagedFilesNeverOutliveTheRun();
     void windowAndToolWriteTheSamePairs();
@@ -278,6 +280,48 @@ void BatchTest::tableThatFailedToLoadIsNeverSavedOver() {
     const auto after = testsupport::snapshot(folder.path());
     for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})
         QVERIFY2(after.count(name) && after.at(name) == before.at(name), qPrintable(name));
+    QCOMPARE(testsupport::saveTempFiles(folder.path()), QStringList());
+    QCOMPARE(testsupport::stagedFiles(folder.path()), QStringList());
+}
+
+// A.TBL (copied from Windows) beside a.tbl, another archive: the command line's
+// A.TBL is the table A.TBL, never the other archive's a.tbl, also when the .tbl
+// spelling of the argument (A.tbl) matches neither exactly.
+void BatchTest::upperCaseTableBesideAnotherArchive_data() {
+    QTest::addColumn<bool>("upperLoads");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("upperAfter");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("delete and write back") << true << QStringList{"A.TBL", "/d", "u.bmp", "A.TBL"}
+                                           << QStringLiteral("v.bmp:vvv") << 0;
+    QTest::newRow("add and write back") << true << QStringList{"A.TBL", "y.bmp", "A.TBL"}
+                                        << QStringLiteral("u.bmp:upper,v.bmp:vvv,y.bmp:yyy") << 0;
+    QTest::newRow("failed to load, not saved over") << false << QStringList{"A.TBL", "y.bmp", "A.TBL"} << QString()
+                                                    << 1;
+}
+
+void BatchTest::upperCaseTableBesideAnotherArchive() {
+    QFETCH(bool, upperLoads);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, upperAfter);
+    QFETCH(int, exitCode);
+    QTemporaryDir folder;
+    makeWorkFolder(folder.path());
+    const std::string upper = (folder.path() + "/A.TBL").toStdString();
+    if (upperLoads)
+        testsupport::writeArchive(upper, {{"u.bmp", "upper"}, {"v.bmp", "vvv"}});
+    else
+        testsupport::writeFile(upper, "xy");
+    const auto before = testsupport::snapshot(folder.path());
+
+    const testsupport::Run run = testsupport::runProgram(folder.path(), arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    const auto after = testsupport::snapshot(folder.path());
+    for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})
+        QVERIFY2(after.count(name) && after.at(name) == before.at(name), qPrintable(name));
+    QVERIFY(!QFile::exists(folder.path() + "/A.tbl"));
+    if (upperLoads) QCOMPARE(describe(upper), upperAfter);
+    else QCOMPARE(after.at("A.TBL"), before.at("A.TBL"));
     QCOMPARE(testsupport::saveTempFiles(folder.path()), QStringList());
     QCOMPARE(testsupport::stagedFiles(folder.path()), QStringList());
 }
