@@ -239,8 +239,10 @@ private:
     // ---- The command line ---------------------------------------------------------
     // Works through the arguments once, at the first activation.
     void runCommandLine();
-    // Saves the open archive as the table `named` (the argument's own spelling) and
-    // closes it, unless that table is one of the run's `failedTables`.
+    // Saves the open archive as the table an archive argument names and closes it,
+    // unless that table is one of the run's `failedTables`: `argumentTable` is the
+    // table as opening finds it, `named` the argument with ".tbl" (written when the
+    // argument names neither the loaded table nor an existing one).
     void saveCommandLineArchive(const std::string& named, const std::string& argumentTable,
                                 const std::set<std::string>& failedTables);
 
