@@ -133,8 +133,9 @@ std::vector<std::string> packProblems(const archive::TableImage& table, const st
 int runVerify(const Context& context) {
     const archive::LoadResult loaded = archive::loadTableFile(context.tablePath);
     if (loaded.failure) {
-        std::printf("%s\n", failureText(*loaded.failure, context.tablePath).c_str());
-        std::fflush(stdout);
+        // A table that does not load is a failure like every other command's, not one
+        // of the problems the check lists.
+        printError(failureText(*loaded.failure, context.tablePath));
         return kFailed;
     }
     std::vector<std::string> problems = tableProblems(loaded.table);

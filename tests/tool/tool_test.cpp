@@ -323,7 +323,9 @@ TEST_F(ToolTest, VerifyReportsATableThatCannotBeRead) {
     put("x.tbl", "not a table at all");
     const ToolResult r = run({"verify", "x.tbl"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "cannot read the table x.tbl: not a table, damaged, or masked with other codes (see --codes)\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "morapack-tool: cannot read the table x.tbl: not a table, damaged, or masked with other codes (see --codes)\n");
 }
 
 // ---- add, delete, rename ---------------------------------------------------------------
