@@ -26,6 +26,7 @@
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 
+using testsupport::patternBytes;
 using testsupport::Member;
 using testsupport::WindowFixture;
 
@@ -37,17 +38,6 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 std::string cp932(const char* utf8) { return platform::utf8ToCp932(utf8).value(); }
 
 const QString kExtractTitle = QString::fromUtf8("ファイルの取り出し - MoraPack");
-
-// Bytes that tell members apart.
-std::string pattern(std::size_t length, unsigned seed) {
-    std::string bytes(length, '\0');
-    std::uint32_t state = seed * 2654435761u + 7;
-    for (char& c : bytes) {
-        state = state * 1664525u + 1013904223u;
-        c = char(state >> 24);
-    }
-    return bytes;
-}
 
 // Entry names of a folder, sorted ({} when it is missing).
 std::vector<std::string> entries(const std::string& folder) {
@@ -119,7 +109,7 @@ void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
     QTest::mouseClick(ui.New1, Qt::LeftButton);
     QDir().mkpath(window.folder() + "/src");
     const std::vector<std::pair<QString, std::string>> files = {
-        {"01!tex.bmp", pattern(300000, 1)}, {"a.bmp", pattern(1000, 2)}, {"テスト.wav", "wave"}, {"empty.x", ""}};
+        {"01!tex.bmp", patternBytes(300000, 1)}, {"a.bmp", patternBytes(1000, 2)}, {"テスト.wav", "wave"}, {"empty.x", ""}};
     QStringList chosen;
     for (const auto& [name, bytes] : files) {
         testsupport::writeFile(window.path("src/" + name), bytes);
@@ -197,7 +187,7 @@ void TestExtract::unsafeNamesStayInsideTheChosenFolder() {
     std::vector<Member> members;
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        members.push_back({cases[i].first, pattern(5 + i, unsigned(i))});
+        members.push_back({cases[i].first, patternBytes(5 + i, unsigned(i))});
         expected.push_back(cases[i].second);
     }
     std::sort(expected.begin(), expected.end());
@@ -383,7 +373,7 @@ void TestExtract::windowAndToolSeeTheSameArchive() {
         return finished && process.exitCode() == 0 ? process.readAllStandardOutput() : QByteArray("<failed>");
     };
     const std::vector<std::pair<QString, std::string>> files = {
-        {"a.bmp", pattern(2000, 5)}, {"01!Tex.bmp", pattern(90000, 6)}, {"音.wav", pattern(7, 7)}, {"z.x", "zz"}};
+        {"a.bmp", patternBytes(2000, 5)}, {"01!Tex.bmp", patternBytes(90000, 6)}, {"音.wav", patternBytes(7, 7)}, {"z.x", "zz"}};
     for (const auto& [name, bytes] : files) testsupport::writeFile(window.path(name), bytes);
 
     QCOMPARE(runTool({"create", "t.tbl", "a.bmp", "01!Tex.bmp"}), QByteArray());

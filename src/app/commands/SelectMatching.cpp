@@ -88,8 +88,6 @@ void TMainForm::SelectMatch1Click() {
     const QStringList patterns = parseNamePatterns(typed);
     if (patterns.isEmpty()) return;
 
-    const QModelIndex top = ListBox1->indexAt(QPoint(0, 0));
-    ListBox1->setUpdatesEnabled(false);
     // Lines already selected stay so; the end marker keeps its state.
     std::vector<bool> marks = selectedLineMarks(*ListBox1);
     const int lastMember = ListBox1->count() - 2;
@@ -106,6 +104,4 @@ void TMainForm::SelectMatch1Click() {
     replaceLineSelection(*ListBox1, marks);
     UpdateCommandState(CommandEvent::SelectionChanged);
     showSelectionCount();
-    if (top.isValid()) ListBox1->scrollTo(top, QAbstractItemView::PositionAtTop);
-    ListBox1->setUpdatesEnabled(true);
 }

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 #include "app/MainForm.h"
 
 std::vector<bool> selectedLineMarks(const QListWidget& list) {
@@ -49,45 +51,21 @@ void replaceSelection(QListWidget& list, const QItemSelection& selection) {
 }  // namespace
 
 void TMainForm::SelectAll1Click() {
-    const int top = firstVisibleRow(*ListBox1);
-    ListBox1->setUpdatesEnabled(false);
-    const int lastMember = ListBox1->count() - 2;
-    QItemSelection selection;
-    if (lastMember >= 0) selection.select(lineIndex(*ListBox1, 0), lineIndex(*ListBox1, lastMember));
-    // The end marker keeps its state; it is never selected.
-    const int marker = ListBox1->count() - 1;
-    if (marker >= 0 && ListBox1->item(marker)->isSelected())
-        selection.select(lineIndex(*ListBox1, marker), lineIndex(*ListBox1, marker));
-    replaceSelection(*ListBox1, selection);
+    std::vector<bool> marks = selectedLineMarks(*ListBox1);
+    // Every member line; the end marker keeps its state, it is never selected.
+    if (!marks.empty()) std::fill(marks.begin(), marks.end() - 1, true);
+    replaceLineSelection(*ListBox1, marks);
     UpdateCommandState(CommandEvent::AllSelected);
     showSelectionCount();
-    restoreFirstVisibleRow(*ListBox1, top);
-    ListBox1->setUpdatesEnabled(true);
 }
 
 void TMainForm::SelectTurn1Click() {
-    const int top = firstVisibleRow(*ListBox1);
-    ListBox1->setUpdatesEnabled(false);
-    const std::vector<bool> selected = selectedLineMarks(*ListBox1);
-    const int count = ListBox1->count();
-    // The lines before the end marker flip; the marker keeps its state. Runs of equal
-    // state become one range each.
-    QItemSelection selection;
-    int runStart = -1;
-    for (int row = 0; row <= count; ++row) {
-        const bool isMember = row < count - 1;
-        const bool wanted = row < count && (isMember ? !selected[std::size_t(row)] : selected[std::size_t(row)]);
-        if (wanted && runStart < 0) runStart = row;
-        if (!wanted && runStart >= 0) {
-            selection.select(lineIndex(*ListBox1, runStart), lineIndex(*ListBox1, row - 1));
-            runStart = -1;
-        }
-    }
-    replaceSelection(*ListBox1, selection);
+    std::vector<bool> marks = selectedLineMarks(*ListBox1);
+    // The lines before the end marker flip; the marker keeps its state.
+    for (std::size_t row = 0; row + 1 < marks.size(); ++row) marks[row] = !marks[row];
+    replaceLineSelection(*ListBox1, marks);
     UpdateCommandState(CommandEvent::SelectionChanged);
     showSelectionCount();
-    restoreFirstVisibleRow(*ListBox1, top);
-    ListBox1->setUpdatesEnabled(true);
 }
 
 void TMainForm::ListBox1Click() {
@@ -109,6 +87,8 @@ void TMainForm::ListBox1MouseUp(Qt::MouseButton button, const QPoint& position) 
 }
 
 void replaceLineSelection(QListWidget& list, const std::vector<bool>& marks) {
+    const int top = firstVisibleRow(list);
+    list.setUpdatesEnabled(false);
     // Runs of marked lines become one range each.
     QItemSelection selection;
     const int count = std::min(list.count(), int(marks.size()));
@@ -122,4 +102,6 @@ void replaceLineSelection(QListWidget& list, const std::vector<bool>& marks) {
         }
     }
     replaceSelection(list, selection);
+    restoreFirstVisibleRow(list, top);
+    list.setUpdatesEnabled(true);
 }

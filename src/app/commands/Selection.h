@@ -11,5 +11,6 @@ class QListWidget;
 std::vector<bool> selectedLineMarks(const QListWidget& list);
 
 // Replaces the list's selection by the lines marked true (one mark per line), as the
-// program's own change: the list's click handler does not see it.
+// program's own change: the list's click handler does not see it. The first visible
+// line stays and the list repaints once.
 void replaceLineSelection(QListWidget& list, const std::vector<bool>& marks);
