@@ -1,6 +1,5 @@
 #include "app/commands/AddAskForm.h"
 
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
