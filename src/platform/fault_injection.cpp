@@ -2,11 +2,14 @@
 
 #include "platform/fault_injection.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -163,7 +166,108 @@ void holdUntilRemoved(const std::string& path) {
     for (int waited = 0; waited < 12000 && ::stat(path.c_str(), &info) == 0; ++waited) ::nanosleep(&tick, nullptr);
 }
 
+// The change recorder. The flag is all a call of the file layer looks at while no
+// recorder is set; the function and its lock are only reached while one is.
+std::atomic<bool> recorderSet{false};
+
+struct Recorder {
+    std::mutex lock;
+    std::function<void(const Change&)> call;
+};
+
+Recorder& recorder() {
+    static Recorder r;
+    return r;
+}
+
+void hand(const Change& change) {
+    Recorder& r = recorder();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    if (r.call) r.call(change);
+}
+
+Change changeOf(Change::Type type, const char* path = nullptr, const char* newPath = nullptr) {
+    Change change;
+    change.type = type;
+    if (path) change.path = path;
+    if (newPath) change.newPath = newPath;
+    return change;
+}
+
+// Plain fstat: the recorder must not count, fault or record its own look.
+bool statOf(int fd, struct stat& info) { return ::fstat(fd, &info) == 0; }
+
 }  // namespace
+
+void recordChanges(std::function<void(const Change&)> call) {
+    Recorder& r = recorder();
+    const std::lock_guard<std::mutex> hold(r.lock);
+    r.call = std::move(call);
+    recorderSet.store(bool(r.call), std::memory_order_release);
+}
+
+bool recording() { return recorderSet.load(std::memory_order_relaxed); }
+
+void recordOpen(int fd, const char* path, int flags, bool existedBefore) {
+    // O_EXCL succeeds only by making a new entry; plain O_CREAT may have opened one
+    // that was there.
+    if (!(flags & O_CREAT) || (!(flags & O_EXCL) && existedBefore)) return;
+    struct stat info;
+    if (!statOf(fd, info)) return;
+    Change change = changeOf(Change::Type::Create, path);
+    change.file = info.st_ino;
+    change.device = info.st_dev;
+    hand(change);
+}
+
+void recordWrite(int fd, std::uint64_t offset, const void* bytes, std::size_t count) {
+    struct stat info;
+    if (count == 0 || !statOf(fd, info)) return;
+    Change change = changeOf(Change::Type::Write);
+    change.file = info.st_ino;
+    change.device = info.st_dev;
+    change.offset = offset;
+    change.bytes.assign(static_cast<const char*>(bytes), count);
+    hand(change);
+}
+
+void recordTruncate(int fd, std::uint64_t length) {
+    struct stat info;
+    if (!statOf(fd, info)) return;
+    Change change = changeOf(Change::Type::Truncate);
+    change.file = info.st_ino;
+    change.device = info.st_dev;
+    change.offset = length;
+    hand(change);
+}
+
+void recordSync(int fd) {
+    struct stat info;
+    if (!statOf(fd, info)) return;
+    Change change = changeOf(Change::Type::Sync);
+    change.file = info.st_ino;
+    change.device = info.st_dev;
+    change.folder = S_ISDIR(info.st_mode);
+    if (change.folder) {
+        // The folder's path as the kernel knows it, whatever form the program opened it by.
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        char target[4096];
+        const ssize_t n = ::readlink(link, target, sizeof target - 1);
+        if (n > 0) change.path.assign(target, std::size_t(n));
+    }
+    hand(change);
+}
+
+void recordRename(const char* from, const char* to) {
+    Change change = changeOf(Change::Type::Rename, from, to);
+    hand(change);
+}
+
+void recordUnlink(const char* path) {
+    Change change = changeOf(Change::Type::Unlink, path);
+    hand(change);
+}
 
 void configure(const char* rules) {
     plan() = rules ? parse(rules) : Plan();

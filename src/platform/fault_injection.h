@@ -38,8 +38,16 @@
 // attempt counts, also one that is retried after EINTR (so "fail:read:1:EINTR" shows
 // the retry at work). A malformed MORAPACK_FAULT aborts the program at its first
 // file operation, so a mistyped test fails instead of testing nothing.
+//
+// Apart from the rules, tests in one process can have every change the file layer
+// makes to the file system handed to them as it happens (recordChanges), to replay
+// the changes afterwards the way a power loss could have left them. Without a
+// recorder, each call of the file layer pays one more test of a flag.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
 
 namespace platform::faults {
 
@@ -60,5 +68,40 @@ void configure(const char* rules);
 // Operations of `kind` since the process started or configure() was last called
 // (counted only while the seam is on).
 unsigned long operations(Kind kind);
+
+// A change the file layer made, for tests that replay them. Files are named by their
+// inode, the one name that stays with a file through renames.
+struct Change {
+    enum class Type { Create, Write, Truncate, Sync, Rename, Unlink };
+    Type type;
+    std::string path;          // Create, Rename (from), Unlink: as the program gave it;
+                               // Sync of a folder: the folder
+    std::string newPath;       // Rename: to
+    std::uint64_t file = 0;    // inode of the file created, written, truncated or synced
+                               // (Sync of a folder: the folder's)
+    std::uint64_t device = 0;  // the device that inode is on
+    bool folder = false;       // Sync: a folder was synced
+    std::uint64_t offset = 0;  // Write: where it began; Truncate: the new length
+    std::string bytes;         // Write: the bytes written
+};
+// For tests inside one process: from now on, every change that succeeds (a file
+// created by an open, a write or in-kernel copy, a truncation, an fsync, a rename, an
+// unlink) is handed to `recorder`, in the thread that made it, right after the system
+// call. The recorder must not use the file layer itself. An empty function stops the
+// recording. Independent of configure().
+void recordChanges(std::function<void(const Change&)> recorder);
+
+// For the file layer's wrappers: whether a recorder listens, and the changes to hand
+// it once a call succeeded (called only while recording). Each takes the descriptor or
+// paths the call used and looks up the rest itself.
+bool recording();
+// `existedBefore`: whether the entry was there before an open without O_EXCL.
+void recordOpen(int fd, const char* path, int flags, bool existedBefore);
+// `offset`: where the write began.
+void recordWrite(int fd, std::uint64_t offset, const void* bytes, std::size_t count);
+void recordTruncate(int fd, std::uint64_t length);
+void recordSync(int fd);
+void recordRename(const char* from, const char* to);
+void recordUnlink(const char* path);
 
 }  // namespace platform::faults

@@ -5,10 +5,31 @@
 
 #include <cerrno>
 #include <climits>
+#include <string>
 
 #include "platform/fault_injection.h"
 
 namespace platform {
+
+namespace {
+
+// Hands an in-kernel copy to the fault seam's recorder as the write it amounts to. The
+// bytes are read back from the source, the destination being open for writing only.
+void recordCopy(int source, std::uint64_t sourceOffset, int destination, std::uint64_t destinationOffset,
+                std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(source, &bytes[done], count - done, off_t(sourceOffset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    bytes.resize(done);
+    faults::recordWrite(destination, destinationOffset, bytes.data(), bytes.size());
+}
+
+}  // namespace
 
 RangeCopyResult copyFileRange(LockedFile& from, std::uint64_t fromOffset, LockedFile& to,
                               std::uint64_t toOffset, std::size_t count) {
@@ -36,6 +57,8 @@ RangeCopyResult copyFileRange(LockedFile& from, std::uint64_t fromOffset, Locked
             moved = ::copy_file_range(from.descriptor(), &in, to.descriptor(), &out, asked, 0);
         }
         faults::after(faults::Kind::Copy, to.descriptor());
+        if (moved > 0 && faults::recording())
+            recordCopy(from.descriptor(), fromOffset, to.descriptor(), toOffset, std::size_t(moved));
         if (moved >= 0) {
             result.bytes = moved;
             return result;

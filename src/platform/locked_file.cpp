@@ -29,7 +29,10 @@ namespace {
 //
 // Opens, reads, writes, fsyncs, renames and unlinks also report to the fault seam
 // (fault_injection.h), which does nothing unless a test asks it to; each attempt is
-// reported, including one that EINTR makes us repeat.
+// reported, including one that EINTR makes us repeat. While a test records the
+// changes (faults::recordChanges), each wrapper that changes the file system hands
+// its successful call to the recorder too; the looks it needs for that (did the entry
+// exist, where is the file offset) are only taken then.
 
 using faults::Kind;
 
@@ -66,7 +69,13 @@ Result retryingInterrupted(Call call) {
 }
 
 int sysOpen(const char* path, int flags, mode_t mode) {
-    return throughSeam<int>(Kind::Open, [&] { return ::open(path, flags, mode); }, -1, path);
+    const bool recording = faults::recording();
+    struct stat before;
+    const bool existedBefore =
+        recording && (flags & O_CREAT) && !(flags & O_EXCL) && ::stat(path, &before) == 0;
+    const int fd = throughSeam<int>(Kind::Open, [&] { return ::open(path, flags, mode); }, -1, path);
+    if (recording && fd >= 0) faults::recordOpen(fd, path, flags, existedBefore);
+    return fd;
 }
 
 ssize_t sysRead(int fd, void* buffer, std::size_t count) {
@@ -76,17 +85,25 @@ ssize_t sysRead(int fd, void* buffer, std::size_t count) {
 }
 
 ssize_t sysWrite(int fd, const void* buffer, std::size_t count) {
+    const bool recording = faults::recording();
+    const off_t at = recording ? ::lseek(fd, 0, SEEK_CUR) : -1;
     std::size_t asked = count;
-    return throughSeam<ssize_t>(Kind::Write, [&] { return ::write(fd, buffer, asked); }, fd,
-                                nullptr, nullptr, &asked, count);
+    const ssize_t n = throughSeam<ssize_t>(Kind::Write, [&] { return ::write(fd, buffer, asked); }, fd,
+                                           nullptr, nullptr, &asked, count);
+    if (recording && n > 0 && at >= 0) faults::recordWrite(fd, std::uint64_t(at), buffer, std::size_t(n));
+    return n;
 }
 
 int sysFsync(int fd) {
-    return throughSeam<int>(Kind::Fsync, [&] { return ::fsync(fd); }, fd);
+    const int r = throughSeam<int>(Kind::Fsync, [&] { return ::fsync(fd); }, fd);
+    if (r == 0 && faults::recording()) faults::recordSync(fd);
+    return r;
 }
 
 int sysRename(const char* from, const char* to) {
-    return throughSeam<int>(Kind::Rename, [&] { return ::rename(from, to); }, -1, from, to);
+    const int r = throughSeam<int>(Kind::Rename, [&] { return ::rename(from, to); }, -1, from, to);
+    if (r == 0 && faults::recording()) faults::recordRename(from, to);
+    return r;
 }
 
 // rename without replacing (renameat2 RENAME_NOREPLACE, else link): counted as a
@@ -105,12 +122,16 @@ int renameNoReplaceOnce(const char* from, const char* to) {
 }
 
 int sysRenameNoReplace(const char* from, const char* to) {
-    return throughSeam<int>(Kind::Rename, [&] { return renameNoReplaceOnce(from, to); }, -1,
-                            from, to);
+    const int r = throughSeam<int>(Kind::Rename, [&] { return renameNoReplaceOnce(from, to); }, -1,
+                                   from, to);
+    if (r == 0 && faults::recording()) faults::recordRename(from, to);
+    return r;
 }
 
 int sysUnlink(const char* path) {
-    return throughSeam<int>(Kind::Unlink, [&] { return ::unlink(path); }, -1, path);
+    const int r = throughSeam<int>(Kind::Unlink, [&] { return ::unlink(path); }, -1, path);
+    if (r == 0 && faults::recording()) faults::recordUnlink(path);
+    return r;
 }
 
 off_t sysLseek(int fd, off_t offset, int whence) {
@@ -118,7 +139,9 @@ off_t sysLseek(int fd, off_t offset, int whence) {
 }
 
 int sysFtruncate(int fd, off_t length) {
-    return retryingInterrupted<int>([&] { return ::ftruncate(fd, length); });
+    const int r = retryingInterrupted<int>([&] { return ::ftruncate(fd, length); });
+    if (r == 0 && faults::recording()) faults::recordTruncate(fd, std::uint64_t(length));
+    return r;
 }
 
 int sysFlock(int fd, int operation) {

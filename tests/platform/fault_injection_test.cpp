@@ -1,7 +1,8 @@
 // The fault seam of the file layer: counting, provoked failures of each kind (and
 // that the next operation of the kind goes through again), EINTR retried, short
-// transfers completed, the kill and the pause, and MORAPACK_FAULT read from the
-// environment (counts printed at exit, a malformed value refused).
+// transfers completed, the kill and the pause, MORAPACK_FAULT read from the
+// environment (counts printed at exit, a malformed value refused), and the recorder
+// of the changes the file layer makes.
 
 #include "platform/fault_injection.h"
 
@@ -12,9 +13,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +37,10 @@ namespace {
 
 class FaultSeamTest : public ::testing::Test {
 public:
-    ~FaultSeamTest() override { platform::faults::configure(nullptr); }
+    ~FaultSeamTest() override {
+        platform::faults::configure(nullptr);
+        platform::faults::recordChanges({});
+    }
 
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = folder / name;
@@ -263,6 +270,108 @@ TEST_F(FaultSeamTest, EnvironmentVariableDrivesAFreshProcess) {
     }
     ::unsetenv("MORAPACK_FAULT");
     ::testing::FLAGS_gtest_death_test_style = "fast";
+}
+
+// Every change that succeeds is recorded once, as it was made: a create only where an
+// open made a new entry, writes with their offsets and the bytes that really went out
+// (a short write as the part it wrote, an in-kernel copy as the source's bytes), and
+// nothing for reads, failures, or once the recorder is gone.
+TEST_F(FaultSeamTest, RecorderSeesEachChangeThatSucceeded) {
+    using platform::faults::Change;
+    const std::string source = write("source", "0123456789");
+    std::vector<Change> changes;
+    platform::faults::recordChanges([&](const Change& change) { changes.push_back(change); });
+
+    struct stat info;
+    ASSERT_EQ(::stat(folder.path().c_str(), &info), 0);
+    std::map<std::uint64_t, std::string> known = {{info.st_ino, "folder"}};
+    const auto device = info.st_dev;
+    const auto remember = [&](const LockedFile& file, const std::string& label) {
+        struct stat opened;
+        ASSERT_EQ(::fstat(file.descriptor(), &opened), 0);
+        known[opened.st_ino] = label;
+    };
+
+    LockedFile made = LockedFile::createExclusive(folder / "made");
+    remember(made, "made");
+    ASSERT_TRUE(made.writeAll("abcdef", 6));
+    ASSERT_TRUE(made.seekTo(10));
+    ASSERT_TRUE(made.writeAll("XY", 2));
+    ASSERT_TRUE(made.sync());
+    LockedFile in = LockedFile::openForReading(source);
+    const platform::RangeCopyResult copied = platform::copyFileRange(in, 2, made, 20, 5);
+    in.close();
+    LockedFile emptied = LockedFile::createOrTruncate(source);  // there already: no create
+    remember(emptied, "source");
+    LockedFile fresh = LockedFile::createOrTruncate(folder / "fresh");
+    remember(fresh, "fresh");
+    platform::faults::configure("short:write:1");
+    ASSERT_TRUE(fresh.writeAll("hello", 5));
+    platform::faults::configure("fail:rename:1:EIO,fail:fsync:1:EIO");
+    EXPECT_FALSE(platform::renameFile(folder / "made", folder / "never"));
+    EXPECT_FALSE(fresh.sync());
+    platform::faults::configure(nullptr);
+    ASSERT_TRUE(platform::renameFile(folder / "made", folder / "moved"));
+    ASSERT_EQ(platform::renameWithoutReplacing(folder / "moved", folder / "final"), 0);
+    ASSERT_TRUE(platform::syncParentFolder(folder / "final"));
+    ASSERT_TRUE(platform::removeFile(folder / "final"));
+    ASSERT_TRUE(platform::removeFile(folder / "missing"));  // nothing there, nothing removed
+    platform::faults::recordChanges({});
+    ASSERT_TRUE(platform::removeFile(folder / "fresh"));
+
+    const std::string canonical = std::filesystem::canonical(folder.path()).string();
+    std::vector<std::string> expected = {
+        "create " + (folder / "made") + " made",
+        "write made at 0: abcdef",
+        "write made at 10: XY",
+        "sync file made",
+    };
+    if (copied.bytes > 0) {
+        expected.push_back("write made at 20: " + std::string("23456").substr(0, std::size_t(copied.bytes)));
+    } else {
+        EXPECT_TRUE(copied.unsupported) << "the in-kernel copy failed";
+    }
+    for (const std::string& line : std::vector<std::string>{
+             "truncate source to 0",
+             "create " + (folder / "fresh") + " fresh",
+             "truncate fresh to 0",
+             "write fresh at 0: he",
+             "write fresh at 2: llo",
+             "rename " + (folder / "made") + " -> " + (folder / "moved"),
+             "rename " + (folder / "moved") + " -> " + (folder / "final"),
+             "sync folder " + canonical + " folder",
+             "unlink " + (folder / "final"),
+         })
+        expected.push_back(line);
+
+    std::vector<std::string> seen;
+    for (const Change& change : changes) {
+        const std::string file = known.count(change.file) ? known[change.file] : "inode " + std::to_string(change.file);
+        switch (change.type) {
+        case Change::Type::Create:
+            seen.push_back("create " + change.path + " " + file);
+            break;
+        case Change::Type::Write:
+            seen.push_back("write " + file + " at " + std::to_string(change.offset) + ": " + change.bytes);
+            break;
+        case Change::Type::Truncate:
+            seen.push_back("truncate " + file + " to " + std::to_string(change.offset));
+            break;
+        case Change::Type::Sync:
+            seen.push_back(change.folder ? "sync folder " + change.path + " " + file : "sync file " + file);
+            break;
+        case Change::Type::Rename:
+            seen.push_back("rename " + change.path + " -> " + change.newPath);
+            break;
+        case Change::Type::Unlink:
+            seen.push_back("unlink " + change.path);
+            break;
+        }
+        if (change.type != Change::Type::Rename && change.type != Change::Type::Unlink) {
+            EXPECT_EQ(change.device, std::uint64_t(device)) << seen.back();
+        }
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "support/CrashStates.h"
 #include "support/TempFolder.h"
 
 using platform::IniFile;
@@ -383,6 +389,52 @@ TEST_F(IniFileTest, UpdateFileKeepsPermissionsAndLinks) {
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(readFile(real), "[s]\r\nk=1\r\n");
+}
+
+// A power loss at any moment of updates leaves the settings file as one of the versions
+// written, whole (a temporary file beside it is harmless): every state a crash may leave
+// under the file system model of support/CrashStates.h is laid down and looked at.
+TEST(IniFileCrash, APowerLossLeavesTheOldOrTheNewFileWhole) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> start;  // the file before the updates, if there is one
+        std::vector<std::string> values;   // one update per value
+    };
+    const Case cases[] = {
+        {"an existing file updated", "[Display]\r\nTop=10\r\nLeft=20\r\n", {"11"}},
+        {"the first file written", std::nullopt, {"11"}},
+        {"two updates in a row", "[Display]\r\nTop=10\r\n", {"11", "12345"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder / "morapack.ini";
+        std::vector<std::optional<std::string>> versions = {c.start};
+        if (c.start) writeFile(path, *c.start);
+
+        testsupport::crash::Recording recording(folder.path());
+        for (const std::string& value : c.values) {
+            IniFile ini(path);
+            ini.writeString("Display", "Top", value);
+            ASSERT_TRUE(ini.updateFile());
+            versions.push_back(readFile(path));
+        }
+        recording.stop();
+
+        std::set<std::optional<std::string>> seen;
+        const std::size_t states =
+            testsupport::crash::exploreCrashStates(recording, [&](const std::string& state, const std::string& what) {
+                const std::string file = state + "/morapack.ini";
+                const std::optional<std::string> left =
+                    platform::fileExists(file) ? std::optional<std::string>(readFile(file)) : std::nullopt;
+                const bool aVersion = std::find(versions.begin(), versions.end(), left) != versions.end();
+                EXPECT_TRUE(aVersion) << what << "\nleft: " << (left ? "\"" + *left + "\"" : "no file");
+                seen.insert(left);
+            });
+        std::printf("%s: %zu crash states\n", c.what, states);
+        for (const std::optional<std::string>& version : versions)
+            EXPECT_EQ(seen.count(version), 1u) << "a version no crash state left: " << (version ? *version : "no file");
+    }
 }
 
 }  // namespace
