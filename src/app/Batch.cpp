@@ -13,6 +13,7 @@
 #include "app/ShownName.h"
 #include "platform/cp932.h"
 #include "platform/file_copy.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "archive/pair_files.h"
@@ -130,7 +131,10 @@ void TMainForm::runCommandLine() {
             FModified = true;
             if (const auto fileName = platform::utf8ToCp932(platform::fileNamePart(argument))) touched.remove(*fileName);
         } else {
-            if (!platform::fileExists(argument)) continue;
+            // Nothing there, or a folder: skipped. A FIFO or a device is refused by the
+            // staging, which names it.
+            const platform::FileKind kind = platform::fileKindOf(argument);
+            if (kind == platform::FileKind::None || kind == platform::FileKind::Folder) continue;
             if (!FTable) {
                 New1Click();
                 // Without a table (New could not get its memory) nothing can be added.

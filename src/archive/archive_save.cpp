@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "archive/codec.h"
+#include "archive/save_journal.h"
+#include "archive/save_recovery.h"
 #include "archive/span_copy.h"
 #include "archive/table_file.h"
 #include "platform/file_copy.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 
@@ -28,15 +31,17 @@ Failure fileFailure(ErrorCode code, const std::string& path, int systemError) {
 
 int countOf(const TableImage& table) { return int(table.entryCount()); }
 
-// Creates a temporary file of the save (NAME.$p$, NAME.$t$) as a new file of its own.
+// Creates a file of the save (NAME.$p$, NAME.$t$, NAME.$j$) as a new file of its own.
 // The entry at the path is removed first, the entry itself: a link planted there,
 // dangling or to a file elsewhere, goes, and what it points to is never opened for
-// writing. (A leftover of a save that stopped was dealt with by recoverInterruptedSave
-// before; a file that another copy of the program holds locked is the file of its save
-// in progress and stays.) O_EXCL never follows a link, so whatever appears at the path
-// in between makes the creation fail instead of being written through. On failure the
-// result is closed, with the reason in openError().
-platform::LockedFile createTemporary(const std::string& path) {
+// writing. (A leftover of a save that stopped was dealt with by the recovery before;
+// a file that another copy of the program holds locked is the file of its save in
+// progress and stays.) O_EXCL never follows a link, so whatever appears at the path
+// in between makes the creation fail instead of being written through. A file that
+// replaces another one takes its permissions and, where this user may set it, its
+// group before anything is written into it. On failure the result is closed, with
+// the reason in openError().
+platform::LockedFile createTemporary(const std::string& path, const platform::FileAccess& replaced = {}) {
     std::error_code ignored;
     platform::LockedFile leftover;  // held while it is removed
     if (std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::regular) {
@@ -46,7 +51,9 @@ platform::LockedFile createTemporary(const std::string& path) {
     }
     platform::removeFile(path);
     leftover.close();
-    return platform::LockedFile::createExclusive(path);
+    platform::LockedFile file = platform::LockedFile::createExclusive(path, replaced.exists ? replaced.mode : 0666);
+    if (file && replaced.exists) platform::adoptAccess(file, replaced);
+    return file;
 }
 
 void restoreOffsets(TableImage& table, const std::vector<std::uint32_t>& offsets) {
@@ -56,11 +63,12 @@ void restoreOffsets(TableImage& table, const std::vector<std::uint32_t>& offsets
 // Writes the new pack NAME.$p$: the leading span of the source pack, then every member
 // in table order, from its staged file or from the source pack. On success the file
 // is synced and left open in `pack`, so that its lock goes with it when it is renamed
-// into place; on failure it is closed and removed. The records are not touched.
-// `heldSourcePack` is the source pack when the save already holds it (it is the pack
-// being replaced); otherwise the source pack is opened here.
+// into place; on failure it stays for the caller to remove. The records are not
+// touched. `heldSourcePack` is the source pack when the save already holds it (it is
+// the pack being replaced); otherwise the source pack is opened here.
 MaybeFailure writePack(const TableImage& table, const std::string& sourcePackPath, platform::LockedFile* heldSourcePack,
-                       const std::string& tempPack, const SaveOptions& options, platform::LockedFile& pack) {
+                       const std::string& tempPack, const platform::FileAccess& replaced, const SaveOptions& options,
+                       platform::LockedFile& pack) {
     // A source pack that cannot be opened is not an error yet: a member that needs it
     // fails in the copy, as unreadable.
     platform::LockedFile ownSourcePack;
@@ -70,7 +78,7 @@ MaybeFailure writePack(const TableImage& table, const std::string& sourcePackPat
         sourcePack = &ownSourcePack;
     }
 
-    pack = createTemporary(tempPack);
+    pack = createTemporary(tempPack, replaced);
     if (!pack) return fileFailure(ErrorCode::ImageCreate, tempPack, pack.openError());
 
     MaybeFailure failure;
@@ -83,18 +91,14 @@ MaybeFailure writePack(const TableImage& table, const std::string& sourcePackPat
     }
     ownSourcePack.close();
     if (!failure && !pack.sync()) failure = fileFailure(ErrorCode::ImageWrite, tempPack, pack.lastError());
-    if (failure) {
-        pack.close();
-        platform::removeFile(tempPack);
-    }
     return failure;
 }
 
 // Encodes the used part of the table and the 256 bytes after it into NAME.$t$, synced
-// and left open in `file` (its lock goes with it into place). The file is closed and
-// removed on failure.
-MaybeFailure writeTable(const TableImage& table, const std::string& tempTable, bool recompress,
-                        platform::LockedFile& file) {
+// and left open in `file` (its lock goes with it into place); on failure it stays for
+// the caller to remove.
+MaybeFailure writeTable(const TableImage& table, const std::string& tempTable, const platform::FileAccess& replaced,
+                        bool recompress, platform::LockedFile& file) {
     const std::size_t plain = std::size_t(table.used()) + kSlackBytes;
     std::unique_ptr<std::uint8_t[]> encoded(
         new (std::nothrow) std::uint8_t[std::max(lzssEncodeBound(plain), literalEncodeBound(plain))]());
@@ -102,21 +106,16 @@ MaybeFailure writeTable(const TableImage& table, const std::string& tempTable, b
     const std::size_t size = recompress ? encodeLzss(table.block().data(), plain, encoded.get())
                                         : encodeLiteral(table.block().data(), plain, encoded.get());
 
-    file = createTemporary(tempTable);
+    file = createTemporary(tempTable, replaced);
     if (!file) return fileFailure(ErrorCode::TableCreate, tempTable, file.openError());
-    if (!file.writeAll(encoded.get(), size) || !file.sync()) {
-        const int error = file.lastError();
-        file.close();
-        platform::removeFile(tempTable);
-        return fileFailure(ErrorCode::TableWrite, tempTable, error);
-    }
+    if (!file.writeAll(encoded.get(), size) || !file.sync()) return fileFailure(ErrorCode::TableWrite, tempTable, file.lastError());
     return std::nullopt;
 }
 
 // Takes the lock of a file the save is about to replace, so that no other copy of the
 // program reads it, or saves over it, while it is being replaced. False only when
 // another holder has it; a missing file (or one that cannot be opened for another
-// reason) leaves `lock` closed, and the rename decides.
+// reason) leaves `lock` closed, and the checks and the rename decide.
 bool lockTarget(const std::string& path, platform::LockedFile& lock) {
     lock = platform::LockedFile::openForReading(path);
     return lock.isOpen() || (lock.openError() != EWOULDBLOCK && lock.openError() != EAGAIN);
@@ -129,6 +128,94 @@ bool readsSourcePack(const TableImage& table, std::uint32_t minOffset) {
     for (int i = 0; i < count; ++i)
         if (table.stagedPath(i).empty()) return true;
     return false;
+}
+
+// A file the save puts a new file in place of may be replaced by this user: checked
+// before anything is written, and again just before the commit.
+MaybeFailure checkTarget(const std::string& path) {
+    const platform::ReplaceCheck check = platform::checkReplaceable(path);
+    if (check.verdict == platform::Replaceable::ReadOnly) return fileFailure(ErrorCode::ReadOnlyTarget, path, 0);
+    if (check.verdict == platform::Replaceable::Refused)
+        return fileFailure(ErrorCode::TargetNotReplaceable, path, check.error);
+    return std::nullopt;
+}
+
+// A save that stopped earlier under this table is settled before this one begins: its
+// files must not be taken for this save's, nor removed while they may be the only
+// copy of a table. What cannot be settled stops this save, with nothing written.
+MaybeFailure settleStoppedSave(const std::string& target) {
+    const RecoveryResult recovery = recoverStoppedSave(target);
+    switch (recovery.outcome) {
+    case Recovery::Busy: return fileFailure(ErrorCode::TableReplace, target, EWOULDBLOCK);
+    case Recovery::Pending: return fileFailure(ErrorCode::SaveUnfinished, target, recovery.error);
+    case Recovery::Unproven: return fileFailure(ErrorCode::SaveUnproven, target, 0);
+    default: return std::nullopt;
+    }
+}
+
+// The files a save writes beside the pair, and how to take them back before the
+// commit has been acted on.
+struct SaveFiles {
+    std::string journalPath;
+    std::string tempPack;
+    std::string tempTable;
+    platform::LockedFile journal;
+    platform::LockedFile pack;
+    platform::LockedFile table;
+
+    // Removes the files this save created (a file it could not create may be another
+    // copy's). The new table goes first, and that is synced before the new pack goes: a
+    // crash in between never leaves a committed journal and the new table beside the
+    // old pack. The journal goes last.
+    void remove() {
+        if (table.isOpen()) {
+            table.close();
+            platform::removeFile(tempTable);
+            platform::syncParentFolder(tempTable);
+        }
+        if (pack.isOpen()) {
+            pack.close();
+            platform::removeFile(tempPack);
+        }
+        if (journal.isOpen()) {
+            journal.close();
+            platform::removeFile(journalPath);
+        }
+    }
+};
+
+// The journal's first lines, synced with the folder entry before any other file of
+// the save is created: every file a save leaves lies beside its journal.
+MaybeFailure beginJournal(SaveFiles& files, const std::string& target) {
+    files.journal = createTemporary(files.journalPath);
+    if (!files.journal) return fileFailure(ErrorCode::TableCreate, files.journalPath, files.journal.openError());
+    const std::string text = journalBeginning(platform::fileNamePart(target));
+    if (!files.journal.writeAll(text.data(), text.size()) || !files.journal.sync())
+        return fileFailure(ErrorCode::TableWrite, files.journalPath, files.journal.lastError());
+    if (!platform::syncParentFolder(target)) return fileFailure(ErrorCode::TableWrite, files.journalPath, errno);
+    return std::nullopt;
+}
+
+// The commit: the new files' entries synced, then the line that names the new table
+// and the pack it describes (the new pack, or the pack left as it is), synced.
+MaybeFailure commitJournal(SaveFiles& files, const std::string& target, const std::string& pack, bool rebuild) {
+    JournalCommit commit;
+    int error = 0;
+    const std::optional<Fingerprint> table = fingerprintOf(files.tempTable, error);
+    if (!table) return fileFailure(ErrorCode::TableWrite, files.tempTable, error);
+    commit.table = *table;
+    const std::string packFile = rebuild ? files.tempPack : pack;
+    if (rebuild || platform::fileExists(pack)) {
+        const std::optional<Fingerprint> packPrint = fingerprintOf(packFile, error);
+        if (!packPrint) return fileFailure(rebuild ? ErrorCode::ImageWrite : ErrorCode::ContentRead, packFile, error);
+        commit.pack = *packPrint;
+        commit.packName = platform::fileNamePart(pack);
+    }
+    if (!platform::syncParentFolder(target)) return fileFailure(ErrorCode::TableWrite, files.journalPath, errno);
+    const std::string line = journalCommitLine(commit);
+    if (!files.journal.writeAll(line.data(), line.size()) || !files.journal.sync())
+        return fileFailure(ErrorCode::TableWrite, files.journalPath, files.journal.lastError());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -173,13 +260,13 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
     // file is created.
     if (rebuild && packSize >= kPackLimit) return saveFailure(ErrorCode::PackTooLarge);
 
-    // An earlier save of this pair that stopped half-way is finished (or undone)
-    // first: its NAME.$t$ must not be taken later for a file of this save.
-    recoverInterruptedSave(target);
-
+    // ---- Prepare: everything the renames need, before anything is written ----------
+    if (MaybeFailure failure = settleStoppedSave(target)) return failure;
     const std::string targetPack = targetPackFor(target, source, sourcePack);
-    const std::string tempPack = tempPackPathFor(target);
-    const std::string tempTable = tempTablePathFor(target);
+    if (MaybeFailure failure = checkTarget(target)) return failure;
+    if (rebuild) {
+        if (MaybeFailure failure = checkTarget(targetPack)) return failure;
+    }
 
     // The files being replaced stay locked from here until the new ones are in place,
     // and the new ones are locked from their creation until the save ends (a lock goes
@@ -205,59 +292,78 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
         if (MaybeFailure failure = options.beforeWriting()) return failure;
     }
 
-    platform::LockedFile newPack;
+    // ---- Write: the journal, the new pack, the new table ----------------------------
+    SaveFiles files;
+    files.journalPath = journalPathFor(target);
+    files.tempPack = tempPackPathFor(target);
+    files.tempTable = tempTablePathFor(target);
+    // Any failure from here to the commit takes back what was written; the records get
+    // their offsets back.
+    const auto undo = [&](Failure failure) -> MaybeFailure {
+        files.remove();
+        restoreOffsets(table, previousOffsets);
+        return failure;
+    };
+    if (MaybeFailure failure = beginJournal(files, target)) return undo(*failure);
     if (rebuild) {
         platform::LockedFile* heldSource = sourceIsTargetPack && targetPackLock.isOpen() ? &targetPackLock : nullptr;
-        if (MaybeFailure failure = writePack(table, sourcePack, heldSource, tempPack, options, newPack)) return failure;
+        if (MaybeFailure failure = writePack(table, sourcePack, heldSource, files.tempPack,
+                                             platform::accessOf(targetPack), options, files.pack))
+            return undo(*failure);
         std::uint32_t running = options.minOffset;
         for (int i = 0; i < count; ++i) {
             table.setPackOffset(i, running);
             running += table.storedLength(i);  // below 2^32 by the check above
         }
     }
+    if (MaybeFailure failure =
+            writeTable(table, files.tempTable, platform::accessOf(target), options.recompress, files.table))
+        return undo(*failure);
 
-    // Both new files are complete and synced before either is renamed, so a save that
-    // stops between the two renames leaves a whole new table in NAME.$t$, which the
-    // next load of the table puts in place (recoverInterruptedSave).
-    platform::LockedFile newTable;
-    if (MaybeFailure failure = writeTable(table, tempTable, options.recompress, newTable)) {
-        if (rebuild) {
-            newPack.close();
-            platform::removeFile(tempPack);
-            restoreOffsets(table, previousOffsets);
-        }
-        return failure;
+    // ---- Commit ---------------------------------------------------------------------
+    // The source may have been written to while it was copied, and the targets may have
+    // changed while the files were written: both are checked once more, last thing
+    // before the journal's commit line.
+    if (options.beforeCommit) {
+        if (MaybeFailure failure = options.beforeCommit()) return undo(*failure);
     }
+    if (MaybeFailure failure = checkTarget(target)) return undo(*failure);
+    if (rebuild) {
+        if (MaybeFailure failure = checkTarget(targetPack)) return undo(*failure);
+    }
+    if (MaybeFailure failure = commitJournal(files, target, targetPack, rebuild)) return undo(*failure);
 
     if (rebuild) {
-        // rename() replaces the old pack in one step; it is never deleted first.
-        if (!platform::renameFile(tempPack, targetPack)) {
+        // rename() replaces the old pack in one step; it is never deleted first. Until
+        // the rename is on disk, the new pack still lies in NAME.$p$, which tells the
+        // recovery that nothing was renamed.
+        if (!platform::renameFile(files.tempPack, targetPack)) {
             const int error = errno;
-            // The table first: NAME.$t$ alone would be taken for a save that got past
-            // this rename.
-            platform::removeFile(tempTable);
-            platform::removeFile(tempPack);
-            restoreOffsets(table, previousOffsets);
-            return fileFailure(ErrorCode::PackReplace, targetPack, error);
+            return undo(fileFailure(ErrorCode::PackReplace, targetPack, error));
         }
-        // The new pack's name is on disk before the table that describes it is put in
-        // place: after a power loss the pair is the old one (NAME.$p$ and NAME.$t$
-        // still there), or the new pack with the new table waiting in NAME.$t$, never
-        // the new table beside the old pack.
-        platform::syncParentFolder(targetPack);
+        // The table follows only once the pack's new name is on disk: a power loss can
+        // then leave the old pair (NAME.$p$ still there) or the new pack with its table
+        // waiting, never the new table beside the old pack.
+        if (!platform::syncParentFolder(targetPack)) {
+            // Whether the pack's rename will survive a power loss is unknown: the table
+            // waits, with the journal, for the next load to judge.
+            const int error = errno;
+            for (int i = 0; i < count; ++i) {
+                if (!table.stagedPath(i).empty() || !sourceIsTargetPack)
+                    table.setPackOffset(i, previousOffsets[std::size_t(i)]);
+            }
+            return fileFailure(ErrorCode::TableReplacedLater, target, error);
+        }
     }
 
-    if (!platform::renameFile(tempTable, target)) {
+    if (!platform::renameFile(files.tempTable, target)) {
         const int error = errno;
-        if (!rebuild) {
-            // Nothing was replaced: the pair on disk is the old one, still consistent.
-            platform::removeFile(tempTable);
-            return fileFailure(ErrorCode::TableReplace, target, error);
-        }
+        // Nothing was replaced: the pair on disk is the old one, still consistent.
+        if (!rebuild) return undo(fileFailure(ErrorCode::TableReplace, target, error));
         // The new pack is in place but the old table is still beside it. Nothing may be
         // lost, so:
-        // - NAME.$t$, the complete table of the new pack, stays on disk; loading can
-        //   recover the pair from it.
+        // - NAME.$t$, the complete table of the new pack, stays on disk with the journal
+        //   that proves it; loading puts it in place.
         // - The staged files and their references stay, and staged members keep pack
         //   offset 0, so they are still read from their staged files.
         // - Unstaged members keep the new offsets when the replaced pack was the source
@@ -272,11 +378,15 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
         // message says rather than that nothing was saved.
         return fileFailure(ErrorCode::TableReplacedLater, target, error);
     }
-    // Both renames are done and cannot be taken back; a failed folder sync only means
-    // they may not survive a power loss, which no error box could change now.
-    platform::syncParentFolder(target);
-    newTable.close();
-    newPack.close();
+    // Both renames are done and cannot be taken back. The journal goes once they are on
+    // disk; when the folder cannot be synced it stays, and the next load removes it.
+    if (platform::syncParentFolder(target)) {
+        files.journal.close();
+        platform::removeFile(files.journalPath);
+    }
+    files.journal.close();
+    files.table.close();
+    files.pack.close();
     targetTableLock.close();
     targetPackLock.close();
 

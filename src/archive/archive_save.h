@@ -3,6 +3,15 @@
 // and a new table NAME.$t$, each synced and then renamed over NAME.pp and NAME.tbl.
 // The old pair is never deleted first, and staged files are deleted only after the
 // pair is in place.
+//
+// A save is in two phases. It first checks everything the renames need (a stopped
+// save of the pair dealt with, the files it replaces regular files this user may
+// replace and not read-only, the source unchanged) and writes its files under their
+// temporary names, beside a journal (NAME.$j$, save_journal.h). Only when all of that
+// holds, and the source is once more found unchanged, does it commit: the journal
+// names the new table and the pack it describes, and the two renames follow, the
+// pack's first. A save that stops anywhere leaves the old pair or what the journal
+// proves to be the new one (save_recovery.h).
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +43,11 @@ struct SaveOptions {
     // (the caller checks there that the source pair is still the one it loaded); a
     // failure stops the save with nothing written.
     std::function<MaybeFailure()> beforeWriting;
+    // Runs once the new files are complete and synced, immediately before the first
+    // rename (the caller checks there once more that the source pair is unchanged: it
+    // may have been written to while it was copied); a failure stops the save, which
+    // then removes what it wrote and leaves the pair on disk as it was.
+    std::function<MaybeFailure()> beforeCommit;
     // Runs after each staged file deleted once the pair is in place (the window lets
     // its events run there: a save of many staged members deletes many files).
     std::function<void()> afterEachStagedRemoved;
@@ -55,8 +69,12 @@ bool packRebuildNeeded(const TableImage& table, const std::string& target,
 // the pack of `source` ("" when there is none). On success the records address the
 // new pack and no staged file is left. On failure the table, its staged files and
 // the pair on disk are as they were (title "ファイルの保存"); a save stopped by
-// afterEachMember fails with Cancelled. One exception: TableReplacedLater, the new pack
-// is in place and its table waits in NAME.$t$ for the next load to put it in place.
+// afterEachMember fails with Cancelled. Refusals before anything is written:
+// ReadOnlyTarget and TargetNotReplaceable (naming the file), SaveUnproven and
+// SaveUnfinished (a stopped save of the target that cannot be settled), TableReplace
+// or PackReplace (a file held by another copy). One exception to "as they were":
+// TableReplacedLater, the new pack is in place and its table waits in NAME.$t$,
+// proven by the journal, for the next load to put it in place.
 MaybeFailure saveArchive(TableImage& table, const std::string& target,
                          const std::string& source, const SaveOptions& options);
 

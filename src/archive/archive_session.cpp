@@ -9,6 +9,7 @@
 #include "archive/span_copy.h"
 #include "archive/table_file.h"
 #include "platform/file_copy.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 
@@ -18,20 +19,25 @@ namespace {
 Failure addFailure(ErrorCode code) { return Failure{code, Operation::AddFile}; }
 Failure saveFailure(ErrorCode code) { return Failure{code, Operation::SaveFile}; }
 
-// Loads a table and the identity of the file it was read from. A table replaced while
-// it was read is read again, so the identity is always that of the bytes loaded.
+// Loads a table and the identities of its pair. The pair must be the same before and
+// after the table is read: a pair replaced meanwhile (a table, or a pack, renamed into
+// place by another program) is read again, so the identities are always those of the
+// table loaded and the pack it describes.
 struct Loaded {
     LoadResult result;
-    platform::FileIdentity identity;
+    platform::FileIdentity table;
+    platform::FileIdentity pack;
 };
 
 Loaded loadWithIdentity(const std::string& path) {
     Loaded loaded;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const platform::FileIdentity before = platform::identityOf(path);
+        const platform::FileIdentity tableBefore = platform::identityOf(path);
+        const platform::FileIdentity packBefore = platform::identityOf(packPathFor(path));
         loaded.result = loadTableFile(path);
-        loaded.identity = platform::identityOf(path);
-        if (loaded.result.failure || before == loaded.identity) break;
+        loaded.table = platform::identityOf(path);
+        loaded.pack = platform::identityOf(packPathFor(path));
+        if (loaded.result.failure || (tableBefore == loaded.table && packBefore == loaded.pack)) break;
     }
     return loaded;
 }
@@ -142,8 +148,8 @@ MaybeFailure ArchiveSession::open(const std::string& path) {
         return Failure{ErrorCode::OutOfMemory, Operation::OpenFile};
     }
     becomeOpen(std::move(table), path, path);
-    sourceTableIdentity_ = loaded.identity;
-    sourcePackIdentity_ = platform::identityOf(sourcePack_);
+    sourceTableIdentity_ = loaded.table;
+    sourcePackIdentity_ = loaded.pack;
     return std::nullopt;
 }
 
@@ -203,12 +209,19 @@ MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQue
     std::string uncut;
     if (MaybeFailure failure = memberNameForPath(path, name, &uncut)) return failure;
 
+    // A FIFO or a device has no bytes to keep: refused by name, before any question,
+    // and never waited on.
+    if (platform::fileKindOf(path) == platform::FileKind::Other)
+        return withCause(addFailure(ErrorCode::NotRegularFile), path, platform::kNotRegularFile);
+
     int index = findMember(name);
     if (index >= 0 && mayReplace && !mayReplace(uncut)) return std::nullopt;
 
     // The file as it is now, after any question: its size is taken from the open file,
     // and exactly that file is copied.
     platform::LockedFile source = platform::LockedFile::openForReading(path);
+    if (!source && source.openError() == platform::kNotRegularFile)
+        return withCause(addFailure(ErrorCode::NotRegularFile), path, source.openError());
     if (!source) return withCause(saveFailure(ErrorCode::ContentOpen), path, source.openError());
     const long long size = source.size();
     if (size < 0) return withCause(saveFailure(ErrorCode::ContentRead), path, source.lastError());
@@ -351,7 +364,11 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
     options.rebuildPack = removedPackedMembers_;
     options.afterEachMember = progress.afterEachMember;
     options.afterEachStagedRemoved = progress.afterEachStagedRemoved;
+    // The source pair is checked before anything is written, and again once the new
+    // files are complete, right before the first rename: another program may have
+    // written to it while its members were copied.
     options.beforeWriting = [this] { return checkSourceUnchanged(); };
+    options.beforeCommit = [this] { return checkSourceUnchanged(); };
     const std::string target = tablePath_;
     const std::string targetPack = targetPackFor(target, sourcePath_, sourcePack_);
     const bool sameSource = !sourcePath_.empty() && targetPack == sourcePack_;

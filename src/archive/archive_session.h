@@ -89,8 +89,8 @@ public:
     // comes before anything is opened or created; the file's size is taken when its
     // copy begins, and the staged file holds exactly the file as it was then: a file
     // that changes during the copy is refused. Failures (nothing changed, no staged
-    // file left): NameNotShiftJis, EmptyMemberName, FileTooLarge, StagedCreate,
-    // OutOfMemory (title of adding a file); and the copy's own failures, title of
+    // file left): NameNotShiftJis, EmptyMemberName, NotRegularFile (a FIFO, a device),
+    // FileTooLarge, StagedCreate, OutOfMemory (title of adding a file); and the copy's own failures, title of
     // saving a file (ContentOpen, ContentRead, ImageWrite, OutOfMemory), after which
     // the window also says that the staged file could not be made.
     MaybeFailure stageFile(const std::string& path, const ReplaceQuestion& mayReplace, StageOutcome& outcome);

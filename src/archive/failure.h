@@ -36,6 +36,10 @@ enum class ErrorCode {
     TableNotLoaded,       // a command line would save over a table that failed to load in the same run
     ListOverOpenArchive,  // the list export's target is the open archive's own table or pack
     ListOverArchive,      // the list export's target is the table or pack of another archive
+    SaveUnproven,         // a table waits from a stopped save, and nothing proves it belongs to the pack
+    ReadOnlyTarget,       // a file a save would replace is read-only
+    TargetNotReplaceable, // a file a save would replace cannot be replaced (a folder, another user's ...)
+    NotRegularFile,       // a file to add is not a regular file (a FIFO, a device)
 };
 
 // The operation whose words make the box title ("... - MoraPack").

@@ -15,3 +15,24 @@ std::string tableOfPair(const std::string& path) {
 }
 
 }  // namespace archive
+
+namespace archive {
+
+std::string packPathFor(const std::string& tablePath) {
+    return platform::resolveCaseInsensitive(platform::changeExtension(tablePath, ".pp"));
+}
+
+// The files of a save are always exactly named: a file that differs only in letter
+// case belongs to nobody we know of.
+std::string tempPackPathFor(const std::string& tablePath) { return platform::changeExtension(tablePath, ".$p$"); }
+
+std::string tempTablePathFor(const std::string& tablePath) { return platform::changeExtension(tablePath, ".$t$"); }
+
+std::string journalPathFor(const std::string& tablePath) { return platform::changeExtension(tablePath, ".$j$"); }
+
+bool isSaveFile(const std::string& path) {
+    const std::string extension = platform::asciiLower(platform::extensionOf(path));
+    return extension == ".$t$" || extension == ".$p$" || extension == ".$j$";
+}
+
+}  // namespace archive

@@ -16,4 +16,16 @@ bool isArchiveFile(const std::string& path);
 // only in letter case. The result need not exist.
 std::string tableOfPair(const std::string& path);
 
+// Sibling paths of a table path, the extension replaced. The pack is found whatever its
+// letter case (an existing sibling that differs only in case is taken when the exact
+// name does not exist); the files of a save (its new pack NAME.$p$, its new table
+// NAME.$t$ and its journal NAME.$j$) are exactly named.
+std::string packPathFor(const std::string& tablePath);
+std::string tempPackPathFor(const std::string& tablePath);
+std::string tempTablePathFor(const std::string& tablePath);
+std::string journalPathFor(const std::string& tablePath);
+// A file of a save in progress (NAME.$p$, NAME.$t$ or NAME.$j$, any letter case),
+// never the table of a pair.
+bool isSaveFile(const std::string& path);
+
 }  // namespace archive

@@ -55,8 +55,9 @@ struct StagingFileSystem {
     // create alone tells (it fails with EEXIST on a taken name), one system call
     // less per staged file.
     std::function<bool(const std::string& path)> exists;
-    std::function<platform::LockedFile(const std::string& path)> createExclusive =
-        platform::LockedFile::createExclusive;
+    std::function<platform::LockedFile(const std::string& path)> createExclusive = [](const std::string& path) {
+        return platform::LockedFile::createExclusive(path);
+    };
     std::function<bool(const std::string& path)> makeFolders = platform::makeFolders;
     std::function<bool(const std::string& path)> folderExists = platform::folderExists;
 };

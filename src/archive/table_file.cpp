@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <optional>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -10,6 +10,7 @@
 #include "archive/codec.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "archive/save_recovery.h"
 
 namespace archive {
 namespace {
@@ -132,13 +133,55 @@ LoadResult decodeTable(std::vector<std::uint8_t> fileBytes) {
     }
 }
 
-// Reads an open file whole. A file that ends early (it shrank since its size was
-// taken) leaves the rest of the bytes zero.
-MaybeFailure readWhole(platform::LockedFile& file, std::vector<std::uint8_t>& bytes) {
+// The most bytes a stream can take to describe `plain` bytes: the decoder writes at
+// most plain + 256 bytes (more is refused as an overflow), every item writes at least
+// one byte for each byte it takes, one flag byte leads each 8 items, and a flag byte
+// or a lone byte of a match may dangle at the end.
+std::uint64_t maxStreamBytes(std::uint64_t plain) {
+    const std::uint64_t written = plain + kSlackBytes;
+    return written + written / 8 + 4;
+}
+
+// The stream bytes that can be needed to describe the bucket slots (2048 plain bytes).
+constexpr std::size_t kBucketStreamBytes = 4 + kBucketAreaSize + kBucketAreaSize / 8 + 4;
+
+// The entry count that the bucket slots at the start of `fileBytes` claim, or nullopt
+// when the bytes end before the slots. The decoder shares its ring with every other
+// codec call (stored tables may read what an earlier call left in it), so this look
+// ahead gives the ring back as it found it.
+std::optional<std::uint64_t> claimedEntriesAtStart(std::vector<std::uint8_t> fileBytes) {
+    const RingBuffer saved = ringBuffer();
+    std::vector<std::uint8_t> plain(kBucketAreaSize, 0);
+    const DecodeResult decoded = decodeBlock(fileBytes.data(), fileBytes.size(), plain.data(), plain.size());
+    ringBuffer() = saved;
+    if (decoded.produced < kBucketAreaSize) return std::nullopt;
+    return claimedEntries(plain);
+}
+
+// Reads an open table file whole, after the checks its first bytes allow: a file
+// longer than any stream of the plain length its length word gives, or whose bucket
+// slots claim more records than that length holds, is refused before the rest of it
+// is read. A link to a file of gigabytes, or a stray file of random bytes, therefore
+// costs a few kilobytes, and the memory a table takes stays in proportion to it.
+MaybeFailure readTableBytes(platform::LockedFile& file, std::vector<std::uint8_t>& bytes) {
     const long long size = file.size();
     if (size < 0) return openFailure(ErrorCode::TableRead);
-    bytes.assign(std::size_t(size), 0);
-    std::size_t done = 0;
+    const std::uint64_t fileSize = std::uint64_t(size);
+    const std::size_t head = std::size_t(std::min<std::uint64_t>(fileSize, kBucketStreamBytes));
+    bytes.assign(head, 0);
+    if (!file.readExactly(bytes.data(), head)) return openFailure(ErrorCode::TableRead);
+    if (fileSize < 4) return openFailure(ErrorCode::TableRead);
+    const std::uint64_t plain = plainLength(bytes.data());
+    if (plain < kBucketAreaSize || fileSize - 4 > maxStreamBytes(plain) || plain > maxPlainLength(fileSize - 4))
+        return openFailure(ErrorCode::TableRead);
+    const std::optional<std::uint64_t> entries = claimedEntriesAtStart(bytes);
+    if (entries && kBucketAreaSize + std::uint64_t(kRecordSize) * *entries > plain)
+        return openFailure(ErrorCode::TableRead);
+
+    // A file that ends early (it shrank since its size was taken) leaves the rest of
+    // the bytes zero, which the decoding below refuses as a stream cut short.
+    bytes.resize(std::size_t(fileSize), 0);
+    std::size_t done = head;
     while (done < bytes.size()) {
         const std::size_t piece = std::min(bytes.size() - done, kReadPiece);
         const long long got = file.readSome(bytes.data() + done, piece);
@@ -149,113 +192,10 @@ MaybeFailure readWhole(platform::LockedFile& file, std::vector<std::uint8_t>& by
     return std::nullopt;
 }
 
-// The file a save wrote as NAME.$t$ is a whole table: it loads, which includes that its
-// stream describes its full plain length (so it was not cut short by a crash while it
-// was written). OutOfMemory when that cannot be told.
-MaybeFailure checkWholeTable(platform::LockedFile& file) {
-    try {
-        std::vector<std::uint8_t> bytes;
-        if (MaybeFailure failure = readWhole(file, bytes)) return failure;
-        return decodeTable(std::move(bytes)).failure;
-    } catch (const std::bad_alloc&) {
-        return openFailure(ErrorCode::OutOfMemory);
-    }
-}
-
-// A regular file at the path itself, not a link to one.
-bool isRegularFile(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::regular;
-}
-
-bool heldElsewhere(const platform::LockedFile& file) {
-    return !file.isOpen() && (file.openError() == EWOULDBLOCK || file.openError() == EAGAIN);
-}
-
 }  // namespace
 
 LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes) {
     return decodeTable(std::move(fileBytes));
-}
-
-namespace {
-
-// recoverInterruptedSave; `renameError` receives the errno of a failed rename that
-// leaves the save Pending.
-Recovery recover(const std::string& tablePath, int& renameError) {
-    // The temporary files themselves are never the table of a pair.
-    const std::string extension = platform::asciiLower(platform::extensionOf(tablePath));
-    if (extension == ".$t$" || extension == ".$p$") return Recovery::Nothing;
-
-    const std::string tempTable = tempTablePathFor(tablePath);
-    const std::string tempPack = tempPackPathFor(tablePath);
-    // A save creates its temporary files as regular files of their own, never links: a
-    // link at either name (planted, or made by some other program) tells nothing about
-    // a save and is not followed; the next save removes it.
-    const bool haveTable = isRegularFile(tempTable);
-    const bool havePack = isRegularFile(tempPack);
-    if (!haveTable && !havePack) return Recovery::Nothing;
-
-    // A save holds its temporary files locked until it ends: files that another copy
-    // of the program holds belong to a save in progress, not to one that stopped.
-    platform::LockedFile newTable;
-    platform::LockedFile newPack;
-    if (haveTable) {
-        newTable = platform::LockedFile::openForReading(tempTable);
-        if (heldElsewhere(newTable)) return Recovery::Busy;
-    }
-    if (havePack) {
-        newPack = platform::LockedFile::openForReading(tempPack);
-        if (heldElsewhere(newPack)) return Recovery::Busy;
-    }
-
-    if (havePack) {
-        // The save stopped before its first rename: the old pair is whole. The table goes
-        // first, so that a crash in between never leaves NAME.$t$ alone beside the
-        // pack it does not describe.
-        if (haveTable && !platform::removeFile(tempTable)) return Recovery::Nothing;
-        platform::removeFile(tempPack);
-        platform::syncParentFolder(tablePath);
-        return Recovery::Discarded;
-    }
-
-    // NAME.$t$ alone: the new pack, when the save rebuilt it, is in place (or the save
-    // wrote only the table), so the new table completes the pair, if it is whole.
-    const MaybeFailure whole = checkWholeTable(newTable);
-    if (whole && whole->code == ErrorCode::OutOfMemory) return Recovery::Nothing;
-    if (whole) {
-        // Cut short while it was written: the pack was not rebuilt (or the table
-        // would have been complete before the pack was renamed), so the old table
-        // still describes it. Unless the old table does not load either: then the
-        // codec settings are not the ones the pair was written with, and nothing can
-        // be told; both stay for a run with the right settings.
-        newTable.close();
-        platform::LockedFile oldTable = platform::LockedFile::openForReading(tablePath);
-        if (heldElsewhere(oldTable)) return Recovery::Busy;
-        std::vector<std::uint8_t> oldBytes;
-        if (!oldTable || readWhole(oldTable, oldBytes) || loadTableFromBytes(std::move(oldBytes)).failure)
-            return Recovery::Nothing;
-        oldTable.close();
-        platform::removeFile(tempTable);
-        platform::syncParentFolder(tablePath);
-        return Recovery::Discarded;
-    }
-    // Not over a table that another copy is reading at this moment.
-    const platform::LockedFile oldTable = platform::LockedFile::openForReading(tablePath);
-    if (heldElsewhere(oldTable)) return Recovery::Busy;
-    if (!platform::renameFile(tempTable, tablePath)) {
-        renameError = errno;
-        return Recovery::Pending;
-    }
-    platform::syncParentFolder(tablePath);
-    return Recovery::Completed;
-}
-
-}  // namespace
-
-Recovery recoverInterruptedSave(const std::string& tablePath) {
-    int renameError = 0;
-    return recover(tablePath, renameError);
 }
 
 namespace {
@@ -269,7 +209,7 @@ LoadResult readTableFile(const std::string& path) {
             return result;
         }
         std::vector<std::uint8_t> bytes;
-        if (MaybeFailure failure = readWhole(file, bytes)) {
+        if (MaybeFailure failure = readTableBytes(file, bytes)) {
             LoadResult result;
             result.failure = withCause(*failure, path, file.lastError());
             return result;
@@ -286,30 +226,18 @@ LoadResult readTableFile(const std::string& path) {
 }  // namespace
 
 LoadResult loadTableFile(const std::string& path) {
-    int renameError = 0;
-    if (recover(path, renameError) == Recovery::Pending) {
+    const RecoveryResult recovery = recoverStoppedSave(path);
+    if (recovery.outcome == Recovery::Pending || recovery.outcome == Recovery::Unproven) {
         LoadResult result;
-        result.failure = withCause(openFailure(ErrorCode::SaveUnfinished), path, renameError);
+        result.failure = withCause(
+            openFailure(recovery.outcome == Recovery::Pending ? ErrorCode::SaveUnfinished : ErrorCode::SaveUnproven),
+            path, recovery.error);
         return result;
     }
     LoadResult result = readTableFile(path);
     // A malformed file has no system error; the path still says which file it is.
     if (result.failure && result.failure->path.empty()) result.failure->path = path;
     return result;
-}
-
-std::string packPathFor(const std::string& tablePath) {
-    return platform::resolveCaseInsensitive(platform::changeExtension(tablePath, ".pp"));
-}
-
-// The temporary files of a save are always exactly named: a file that differs only in
-// letter case belongs to nobody we know of.
-std::string tempPackPathFor(const std::string& tablePath) {
-    return platform::changeExtension(tablePath, ".$p$");
-}
-
-std::string tempTablePathFor(const std::string& tablePath) {
-    return platform::changeExtension(tablePath, ".$t$");
 }
 
 }  // namespace archive

@@ -14,6 +14,8 @@ FileIdentity identityOf(const std::string& path) {
     identity.size = std::uint64_t(info.st_size);
     identity.modifiedSeconds = std::int64_t(info.st_mtim.tv_sec);
     identity.modifiedNanoseconds = std::int64_t(info.st_mtim.tv_nsec);
+    identity.changedSeconds = std::int64_t(info.st_ctim.tv_sec);
+    identity.changedNanoseconds = std::int64_t(info.st_ctim.tv_nsec);
     return identity;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What tells whether a file on disk is still the one that was read: its device and
-// inode (a file renamed into its place is another file), its size and its
-// modification time (a file written in place).
+// inode (a file renamed into its place is another file), its size, its modification
+// time (a file written in place) and its change time, which the system sets on every
+// write and which, unlike the modification time, no program can set back.
 
 #include <cstdint>
 #include <string>
@@ -15,10 +16,13 @@ struct FileIdentity {
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
 
     bool operator==(const FileIdentity& other) const {
         return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
-               modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+               modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds &&
+               changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds;
     }
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/fault_injection.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -168,8 +169,8 @@ enum class Lock { Exclusive, None };
 // Opens a regular file. O_NONBLOCK keeps the open from hanging on a FIFO or a
 // device (the descriptor is then refused as not a regular file); it has no effect
 // on regular files and is cleared again all the same.
-int openRegular(const std::string& path, int flags, Lock lock, int& error) {
-    const int fd = sysOpen(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+int openRegular(const std::string& path, int flags, Lock lock, int& error, mode_t mode = 0666) {
+    const int fd = sysOpen(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
     if (fd < 0) {
         error = errno;
         return -1;
@@ -186,7 +187,7 @@ int openRegular(const std::string& path, int flags, Lock lock, int& error) {
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        error = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFile;
         sysClose(fd);
         return -1;
     }
@@ -242,11 +243,11 @@ LockedFile LockedFile::createOrTruncate(const std::string& path) {
     return file;
 }
 
-LockedFile LockedFile::createExclusive(const std::string& path) {
+LockedFile LockedFile::createExclusive(const std::string& path, unsigned permissions) {
     // O_EXCL also refuses a symbolic link at the path, dangling or not: the new file is
     // always a new entry of its own, never written through a link.
     int error = 0;
-    const int fd = openRegular(path, O_WRONLY | O_CREAT | O_EXCL, Lock::Exclusive, error);
+    const int fd = openRegular(path, O_WRONLY | O_CREAT | O_EXCL, Lock::Exclusive, error, mode_t(permissions & 0777));
     return LockedFile(fd, path, error);
 }
 

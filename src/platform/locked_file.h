@@ -23,12 +23,14 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
 
     // Opens an existing file for reading. Fails when it is missing, not a regular
-    // file, unreadable, or locked by another holder.
+    // file (openError() is then EISDIR or kNotRegularFile, file_status.h; a FIFO or a
+    // device is never waited on), unreadable, or locked by another holder.
     static LockedFile openForReading(const std::string& path);
     // Creates the file or empties an existing one, for writing.
     static LockedFile createOrTruncate(const std::string& path);
-    // Creates a new file for writing; fails when the name is taken (O_EXCL).
-    static LockedFile createExclusive(const std::string& path);
+    // Creates a new file for writing; fails when the name is taken (O_EXCL). The new
+    // file gets `permissions` (less what the user's umask takes away).
+    static LockedFile createExclusive(const std::string& path, unsigned permissions = 0666);
 
     bool isOpen() const { return fd_ >= 0; }
     explicit operator bool() const { return isOpen(); }

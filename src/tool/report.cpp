@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/pair_files.h"
 #include "platform/cp932.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 
 namespace tool {
@@ -74,6 +76,10 @@ Wording wordingFor(archive::ErrorCode code) {
     case ErrorCode::ListOverOpenArchive: return {"no list written over", "it is a file of the open archive"};
     case ErrorCode::ListOverArchive:
         return {"no list written over", "it is the table or pack of an archive"};
+    case ErrorCode::SaveUnproven: return {"cannot open", ""};
+    case ErrorCode::ReadOnlyTarget: return {"not saved over", "it is read-only"};
+    case ErrorCode::TargetNotReplaceable: return {"not saved over", ""};
+    case ErrorCode::NotRegularFile: return {"cannot add", "not a regular file"};
     }
     return {"failed on", ""};
 }
@@ -84,13 +90,17 @@ std::string failureText(const archive::Failure& failure, const std::string& subj
     const Wording wording = wordingFor(failure.code);
     const std::string& path = failure.path.empty() ? subject : failure.path;
     std::string text = wording.doing;
+    // The journal a save keeps beside the pair is written as part of the new table.
+    const bool journal = platform::asciiLower(platform::extensionOf(path)) == ".$j$";
+    if (journal && (failure.code == archive::ErrorCode::TableCreate || failure.code == archive::ErrorCode::TableWrite))
+        text = "cannot write the save's journal";
     if (!path.empty()) text += " " + path;
     std::vector<std::string> reasons;
     // Files are opened with an exclusive lock that is never waited for: a file in use
     // by another copy of the program fails with EWOULDBLOCK, whose own text ("Resource
     // temporarily unavailable") would not tell the user what is going on.
     if (failure.systemError == EWOULDBLOCK) reasons.push_back("in use by another program (locked)");
-    else if (failure.systemError != 0) reasons.push_back(std::strerror(failure.systemError));
+    else if (failure.systemError != 0) reasons.push_back(platform::errorText(failure.systemError));
     else if (*wording.why) reasons.push_back(wording.why);
     // The two failures of an interrupted save say where the new table waits.
     const std::string waiting = platform::changeExtension(path, ".$t$");
@@ -100,6 +110,11 @@ std::string failureText(const archive::Failure& failure, const std::string& subj
     if (failure.code == archive::ErrorCode::SaveUnfinished)
         reasons.push_back("an earlier save stopped with its new table in " + waiting +
                           ", which cannot be put in place");
+    if (failure.code == archive::ErrorCode::SaveUnproven)
+        reasons.push_back("a table waits in " + waiting + " from a save that stopped, and nothing proves that it belongs to " +
+                          archive::packPathFor(path) + "; " + path + ", the pack and " + waiting +
+                          " are left as they are (if the pair was restored or changed on purpose, remove " + waiting +
+                          " and " + archive::journalPathFor(path) + ")");
     for (std::size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? ": " : "; ") + reasons[i];
     return text;
 }

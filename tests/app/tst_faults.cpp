@@ -59,20 +59,33 @@ struct Expected {
 // there; the box says so.
 const QString kTableReplace = QString::fromStdString(archive::textFor(archive::ErrorCode::TableReplacedLater));
 
-// The error box of a save whose operation `kind` on `file` fails ("" when the save
-// can do without it: the locks taken on the pair being replaced, since only a holder
-// elsewhere stops the save; the in-kernel copy, since the buffered copy takes over;
-// the folder syncs).
-QString saveFailureText(const QString& kind, const QString& file) {
+// The error box of a save whose operation `kind` on `file` fails, `seen` earlier
+// operations of that kind on that file ("" for a folder: the pair's folder) having
+// gone well; "" when the save can do without it: the locks taken on the pair being
+// replaced, since only a holder elsewhere stops the save; the in-kernel copy, since
+// the buffered copy takes over; the folder sync after both renames, which come what
+// may are done.
+QString saveFailureText(const QString& kind, const QString& file, int seen) {
     const bool staged = file.startsWith("Te") && file.endsWith(".$$$");
     if (staged && kind == "open") return "実体ファイルが開けません。";
     if ((staged || file == "a.pp") && kind == "read") return "実体ファイルが読み込めません。";
-    if (file == "a.$p$" && kind == "open") return "イメージファイルが作成出来ません。";
-    if (file == "a.$p$" && (kind == "write" || kind == "fsync")) return "イメージファイルに書き込めません。";
-    if (file == "a.$t$" && kind == "open") return "テーブルファイルが作成出来ません。";
-    if (file == "a.$t$" && (kind == "write" || kind == "fsync")) return "テーブルファイルに書き込めません。";
+    // The journal: its creation, its lines; the new files: their creation, their bytes,
+    // and the reading back of what was written for the journal's commit line.
+    if ((file == "a.$j$" || file == "a.$t$") && kind == "open" && seen == 0) return "テーブルファイルが作成出来ません。";
+    if (file == "a.$p$" && kind == "open" && seen == 0) return "イメージファイルが作成出来ません。";
+    if ((file == "a.$j$" || file == "a.$t$") && (kind == "open" || kind == "read" || kind == "write" || kind == "fsync"))
+        return "テーブルファイルに書き込めません。";
+    if (file == "a.$p$" && (kind == "open" || kind == "read" || kind == "write" || kind == "fsync"))
+        return "イメージファイルに書き込めません。";
     if (file == "a.$p$" && kind == "rename") return "イメージファイルを置き換えられません。";
     if (file == "a.$t$" && kind == "rename") return kTableReplace;
+    // The pair's folder (opened, then synced) is synced after the journal begins and
+    // before it commits (a failure takes the save back), after the pack's rename (the
+    // table then waits, proven by the journal) and after the table's.
+    if (file.isEmpty() && (kind == "open" || kind == "fsync")) {
+        if (seen < 2) return "テーブルファイルに書き込めません。";
+        if (seen == 2) return kTableReplace;
+    }
     return {};
 }
 
@@ -103,7 +116,7 @@ Expected expectationFor(const testsupport::Operation& op, int seen) {
     if (file == "x.bmp" && kind == "read") return addFails({kSave + "実体ファイルが読み込めません。", kStagedCreate});
     if (staged && kind == "write" && seen == 0) return addFails({kSave + "イメージファイルに書き込めません。", kStagedCreate});
     // The save.
-    const QString text = saveFailureText(kind, file);
+    const QString text = saveFailureText(kind, file, seen);
     if (!text.isEmpty()) {
         e.boxes = QStringList{kSave + text, kUnsaved};
         e.archive = text == kTableReplace ? kNew : kOld;
@@ -136,7 +149,7 @@ void FaultsTest::everyFailureOfAddAndSaveIsReported() {
     std::set<QString> boxesSeen;
     int failures = 0;
     for (const testsupport::Operation& op : testsupport::operationsOf(traced)) {
-        const int earlier = seen[{op.kind, op.file}]++;
+        const int earlier = seen[{op.kind, op.file.isEmpty() ? op.path : op.file}]++;
         if (op.kind == "unlink") continue;  // a staged file that cannot be deleted is left over, nothing more
         const Expected expected = expectationFor(op, earlier);
         if (!expected.inScope) continue;
@@ -271,11 +284,14 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
     }
 
     int failed = 0;
+    // Folders are counted by their path: the pair's folder apart from the program's.
+    std::map<std::pair<QString, QString>, int> seen;
     for (const testsupport::Operation& op : operations) {
+        const int earlier = seen[{op.kind, op.file.isEmpty() ? op.path : op.file}]++;
         if (op.kind == "unlink") continue;
         const QString rules = QString("fail:%1:%2:EIO").arg(op.kind).arg(op.number);
         const QString what = rules + " (" + op.path + ")";
-        const QString expected = saveFailureText(op.kind, op.file);
+        const QString expected = saveFailureText(op.kind, op.file, earlier);
         auto fixture = windowWithAddedFile();
         QVERIFY(fixture);
         TMainForm& form = *fixture->form;

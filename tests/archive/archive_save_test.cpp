@@ -342,8 +342,21 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
              fs::create_directories(t.path("a.$t$/inside"));
          },
          ErrorCode::TableCreate},
-        {"the target pack cannot be replaced", "b.tbl",
-         [](ArchiveSaveTest& t) { fs::create_directories(t.path("b.pp/inside")); }, ErrorCode::PackReplace},
+        // What the renames need is checked before anything is written.
+        {"a folder stands at the target pack", "b.tbl",
+         [](ArchiveSaveTest& t) { fs::create_directories(t.path("b.pp/inside")); }, ErrorCode::TargetNotReplaceable},
+        {"a folder stands at the target table", "b.tbl",
+         [](ArchiveSaveTest& t) { fs::create_directories(t.path("b.tbl/inside")); }, ErrorCode::TargetNotReplaceable},
+        {"the table is read-only", "a.tbl", [](ArchiveSaveTest& t) { fs::permissions(t.path("a.tbl"), fs::perms(0444)); },
+         ErrorCode::ReadOnlyTarget},
+        {"the pack is read-only", "a.tbl", [](ArchiveSaveTest& t) { fs::permissions(t.path("a.pp"), fs::perms(0444)); },
+         ErrorCode::ReadOnlyTarget},
+        {"the other table of a save as is read-only", "b.tbl",
+         [](ArchiveSaveTest& t) {
+             testsupport::writeFile(t.path("b.tbl"), "b's table");
+             fs::permissions(t.path("b.tbl"), fs::perms(0444));
+         },
+         ErrorCode::ReadOnlyTarget},
         {"stopped after the second member", "a.tbl", [](ArchiveSaveTest& t) { t.cancelAfter_ = 2; },
          ErrorCode::Cancelled},
         {"a save as stopped after the last member", "b.tbl", [](ArchiveSaveTest& t) { t.cancelAfter_ = 6; },
@@ -424,10 +437,12 @@ TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
         const auto filesBefore = snapshot(dir_.path());
         const auto entriesBefore = testsupport::entriesOf(table);
 
+        // Told as the target being in use by another program.
         const archive::MaybeFailure failure = archive::saveArchive(table, path("b.tbl"), path("a.tbl"), options(table));
-        EXPECT_EQ(failure, saveFailure(held == "b.$p$" ? ErrorCode::ImageCreate : ErrorCode::TableCreate));
+        EXPECT_EQ(failure, saveFailure(ErrorCode::TableReplace));
         if (failure) {
-            EXPECT_EQ(failure->path, path(held));
+            EXPECT_EQ(failure->path, path("b.tbl"));
+            EXPECT_EQ(failure->systemError, EWOULDBLOCK);
         }
         EXPECT_EQ(snapshot(dir_.path()), filesBefore);
         EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
@@ -553,15 +568,16 @@ TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
         TableImage table = openPair("a.tbl", {"LEAD", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 1});
         stage(table, "staged member", "staged bytes");
         const std::string target = sameName ? "a.tbl" : "b.tbl";
-        if (sameName) fs::remove(path("a.tbl"));
-        fs::create_directories(path(target + "/inside"));  // rename() cannot replace it
         const std::string oldPack = testsupport::readFile(path("a.pp"));
         const auto entriesBefore = testsupport::entriesOf(table);
         const auto stagedBefore = stagedPaths(table);
 
-        // Saved in part, and said so: the next load finishes the save.
+        // Saved in part, and said so: the next load finishes the save. (The second
+        // rename of the save, the table's, is refused.)
+        platform::faults::configure("fail:rename:2:EIO");
         EXPECT_EQ(archive::saveArchive(table, path(target), path("a.tbl"), options(table)),
                   saveFailure(ErrorCode::TableReplacedLater));
+        platform::faults::configure(nullptr);
 
         const std::string stem = target.substr(0, 1);
         const std::string newPack = testsupport::readFile(path(stem + ".pp"));
@@ -594,8 +610,7 @@ TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
             EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
         }
 
-        // Once the obstacle is gone, saving again completes the pair.
-        fs::remove_all(path(target));
+        // Saving again completes the pair.
         ASSERT_FALSE(archive::saveArchive(table, path(target), path("a.tbl"), options(table)));
         const std::string pack = testsupport::readFile(path(stem + ".pp"));
         expectPackDescribes(table, pack, 0);

@@ -16,6 +16,7 @@
 
 #include "archive/archive_save.h"
 #include "archive/codec.h"
+#include "archive/save_journal.h"
 #include "support/ArchiveBuilder.h"
 #include "platform/fault_injection.h"
 #include "platform/locked_file.h"
@@ -41,12 +42,24 @@ std::string describe(const Contents& contents) {
     return text;
 }
 
-// Names of the temporary files of a save in the folder.
+// Names of the files of a save in the folder.
 std::vector<std::string> tempFiles(const testsupport::TempFolder& dir) {
     std::vector<std::string> found;
     for (const std::string& name : dir.entries())
-        if (name.find(".$p$") != std::string::npos || name.find(".$t$") != std::string::npos) found.push_back(name);
+        if (name.find(".$p$") != std::string::npos || name.find(".$t$") != std::string::npos ||
+            name.find(".$j$") != std::string::npos)
+            found.push_back(name);
     return found;
+}
+
+// Every entry of the folder with its bytes (a link as "-> target").
+std::map<std::string, std::string> snapshotOf(const testsupport::TempFolder& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : dir.entries()) {
+        const fs::path entry = dir.file(name);
+        files[name] = fs::is_symlink(entry) ? "-> " + fs::read_symlink(entry).string() : testsupport::readFile(entry);
+    }
+    return files;
 }
 
 const Members kOld = {
@@ -75,109 +88,203 @@ public:
 
 // ---- The files a stopped save leaves ------------------------------------------------
 
-TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
+// The journal a save leaves beside a.tbl: its first lines, and with `committed` its
+// commit line naming a.$t$ and the pack `packFile` as they are on disk now, under the
+// pack name `packName` ("" for a pair without a pack).
+void writeJournal(const testsupport::TempFolder& dir, bool committed, const std::string& tableName = "a.tbl",
+                  const std::string& packName = "a.pp", const std::string& packFile = "a.pp") {
+    std::string text = archive::journalBeginning(tableName);
+    if (committed) {
+        archive::JournalCommit commit;
+        int error = 0;
+        commit.table = archive::fingerprintOf(dir.file("a.$t$"), error).value();
+        if (!packName.empty()) {
+            commit.packName = packName;
+            commit.pack = archive::fingerprintOf(dir.file(packFile), error).value();
+        }
+        text += archive::journalCommitLine(commit);
+    }
+    testsupport::writeFile(dir.file("a.$j$"), text);
+}
+
+TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
     const Members kNew = {{"alpha.bmp", "replaced"}, {"new.bmp", testsupport::patternBytes(4000, 7)}};
     // A table that the old pack still satisfies: what a save without pack rebuild writes.
     const Members kRenamed = {{"alpha.bmp", kOld[0].bytes}, {"beta.x", kOld[1].bytes}};
+    // A table of another pack altogether, left by some earlier save.
+    const Members kStale = {{"big.bin", testsupport::patternBytes(50000, 8)}};
 
     struct Case {
         const char* what;
-        // Leaves a.tbl/a.pp and the temporary files as a stopped save would.
+        // Leaves a.tbl/a.pp and the files of a save as a stopped save (or something
+        // else) would.
         std::function<void(CrashRecoveryTest&)> leave;
         Recovery expected;
         Contents loads;  // nullopt: a.tbl cannot be loaded
-        std::vector<std::string> remaining;  // temporary files left afterwards
+        std::vector<std::string> remaining;  // files of a save left afterwards
     };
-    auto newFiles = [&](CrashRecoveryTest&) { return testsupport::buildArchive(kNew, {"", {}, 0}); };
-    auto tableBytes = [](const testsupport::BuiltArchive& built) { return testsupport::encodeTable(built.table, true); };
+    auto built = [](const Members& members) { return testsupport::buildArchive(members, {"", {}, 0}); };
+    auto tableBytes = [](const testsupport::BuiltArchive& archive) { return testsupport::encodeTable(archive.table, true); };
+    auto renamedTable = [&] {
+        testsupport::BuiltArchive archive = testsupport::buildArchive(kOld, {"LEAD", {}, 0});
+        archive.table.markDeleted(archive.table.findByName("zeta.wav"));
+        archive.table.sortAndReindex();
+        archive.table.releaseRemoved(1);
+        return testsupport::encodeTable(archive.table, false);
+    };
     const Case cases[] = {
-        {"no temporary files", [](CrashRecoveryTest&) {}, Recovery::Nothing, contentsOf(kOld), {}},
-        {"stopped before the first rename",
-         [&](CrashRecoveryTest& t) {
-             const auto built = newFiles(t);
-             testsupport::writeFile(t.path("a.$p$"), built.pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
-         },
+        {"no files of a save", [](CrashRecoveryTest&) {}, Recovery::Nothing, contentsOf(kOld), {}},
+        // Not committed: nothing was renamed, whatever the save got to write.
+        {"stopped right after beginning its journal", [](CrashRecoveryTest& t) { writeJournal(t.dir_, false); },
          Recovery::Discarded, contentsOf(kOld), {}},
-        {"stopped while writing the table, after the pack",
-         [&](CrashRecoveryTest& t) {
-             const auto built = newFiles(t);
-             testsupport::writeFile(t.path("a.$p$"), built.pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built).substr(0, 9));
-         },
+        {"journal cut short at its creation", [](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$j$"), "MoraPa"); },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"stopped while writing the pack",
-         [&](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$p$"), newFiles(t).pack.substr(0, 100)); },
+         [&](CrashRecoveryTest& t) {
+             writeJournal(t.dir_, false);
+             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack.substr(0, 100));
+         },
          Recovery::Discarded, contentsOf(kOld), {}},
+        {"stopped before its commit, both new files whole",
+         [&](CrashRecoveryTest& t) {
+             writeJournal(t.dir_, false);
+             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+         },
+         Recovery::Discarded, contentsOf(kOld), {}},
+        {"table-only save cut short while writing",
+         [&](CrashRecoveryTest& t) {
+             writeJournal(t.dir_, false);
+             const std::string whole = renamedTable();
+             testsupport::writeFile(t.path("a.$t$"), whole.substr(0, whole.size() / 2));
+         },
+         Recovery::Discarded, contentsOf(kOld), {}},
+        {"commit line cut short",
+         [&](CrashRecoveryTest& t) {
+             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             writeJournal(t.dir_, true, "a.tbl", "a.pp", "a.$p$");
+             const std::string journal = testsupport::readFile(t.path("a.$j$"));
+             testsupport::writeFile(t.path("a.$j$"), journal.substr(0, journal.size() - 5));
+         },
+         Recovery::Discarded, contentsOf(kOld), {}},
+        // Committed, but the new pack is still under its temporary name: its rename never
+        // happened, and the table is renamed only after it.
+        {"committed, stopped before the pack's rename",
+         [&](CrashRecoveryTest& t) {
+             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             writeJournal(t.dir_, true, "a.tbl", "a.pp", "a.$p$");
+         },
+         Recovery::Discarded, contentsOf(kOld), {}},
+        // Committed, the pack in place: the new table is proven and completes the pair.
         {"stopped between the two renames",
          [&](CrashRecoveryTest& t) {
-             const auto built = newFiles(t);
-             testsupport::writeFile(t.path("a.pp"), built.pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
+             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             writeJournal(t.dir_, true);
          },
          Recovery::Completed, contentsOf(kNew), {}},
         {"table-only save stopped before its rename",
          [&](CrashRecoveryTest& t) {
-             testsupport::BuiltArchive built = testsupport::buildArchive(kOld, {"LEAD", {}, 0});
-             built.table.markDeleted(built.table.findByName("zeta.wav"));
-             built.table.sortAndReindex();
-             built.table.releaseRemoved(1);
-             testsupport::writeFile(t.path("a.$t$"), testsupport::encodeTable(built.table, false));
+             testsupport::writeFile(t.path("a.$t$"), renamedTable());
+             writeJournal(t.dir_, true);
          },
          Recovery::Completed, contentsOf(kRenamed), {}},
-        {"table-only save cut short while writing",
+        {"stopped after both renames, the journal left",
          [&](CrashRecoveryTest& t) {
-             const std::string whole = testsupport::encodeTable(testsupport::buildArchive(kRenamed, {"LEAD", {}, 0}).table, false);
-             testsupport::writeFile(t.path("a.$t$"), whole.substr(0, whole.size() / 2));
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
+             writeJournal(t.dir_, true);
+             fs::rename(t.path("a.$t$"), t.path("a.tbl"));
          },
-         Recovery::Discarded, contentsOf(kOld), {}},
-        {"table-only save that wrote nothing yet",
-         [](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$t$"), ""); }, Recovery::Discarded, contentsOf(kOld), {}},
-        {"a foreign file named like the new table",
-         [](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$t$"), testsupport::patternBytes(3000, 99)); },
-         Recovery::Discarded, contentsOf(kOld), {}},
+         Recovery::Nothing, contentsOf(kNew), {}},
         {"save under a new name stopped between the renames",
          [&](CrashRecoveryTest& t) {
              fs::remove(t.path("a.tbl"));
-             const auto built = newFiles(t);
-             testsupport::writeFile(t.path("a.pp"), built.pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
+             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             writeJournal(t.dir_, true);
          },
          Recovery::Completed, contentsOf(kNew), {}},
         {"save under a new name stopped before the first rename",
          [&](CrashRecoveryTest& t) {
              fs::remove(t.path("a.tbl"));
              fs::remove(t.path("a.pp"));
-             const auto built = newFiles(t);
-             testsupport::writeFile(t.path("a.$p$"), built.pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
+             writeJournal(t.dir_, false);
+             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
          },
          Recovery::Discarded, std::nullopt, {}},
-        // A save never makes its temporary files links: a link at either name is not
+        {"a save of an earlier version stopped before its first rename",
+         [&](CrashRecoveryTest& t) {
+             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+         },
+         Recovery::Discarded, contentsOf(kOld), {}},
+        // Nothing proves that the waiting table belongs to the pack on disk: table, pack
+        // and waiting table stay exactly as they are, and the table does not load.
+        {"a stale table waiting without a journal",
+         [&](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kStale))); },
+         Recovery::Unproven, std::nullopt, {"a.$t$"}},
+        {"a foreign file named like the new table",
+         [](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$t$"), testsupport::patternBytes(3000, 99)); },
+         Recovery::Unproven, std::nullopt, {"a.$t$"}},
+        {"the pair restored from a backup after a save stopped between its renames",
+         [&](CrashRecoveryTest& t) {
+             const std::string oldPack = testsupport::readFile(t.path("a.pp"));
+             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             writeJournal(t.dir_, true);
+             testsupport::writeFile(t.path("a.pp"), oldPack);
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}},
+        {"the pack changed in place after the save stopped",
+         [&](CrashRecoveryTest& t) {
+             std::string pack = built(kNew).pack;
+             testsupport::writeFile(t.path("a.pp"), pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             writeJournal(t.dir_, true);
+             pack[pack.size() / 2] ^= 1;
+             testsupport::writeFile(t.path("a.pp"), pack);
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}},
+        {"another table waiting in place of the one the journal names",
+         [&](CrashRecoveryTest& t) {
+             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             writeJournal(t.dir_, true);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kStale)));
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}},
+        {"a journal of another table's save",
+         [&](CrashRecoveryTest& t) {
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             writeJournal(t.dir_, true, "A.tbl", "A.pp");
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}},
+        // A save never makes its files links: a link at any of the names is not
         // followed, and tells nothing about a save.
         {"a link as the new pack beside a table waiting between the renames",
          [&](CrashRecoveryTest& t) {
-             const auto built = newFiles(t);
-             testsupport::writeFile(t.path("a.pp"), built.pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built));
+             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             writeJournal(t.dir_, true);
              testsupport::writeFile(t.path("elsewhere"), "someone else's file");
              fs::create_symlink(t.path("elsewhere"), t.path("a.$p$"));
          },
          Recovery::Completed, contentsOf(kNew), {"a.$p$"}},
         {"a link as the new table to a whole table elsewhere",
          [&](CrashRecoveryTest& t) {
-             testsupport::writeFile(t.path("other.tbl"), tableBytes(newFiles(t)));
+             testsupport::writeFile(t.path("other.tbl"), tableBytes(built(kNew)));
              fs::create_symlink(t.path("other.tbl"), t.path("a.$t$"));
          },
          Recovery::Nothing, contentsOf(kOld), {"a.$t$"}},
-        // A temporary file in another letter case is the save of another table (A.tbl
+        // A file of a save in another letter case is the save of another table (A.tbl
         // beside a.tbl on Linux), never one of a.tbl's.
-        {"temporary files in another letter case belong to another table",
-         [&](CrashRecoveryTest& t) {
-             const auto built = newFiles(t);
-             testsupport::writeFile(t.path("A.$T$"), tableBytes(built));
-         },
-         Recovery::Nothing, contentsOf(kOld), {}},
+        {"files of a save in another letter case belong to another table",
+         [&](CrashRecoveryTest& t) { testsupport::writeFile(t.path("A.$T$"), tableBytes(built(kNew))); }, Recovery::Nothing,
+         contentsOf(kOld), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,9 +292,18 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
         fs::create_directory(dir_.path());
         writePair("a.tbl", kOld);
         c.leave(*this);
+        const auto before = snapshotOf(dir_);
 
         EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), c.expected);
         EXPECT_EQ(tempFiles(dir_), c.remaining);
+        if (c.expected == Recovery::Unproven) {
+            // Nothing touched, and loading says so.
+            EXPECT_EQ(snapshotOf(dir_), before);
+            const archive::LoadResult refused = archive::loadTableFile(path("a.tbl"));
+            EXPECT_EQ(refused.failure, (archive::Failure{archive::ErrorCode::SaveUnproven, archive::Operation::OpenFile}));
+            EXPECT_EQ(snapshotOf(dir_), before);
+            continue;
+        }
         const Contents loaded = readPair(path("a.tbl"));
         EXPECT_EQ(describe(loaded), describe(c.loads));
         EXPECT_TRUE(loaded == c.loads);
@@ -196,53 +312,27 @@ TEST_F(CrashRecoveryTest, LoadingFinishesOrUndoesAStoppedSave) {
     }
 }
 
-// Codec settings other than the ones the pair was written with: neither the old table
-// nor NAME.$t$ loads, and nothing is decided until the right settings are back.
-TEST_F(CrashRecoveryTest, OtherCodecSettingsDecideNothing) {
+// The journal, not the codec settings, decides: a proven table is put in place also
+// while the settings cannot read it (the user starts without the game's codes), and
+// loading then fails on the table as it would on any table of the game.
+TEST_F(CrashRecoveryTest, CodecSettingsDoNotDecide) {
     writePair("a.tbl", kOld);
     const testsupport::BuiltArchive fresh = testsupport::buildArchive({{"new.bmp", "new"}}, {"", {}, 0});
     testsupport::writeFile(path("a.pp"), fresh.pack);
     testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(fresh.table, true));
+    writeJournal(dir_, true);
     const archive::CodecSettings written = archive::codecSettings();
 
     archive::codecSettings().masks.LengthCode ^= 0x00FF0000u;
-    EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Nothing);
-    EXPECT_TRUE(fs::exists(path("a.$t$")));
+    EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Completed);
+    EXPECT_FALSE(fs::exists(path("a.$t$")));
+    EXPECT_TRUE(archive::loadTableFile(path("a.tbl")).failure);
 
     archive::codecSettings() = written;
-    EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Completed);
     EXPECT_TRUE(readPair(path("a.tbl")) == contentsOf({{"new.bmp", "new"}}));
 }
 
-// A whole table always completes the pair, however its body ends: with a body code,
-// the decoder leaves a final partial word masked, and the items in it come out wrong.
-TEST_F(CrashRecoveryTest, EveryWholeTableIsPutInPlace) {
-    int partialWords = 0;
-    for (int count = 1; count <= 12; ++count) {
-        for (const bool lzss : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << count << " members, " << (lzss ? "LZSS" : "literal"));
-            fs::remove_all(dir_.path());
-            fs::create_directory(dir_.path());
-            writePair("a.tbl", kOld);
-            Members members;
-            for (int i = 0; i < count; ++i)
-                members.push_back({"m" + std::to_string(i * 7919 % 1000) + ".bmp", testsupport::patternBytes(i * 13 + 1, i)});
-            const testsupport::BuiltArchive built = testsupport::buildArchive(members, {"", {}, 0});
-            const std::string table = testsupport::encodeTable(built.table, lzss);
-            partialWords += (table.size() - 4) % 4 != 0;
-            testsupport::writeFile(path("a.pp"), built.pack);
-            testsupport::writeFile(path("a.$t$"), table);
-
-            EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Completed);
-            const Contents loaded = readPair(path("a.tbl"));
-            ASSERT_TRUE(loaded);
-            EXPECT_EQ(loaded->size(), members.size());
-        }
-    }
-    EXPECT_GT(partialWords, 0);
-}
-
-// A save stopped between its renames whose whole new table cannot be put in place:
+// A save stopped between its renames whose proven new table cannot be put in place:
 // the old table may not describe the new pack, so loading refuses it and says why,
 // leaving everything as it is; once the rename can happen, loading completes the save.
 TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
@@ -272,6 +362,7 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
         testsupport::writeFile(path("a.pp"), fresh.pack);
         const std::string newTable = testsupport::encodeTable(fresh.table, true);
         testsupport::writeFile(path("a.$t$"), newTable);
+        writeJournal(dir_, true);
         c.block(*this);
 
         const archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"));
@@ -289,22 +380,19 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
     }
 }
 
-// Temporary files that another running copy holds belong to a save in progress;
-// the table it is replacing is not touched either.
+// Files of a save that another running copy holds belong to a save in progress; the
+// table it is replacing is not touched either.
 TEST_F(CrashRecoveryTest, FilesHeldByAnotherCopyAreLeftAlone) {
     const testsupport::BuiltArchive fresh = testsupport::buildArchive({{"new.bmp", "new"}}, {"", {}, 0});
-    for (const std::string held : {"a.$t$", "a.$p$", "a.tbl"}) {
+    for (const std::string held : {"a.$j$", "a.$t$", "a.$p$", "a.tbl"}) {
         SCOPED_TRACE(held);
         fs::remove_all(dir_.path());
         fs::create_directory(dir_.path());
         writePair("a.tbl", kOld);
-        if (held != "a.$p$") {
-            // Between the renames of the other copy's save.
-            testsupport::writeFile(path("a.pp"), fresh.pack);
-        } else {
-            testsupport::writeFile(path("a.$p$"), fresh.pack);
-        }
+        const bool betweenRenames = held != "a.$p$";
+        testsupport::writeFile(path(betweenRenames ? "a.pp" : "a.$p$"), fresh.pack);
         testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(fresh.table, true));
+        writeJournal(dir_, true, "a.tbl", "a.pp", betweenRenames ? "a.pp" : "a.$p$");
         const std::string tableBefore = testsupport::readFile(path("a.tbl"));
         platform::LockedFile holder = platform::LockedFile::openForReading(path(held));
         ASSERT_TRUE(holder.isOpen());
@@ -472,6 +560,7 @@ TEST_F(CrashRecoveryTest, NextSaveFinishesAStoppedOneFirst) {
     const testsupport::BuiltArchive first = testsupport::buildArchive(kOther, {"", {}, 0});
     testsupport::writeFile(path("a.pp"), first.pack);
     testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(first.table, true));
+    writeJournal(dir_, true);
 
     // A new archive written over a.tbl, killed once its new pack is synced.
     TableImage fresh = TableImage::newEmpty();
@@ -484,7 +573,9 @@ TEST_F(CrashRecoveryTest, NextSaveFinishesAStoppedOneFirst) {
     fresh.sortAndReindex();
     EXPECT_EXIT(
         {
-            platform::faults::configure("kill:fsync:2");  // the folder sync of the recovery, then the new pack
+            // The folder sync of the recovery; the new journal and its folder entry; then
+            // the new pack.
+            platform::faults::configure("kill:fsync:4");
             archive::saveArchive(fresh, path("a.tbl"), "", archive::SaveOptions());
             std::exit(0);
         },

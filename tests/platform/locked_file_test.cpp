@@ -1,3 +1,4 @@
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST_F(LockedFileTest, OpenForReadingRefusesWhatIsNoRegularFile) {
         int error;
     } const cases[] = {
         {"sub", EISDIR},
-        {"fifo", EINVAL},  // must not hang waiting for a writer
+        {"fifo", platform::kNotRegularFile},  // must not hang waiting for a writer
         {"missing.bin", ENOENT},
         {"missing/inside.bin", ENOENT},
     };

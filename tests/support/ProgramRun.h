@@ -166,9 +166,9 @@ inline std::map<QString, QByteArray> snapshot(const QString& folder) {
     return files;
 }
 
-// The temporary files of a save (NAME.$p$, NAME.$t$) in `folder`.
+// The files of a save (NAME.$p$, NAME.$t$, its journal NAME.$j$) in `folder`.
 inline QStringList saveTempFiles(const QString& folder) {
-    return QDir(folder).entryList({"*.$p$", "*.$t$", "*.$P$", "*.$T$"}, QDir::Files);
+    return QDir(folder).entryList({"*.$p$", "*.$t$", "*.$j$", "*.$P$", "*.$T$", "*.$J$"}, QDir::Files);
 }
 
 // The staged files left in the program folder's staging folder.

@@ -222,7 +222,8 @@ TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
     // system's reason; one that stopped between the two renames says where the new
     // table waits.
     const std::vector<std::pair<std::string, std::string>> faults = {
-        {"fail:fsync:1:ENOSPC", "cannot write x.$p$: No space left on device"},
+        {"fail:fsync:1:ENOSPC", "cannot write the save's journal x.$j$: No space left on device"},
+        {"fail:fsync:3:ENOSPC", "cannot write x.$p$: No space left on device"},
         {"fail:rename:1:EROFS", "cannot put the new pack in place as x.pp: Read-only file system"},
         {"fail:rename:2:EIO",
          "cannot put the new table in place as x.tbl: Input/output error; the new pack is in place and the new "

@@ -1,0 +1,57 @@
+#pragma once
+// What an entry on disk is, and whether a save may put a new file in its place: the
+// checks a save makes before it writes anything, so that it never gets half-way and
+// then finds that its second file cannot follow the first.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/locked_file.h"
+
+namespace platform {
+
+// An error number of the program's own, beside errno's: the path names something
+// that is not a regular file (a FIFO, a device, a socket). Opening such a file is
+// refused without blocking.
+constexpr int kNotRegularFile = 0x10001;
+// The entry belongs to another user in a folder with the sticky bit (mode 1777, as
+// /tmp or a shared folder): only its owner may replace or remove it.
+constexpr int kStickyOtherOwner = 0x10002;
+
+// The reason an error number stands for ("Permission denied", "not a regular file").
+std::string errorText(int error);
+
+enum class FileKind { None, Regular, Folder, Other };
+// What the path names, links followed; None when nothing (or a dangling link) is there.
+FileKind fileKindOf(const std::string& path);
+
+// The permissions and group of a file a save replaces, which the new file keeps.
+struct FileAccess {
+    bool exists = false;
+    std::uint32_t mode = 0;  // permission bits (0777)
+    std::uint32_t group = 0;
+};
+// Of the file at the path, links followed.
+FileAccess accessOf(const std::string& path);
+// Gives a file the program has just created the permissions of `access` and, where
+// this user may set it, its group (a file replaced in a shared folder keeps who may
+// read it). False when the permissions could not be set.
+bool adoptAccess(LockedFile& file, const FileAccess& access);
+
+enum class Replaceable {
+    Yes,       // absent, or a regular file this user may replace in its folder
+    ReadOnly,  // a regular file that is read-only (no write permission for anybody, or
+               // none for this user): the user's "keep it as it is"
+    Refused,   // anything else; the error number says why
+};
+struct ReplaceCheck {
+    Replaceable verdict = Replaceable::Yes;
+    int error = 0;  // with Refused: EISDIR, kNotRegularFile, kStickyOtherOwner, EACCES ...
+};
+// Whether a new file may be renamed over the entry at `path` by this user: the entry
+// is absent or a regular file (a link to one counts as one; the rename replaces the
+// link), it is not read-only, its folder takes new files from this user, and in a
+// sticky folder this user owns the entry or the folder.
+ReplaceCheck checkReplaceable(const std::string& path);
+
+}  // namespace platform
