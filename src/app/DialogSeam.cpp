@@ -73,13 +73,14 @@ QStringList QtDialogSeam::openFiles(QWidget* parent, const FileDialog& dialog) {
 
 QString DialogSeam::saveFile(QWidget* parent, const FileDialog& dialog) {
     FileDialog showing = dialog;
-    for (;;) {
-        const QString chosen = showSaveDialog(parent, showing);
-        if (chosen.isEmpty()) return chosen;
-        // Back in the dialog, the user is where they were, with the name they typed.
-        showing.initialPath = chosen;
-        const std::string path = chosen.toStdString();
-        const QString shown = QDir::toNativeSeparators(chosen);
+    // A read-only file (or a write-protected folder) is refused, and an existing file
+    // is replaced only after a Yes: for the chosen file and every other file that is
+    // replaced with it. False sends the user back to the dialog.
+    const auto mayReplace = [&](const QString& file, bool askToCreate) {
+        const std::string path = file.toStdString();
+        const QString shown = QDir::toNativeSeparators(file);
+        const bool exists = platform::entryExists(path);
+        if (!askToCreate && !exists) return true;
         if (dialog.refuseReadOnly) {
             const platform::WriteProtection protection = platform::writeProtectionOf(path);
             if (protection != platform::WriteProtection::None) {
@@ -88,19 +89,29 @@ QString DialogSeam::saveFile(QWidget* parent, const FileDialog& dialog) {
                                ? QStringLiteral("%1 is read-only.\nChoose another file name.").arg(shown)
                                : QStringLiteral("%1\nThe folder is write-protected.\nChoose another folder.").arg(shown),
                            dialog.title, Icon::Warning, Buttons::Ok);
-                continue;
+                return false;
             }
         }
-        const bool exists = platform::entryExists(path);
         if (exists && dialog.confirmOverwrite &&
             messageBox(parent, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown), dialog.title,
                        Icon::Warning, Buttons::YesNo) != Answer::Yes)
-            continue;
+            return false;
         if (!exists && dialog.confirmCreate &&
             messageBox(parent, QStringLiteral("%1 does not exist.\nDo you want to create it?").arg(shown), dialog.title,
                        Icon::Warning, Buttons::YesNo) != Answer::Yes)
-            continue;
-        return chosen;
+            return false;
+        return true;
+    };
+    for (;;) {
+        const QString chosen = showSaveDialog(parent, showing);
+        if (chosen.isEmpty()) return chosen;
+        // Back in the dialog, the user is where they were, with the name they typed.
+        showing.initialPath = chosen;
+        if (!mayReplace(chosen, true)) continue;
+        bool accepted = true;
+        if (dialog.alsoReplaced)
+            for (const QString& other : dialog.alsoReplaced(chosen)) accepted = accepted && mayReplace(other, false);
+        if (accepted) return chosen;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 class DialogSeam {
@@ -31,6 +33,10 @@ public:
         bool confirmOverwrite = false;
         bool confirmCreate = false;
         bool refuseReadOnly = false;
+        // Other files that saving under the chosen name replaces as well (the other file
+        // of an archive pair): each one that exists is refused when read-only and asked
+        // about by its own name, as the chosen file is.
+        std::function<QStringList(const QString& chosen)> alsoReplaced;
     };
 
     virtual ~DialogSeam() = default;

@@ -125,6 +125,11 @@ int ArchiveSession::findMember(const std::string& name) {
     return found == index_.end() ? -1 : found->second;
 }
 
+std::vector<std::string> ArchiveSession::otherFilesReplacedBy(const std::string& path) const {
+    if (!sourcePath_.empty() && (path == sourcePath_ || platform::sameFile(path, sourcePath_))) return {};
+    return {targetPackFor(path, sourcePath_, sourcePack_)};
+}
+
 // ---- Opening and closing -----------------------------------------------------------
 
 void ArchiveSession::becomeOpen(std::unique_ptr<TableImage> table, const std::string& tablePath,

@@ -63,6 +63,10 @@ public:
     const std::string& sourcePath() const { return sourcePath_; }
     // Names the table file the next save writes (Save as); a failed save keeps it.
     void setTablePath(std::string path) { tablePath_ = std::move(path); }
+    // The files a save under the table `path` replaces besides that table: none when
+    // it is the table the archive was loaded from (the archive's own pair), otherwise
+    // the pack of exactly that name.
+    std::vector<std::string> otherFilesReplacedBy(const std::string& path) const;
     // The first bytes of the source pack that a save keeps in front of the members:
     // the smallest pack offset (0 while a member is staged), but never more than it
     // was when the pack was loaded or last written, so that the bytes of a deleted

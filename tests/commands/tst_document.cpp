@@ -644,6 +644,66 @@ private slots:
         if (list) QCOMPARE(testsupport::readFile(chosen).substr(0, 6), std::string("a.bmp,"));
         else QCOMPARE(int(testsupport::readArchive(chosen).size()), 3);
     }
+
+    // Save as replaces both files of the pair: whichever name was typed, the other file
+    // is asked about by its own name when it exists, and refused when it is read-only.
+    void saveAsAsksAboutTheOtherFileOfThePair_data() {
+        QTest::addColumn<QString>("chosen");       // the name typed in the dialog
+        QTest::addColumn<QString>("existing");     // the file of the pair that exists beforehand
+        QTest::addColumn<bool>("readOnly");        // ... and is read-only
+        QTest::addColumn<QStringList>("questions");  // the dialog's boxes, "%1" the folder
+        const QString create = QStringLiteral("%1y.tbl does not exist.\nDo you want to create it?");
+        QTest::newRow("y.tbl typed, y.pp there")
+            << "y.tbl" << "y.pp" << false
+            << QStringList{create, QStringLiteral("%1y.pp already exists.\nDo you want to replace it?")};
+        QTest::newRow("y.tbl typed, y.pp read-only")
+            << "y.tbl" << "y.pp" << true
+            << QStringList{create, QStringLiteral("%1y.pp is read-only.\nChoose another file name.")};
+        QTest::newRow("y.pp typed, y.tbl read-only")
+            << "y.pp" << "y.tbl" << true
+            << QStringList{QStringLiteral("%1y.pp does not exist.\nDo you want to create it?"),
+                           QStringLiteral("%1y.tbl is read-only.\nChoose another file name.")};
+        QTest::newRow("y.pp typed, y.tbl there")
+            << "y.pp" << "y.tbl" << false
+            << QStringList{QStringLiteral("%1y.pp does not exist.\nDo you want to create it?"),
+                           QStringLiteral("%1y.tbl already exists.\nDo you want to replace it?")};
+    }
+    void saveAsAsksAboutTheOtherFileOfThePair() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, existing);
+        QFETCH(bool, readOnly);
+        QFETCH(QStringList, questions);
+        WindowFixture f;
+        modifiedArchive(f, true);
+        const std::string other = f.path(existing);
+        testsupport::writeFile(other, "someone's file");
+        if (readOnly) QVERIFY(::chmod(other.c_str(), 0444) == 0);
+
+        // Yes to the first question; "No" (or the refusal's OK) to the second, which goes
+        // back to the dialog: Cancel there.
+        f.seam.saveAnswers.push_back(q(f.path(chosen)));
+        f.seam.saveAnswers.push_back(QString());
+        f.seam.saveDialogAnswers = {DialogSeam::Answer::Yes, DialogSeam::Answer::No};
+        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
+
+        QStringList shown;
+        for (const ScriptedSeam::Box& box : f.seam.saveDialogBoxes) shown << box.text;
+        QStringList expected;
+        for (const QString& question : questions) expected << question.arg(q(f.path("")));
+        QCOMPARE(shown, expected);
+        QCOMPARE(testsupport::readFile(other), std::string("someone's file"));
+        QVERIFY(!platform::fileExists(f.path(existing == "y.pp" ? "y.tbl" : "y.pp")));
+        QVERIFY(f.form->isModified());
+        QVERIFY(f.seam.boxes.empty());
+        if (readOnly) return;
+
+        // Yes to both: the pair is written.
+        f.seam.saveAnswers.push_back(q(f.path(chosen)));
+        f.seam.saveDialogAnswers = {DialogSeam::Answer::Yes, DialogSeam::Answer::Yes};
+        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
+        QVERIFY2(f.seam.boxes.empty(), qPrintable(f.seam.texts().join("; ")));
+        QCOMPARE(int(testsupport::readArchive(f.path("y.tbl")).size()), 3);
+    }
 };
 
 QTEST_MAIN(DocumentTest)

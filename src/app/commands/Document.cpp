@@ -193,6 +193,18 @@ void TMainForm::SaveAs1Click() {
     dialog.confirmOverwrite = true;
     dialog.confirmCreate = true;
     dialog.refuseReadOnly = true;
+    // The save replaces both files of the pair: the table when a pack's name was typed,
+    // and the pack beside the table.
+    dialog.alsoReplaced = [this](const QString& chosenName) {
+        const std::string chosenPath = chosenName.toStdString();
+        const std::string table = tablePathForChoice(chosenPath);
+        std::vector<std::string> files = session_.otherFilesReplacedBy(table);
+        if (table != chosenPath) files.insert(files.begin(), table);
+        QStringList others;
+        for (const std::string& file : files)
+            if (file != chosenPath) others << QString::fromStdString(file);
+        return others;
+    };
     const QString chosen = seam().saveFile(this, dialog);
     if (chosen.isEmpty()) return;
 
