@@ -29,6 +29,8 @@ using testsupport::Member;
 namespace {
 
 const std::vector<Member> kPair = {{"x.bin", "xxxx-bytes"}, {"y.bin", testsupport::patternBytes(3000, 2)}};
+// Another pair, whose pack is long enough to serve kPair's offsets too.
+const std::vector<Member> kOtherPair = {{"p.bin", testsupport::patternBytes(5000, 3)}, {"q.bin", "q"}};
 constexpr uid_t kOtherUser = 65534;  // nobody
 
 struct Outcome {
@@ -205,6 +207,26 @@ void RefusalsTest::refusedWithNothingChanged() {
         {"the source pack rewritten in place while it was copied", writeWork, "morapack-tool", {"add", "a.tbl", "g.txt"},
          Hold{"fsync", "a.$p$", [](const QString& folder) { rewriteInPlaceKeepingTimes(folder, "a.pp"); }}, false, 1,
          {changed}, nullptr},
+        // Not a refusal: the pair that lies there once the table is read is the one
+        // loaded, and saved, whole.
+        {"another pair renamed into place while the table is read",
+         [](const QString& folder) {
+             writeWork(folder);
+             testsupport::writeArchive(at(folder, "b.tbl"), kOtherPair);
+         },
+         "morapack-tool", {"add", "a.tbl", "g.txt"},
+         Hold{"read", "a.tbl",
+              [](const QString& folder) {
+                  QVERIFY(QFile::rename(folder + "/b.tbl", folder + "/a.tbl.new"));
+                  QVERIFY(::rename(at(folder, "a.tbl.new").c_str(), at(folder, "a.tbl").c_str()) == 0);
+                  QVERIFY(::rename(at(folder, "b.pp").c_str(), at(folder, "a.pp").c_str()) == 0);
+              }},
+         false, 0, {},
+         [](const QString& folder) {
+             std::vector<Member> expected = kOtherPair;
+             expected.insert(expected.begin(), {"g.txt", "added"});  // table order: by name
+             QVERIFY(testsupport::readArchive(at(folder, "a.tbl")) == expected);
+         }},
         {"a FIFO given as the table",
          [](const QString& folder) { QVERIFY(::mkfifo(at(folder, "f.tbl").c_str(), 0644) == 0); }, "morapack-tool",
          {"list", "f.tbl"}, {}, false, 1, {"cannot open the table f.tbl: not a regular file"}, nullptr},
@@ -267,10 +289,11 @@ void RefusalsTest::refusedWithNothingChanged() {
         for (const QString& text : c.said)
             QVERIFY2(outcome.errors.contains(text), qPrintable(QString(c.name) + ": " + outcome.errors));
         if (c.check) {
+            const bool failedBefore = QTest::currentTestFailed();
             c.check(folder);
-            if (QTest::currentTestFailed()) qWarning("in the case \"%s\"", c.name);
+            if (!failedBefore && QTest::currentTestFailed()) qWarning("in the case \"%s\"", c.name);
         }
-        if (c.hold) QVERIFY2(pairFiles(folder) == before, c.name);
+        if (c.hold && c.exitCode != 0) QVERIFY2(pairFiles(folder) == before, c.name);
         if (c.hold) QVERIFY2(testsupport::saveTempFiles(folder).isEmpty(), c.name);
         ::chmod(folder.toLocal8Bit().constData(), 0700);
     }

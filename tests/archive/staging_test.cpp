@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "archive/staging.h"
+
+#include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "support/TempFolder.h"
@@ -76,6 +78,14 @@ TEST(StagingNames, MemberNameDropsWindowsFoldersOfTheFileName) {
         // 表 is 0x95 0x5C in CP932: its second byte is no "\\".
         {"/in/\xE8\xA1\xA8.bmp", "\x95\x5C.bmp"},
         {"/in/a\\\xE8\xA1\xA8\\b.bmp", "b.bmp"},
+        // The edges of the CP932 lead-byte ranges 0x81-0x9F and 0xE0-0xFC (0xFC5C is no
+        // character): a second byte 0x5C there is no "\\"; after 0xDF, a single-byte
+        // katakana, it is one.
+        {"/in/x\\" + platform::cp932ToUtf8("\x81\x5C") + ".bmp", "\x81\x5C.bmp"},
+        {"/in/x\\" + platform::cp932ToUtf8("\x9F\x5C") + ".bmp", "\x9F\x5C.bmp"},
+        {"/in/x\\" + platform::cp932ToUtf8("\xE0\x5C") + ".bmp", "\xE0\x5C.bmp"},
+        {"/in/x\\" + platform::cp932ToUtf8("\xFB\x5C") + ".bmp", "\xFB\x5C.bmp"},
+        {"/in/x" + platform::cp932ToUtf8("\xDF") + "\\b.bmp", "b.bmp"},
         {"/in/name\\", ""},
         {"/in/c:", ""},
     };

@@ -235,6 +235,25 @@ private slots:
         QVERIFY(window.seam.boxes.empty());
     }
 
+    // The end marker is no member: its text is a name like any other.
+    void theEndMarkersTextIsAFreeName() {
+        WindowFixture window;
+        openArchive(window, kThree);
+        TMainForm& form = *window.form;
+        selectNames(form, {"b.bmp"});
+        RUN_RENAME(form, [](TRenameForm& d) {
+            retype(d, QStringLiteral("---EOF---"));
+            QTest::keyClick(d.Edit1, Qt::Key_Return);
+        });
+        QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
+        QCOMPARE(tableNames(form), (std::vector<std::string>{"---EOF---", "a.bmp", "c.bmp"}));
+        const QListWidget* list = form.controls().ListBox1;
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(3)->text(), QStringLiteral("---EOF---"));
+        QCOMPARE(selectedNames(form), std::set<std::string>{"---EOF---"});
+        QVERIFY(!list->item(3)->isSelected());
+    }
+
     void refusedNames_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");

@@ -156,6 +156,25 @@ TEST_F(ToolTest, UnsafeMemberNamesLandInsideTheChosenFolder) {
         EXPECT_EQ(readFile(file("deep/out/" + cases[i].second)), members[i].bytes) << cases[i].second;
 }
 
+// Two members that become one file name: the first is written, the second is
+// refused by name, with or without --overwrite (which replaces files that were there
+// before the run, never one the run itself wrote).
+TEST_F(ToolTest, TwoMembersOfOneFileNameNeverOverwriteEachOther) {
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"p/q.bmp", "first"}, {"p\\q.bmp", "second"}}));
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "--overwrite" : "without --overwrite");
+        std::filesystem::remove_all(file("out"));
+        std::vector<std::string> arguments{"extract", "x.tbl", "-C", "out"};
+        if (overwrite) arguments.push_back("--overwrite");
+        const ToolResult r = run(arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("p\\q.bmp: not written, another member of this run went to out/p_q.bmp"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(entries("out"), std::vector<std::string>{"p_q.bmp"});
+        EXPECT_EQ(readFile(file("out/p_q.bmp")), "first");
+    }
+}
+
 TEST_F(ToolTest, ExistingFilesAreKeptUnlessOverwriteAndLinksAreNeverFollowed) {
     testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "new a"}, {"b.bmp", "new b"}}));
     std::filesystem::create_directories(file("out"));
