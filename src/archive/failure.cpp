@@ -39,8 +39,8 @@ std::string textFor(ErrorCode code) {
     case ErrorCode::ListOverArchive:
         return "このファイルはアーカイブのテーブルファイルかイメージファイルのため、リストを保存できません。";
     case ErrorCode::SaveUnproven:
-        return "このアーカイブの保存が途中で止まっていますが、残っている新しいテーブルがイメージファイルと"
-               "合うことを確かめられないため開けません。ファイルはそのままにしてあります。";
+        return "このアーカイブの保存が途中で止まっていますが、残っている新しいテーブルがこのイメージファイルのものか"
+               "確かめられないため、何も変更しませんでした。ファイルはそのままにしてあります。";
     case ErrorCode::ReadOnlyTarget: return "読み取り専用のファイルは置き換えられないため、保存しませんでした。";
     case ErrorCode::TargetNotReplaceable: return "このファイルは置き換えられないため、保存しませんでした。";
     case ErrorCode::NotRegularFile: return "通常のファイルではないため追加できません。";

@@ -90,6 +90,9 @@ std::string failureText(const archive::Failure& failure, const std::string& subj
     const Wording wording = wordingFor(failure.code);
     const std::string& path = failure.path.empty() ? subject : failure.path;
     std::string text = wording.doing;
+    // A save refused by a stopped save's waiting table names the table it did not save over.
+    if (failure.code == archive::ErrorCode::SaveUnproven && failure.operation == archive::Operation::SaveFile)
+        text = "not saved over";
     // The journal a save keeps beside the pair is written as part of the new table.
     const bool journal = platform::asciiLower(platform::extensionOf(path)) == ".$j$";
     if (journal && (failure.code == archive::ErrorCode::TableCreate || failure.code == archive::ErrorCode::TableWrite))
