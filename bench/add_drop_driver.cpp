@@ -30,6 +30,12 @@
 
 namespace {
 
+// The codec the benchmark encodes and decodes with, as a run holds one.
+archive::Codec& benchCodec() {
+    static archive::Codec codec;
+    return codec;
+}
+
 // Bytes that differ from file to file, so nothing can be shared or compressed away.
 std::string contentFor(unsigned index, std::size_t bytes) {
     std::string content(bytes, '\0');
@@ -74,7 +80,7 @@ int makeArchive(const std::string& tablePath, unsigned members, std::size_t byte
     }
     const std::size_t n = table.used() + archive::kSlackBytes;
     std::vector<std::uint8_t> out(archive::lzssEncodeBound(n));
-    const std::size_t size = archive::encodeLzss(table.block().data(), n, out.data());
+    const std::size_t size = benchCodec().encodeLzss(table.block().data(), n, out.data());
     return writeFile(tablePath, std::string(reinterpret_cast<const char*>(out.data()), size)) && pack ? 0 : 1;
 }
 

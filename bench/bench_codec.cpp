@@ -13,6 +13,12 @@
 
 namespace {
 
+// The codec the benchmark encodes and decodes with, as a run holds one.
+archive::Codec& benchCodec() {
+    static archive::Codec codec;
+    return codec;
+}
+
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes& tableImage(std::size_t members) {
@@ -25,7 +31,7 @@ const Bytes& tableImage(std::size_t members) {
 }
 
 void useTableSettings() {
-    archive::CodecSettings& settings = archive::codecSettings();
+    archive::CodecSettings& settings = benchCodec().settings();
     settings = archive::CodecSettings{};
     settings.masks = {0x2F6A91C4u, 0x5B03E7D9u};
 }
@@ -37,7 +43,7 @@ void BM_EncodeTable_Production(benchmark::State& state) {
     Bytes out(archive::lzssEncodeBound(table.size()));
     std::size_t size = 0;
     for (auto _ : state) {
-        size = archive::encodeLzss(table.data(), table.size(), out.data());
+        size = benchCodec().encodeLzss(table.data(), table.size(), out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(table.size()));
@@ -51,7 +57,7 @@ void BM_EncodeTable_Reference(benchmark::State& state) {
     archive::RingBuffer ring{};
     std::size_t size = 0;
     for (auto _ : state) {
-        const Bytes block = reference::encodeLzss(table.data(), table.size(), archive::codecSettings(), ring);
+        const Bytes block = reference::encodeLzss(table.data(), table.size(), benchCodec().settings(), ring);
         size = block.size();
         benchmark::DoNotOptimize(block.data());
     }
@@ -67,7 +73,7 @@ void BM_EncodeTable_RingFinder(benchmark::State& state) {
     archive::RingBuffer ring{};
     for (auto _ : state) {
         const Bytes block =
-            reference::encodeLzss(table.data(), table.size(), archive::codecSettings(), ring, &archive::findMatch);
+            reference::encodeLzss(table.data(), table.size(), benchCodec().settings(), ring, &archive::findMatch);
         benchmark::DoNotOptimize(block.data());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(table.size()));
@@ -76,8 +82,8 @@ void BM_EncodeTable_RingFinder(benchmark::State& state) {
 Bytes encodedTable(std::size_t members, bool lzss) {
     const Bytes& table = tableImage(members);
     Bytes block(archive::lzssEncodeBound(table.size()) + archive::literalEncodeBound(table.size()));
-    block.resize(lzss ? archive::encodeLzss(table.data(), table.size(), block.data())
-                      : archive::encodeLiteral(table.data(), table.size(), block.data()));
+    block.resize(lzss ? benchCodec().encodeLzss(table.data(), table.size(), block.data())
+                      : benchCodec().encodeLiteral(table.data(), table.size(), block.data()));
     return block;
 }
 
@@ -86,13 +92,13 @@ Bytes encodedTable(std::size_t members, bool lzss) {
 void decodeBenchmark(benchmark::State& state, bool lzss) {
     useTableSettings();
     const Bytes block = encodedTable(std::size_t(state.range(0)), lzss);
-    const std::size_t capacity = archive::plainLength(block.data()) + 256;
+    const std::size_t capacity = benchCodec().plainLength(block.data()) + 256;
     Bytes work(block.size());
     Bytes out(capacity);
     std::size_t produced = 0;
     for (auto _ : state) {
         std::memcpy(work.data(), block.data(), block.size());
-        const archive::DecodeResult result = archive::decodeBlock(work.data(), work.size(), out.data(), capacity);
+        const archive::DecodeResult result = benchCodec().decodeBlock(work.data(), work.size(), out.data(), capacity);
         produced = result.produced;
         benchmark::DoNotOptimize(out.data());
         if (result.overflow) state.SkipWithError("overflow");

@@ -34,6 +34,12 @@
 
 namespace {
 
+// The codec the benchmark encodes and decodes with, as a run holds one.
+archive::Codec& benchCodec() {
+    static archive::Codec codec;
+    return codec;
+}
+
 namespace fs = std::filesystem;
 
 double secondsOf(const std::function<bool()>& work, bool& ok) {
@@ -84,7 +90,7 @@ bool makeArchive(const std::string& tablePath, std::uint64_t packBytes, int memb
 
     const std::size_t plain = table.used() + archive::kSlackBytes;
     std::vector<std::uint8_t> encoded(std::max(archive::lzssEncodeBound(plain), archive::literalEncodeBound(plain)));
-    const std::size_t size = archive::encodeLzss(table.block().data(), plain, encoded.data());
+    const std::size_t size = benchCodec().encodeLzss(table.block().data(), plain, encoded.data());
     std::ofstream out(tablePath, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(encoded.data()), std::streamsize(size));
     return bool(out);
@@ -146,7 +152,7 @@ int main(int argc, char** argv) {
         if (!ok) status = 1;
 
         run("sync");
-        archive::LoadResult loaded = archive::loadTableFile(source);
+        archive::LoadResult loaded = archive::loadTableFile(source, benchCodec());
         if (loaded.failure) {
             std::fprintf(stderr, "cannot load the table\n");
             status = 1;
@@ -157,7 +163,7 @@ int main(int argc, char** argv) {
         archive::MaybeFailure failure;
         saveSeconds = secondsOf(
             [&] {
-                failure = archive::saveArchive(loaded.table, target, source, options);
+                failure = archive::saveArchive(benchCodec(), loaded.table, target, source, options);
                 return !failure;
             },
             ok);

@@ -32,6 +32,12 @@
 
 namespace {
 
+// The codec the benchmark encodes and decodes with, as a run holds one.
+archive::Codec& benchCodec() {
+    static archive::Codec codec;
+    return codec;
+}
+
 // Answers the open dialog with one path; any message box is a failure of the run.
 class BenchSeam : public DialogSeam {
 public:
@@ -90,7 +96,7 @@ int makeArchive(const std::string& tablePath, int count) {
     }
     const std::size_t n = table.used() + archive::kSlackBytes;
     std::vector<std::uint8_t> out(archive::lzssEncodeBound(n));
-    const std::size_t size = archive::encodeLzss(table.block().data(), n, out.data());
+    const std::size_t size = benchCodec().encodeLzss(table.block().data(), n, out.data());
     std::ofstream(tablePath, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(size));
     // The pack is not read when an archive is opened; a sparse file of the right size.
     const std::string packPath = tablePath.substr(0, tablePath.rfind('.')) + ".pp";

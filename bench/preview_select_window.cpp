@@ -68,7 +68,8 @@ bool writeBmpArchive(const std::string& folder, int side) {
     }
     const std::string picture = folder + "/big_texture.bmp";
     if (!image.save(QString::fromStdString(picture), "BMP")) return false;
-    archive::ArchiveSession session(folder + "/Temp/");
+    archive::Workspace workspace(folder + "/", "morapack.ini");
+    archive::ArchiveSession session(workspace);
     if (session.startNew()) return false;
     archive::StageOutcome outcome;
     if (session.stageFile(picture, [](const std::string&) { return true; }, outcome)) return false;
@@ -141,7 +142,8 @@ int memory(TMainForm& form, BenchSeam& seam, const std::string& table, const std
         return 0;
     }
     if (how == "session") {
-        archive::ArchiveSession session(form.settings().FExeFolder + "Temp/");
+        archive::Workspace workspace(form.settings().FExeFolder, "morapack.ini");
+        archive::ArchiveSession session(workspace);
         if (session.open(table)) return 1;
         std::printf("%ld\n", peakKb());
         return 0;

@@ -17,6 +17,12 @@
 #include "oracle.h"
 
 namespace fuzzing {
+
+archive::Codec& codec() {
+    static archive::Codec fuzzCodec;
+    return fuzzCodec;
+}
+
 namespace {
 
 [[noreturn]] void fail(const char* what, int line) {
@@ -44,7 +50,7 @@ constexpr std::size_t kNameField = 16;
 
 std::uint32_t le32(const std::uint8_t* p) { return archive::readLe32(p); }
 
-void clearRing() { archive::ringBuffer().fill(0); }
+void clearRing() { fuzzing::codec().ring().fill(0); }
 
 // A heap buffer of exactly `size` bytes, so that AddressSanitizer reports the first
 // byte written past it.
@@ -179,12 +185,12 @@ void writeAndLoadAgain(const archive::TableImage& table) {
     for (const bool lzss : {true, false}) {
         const std::size_t bound = lzss ? archive::lzssEncodeBound(plain) : archive::literalEncodeBound(plain);
         std::unique_ptr<std::uint8_t[]> encoded = exactBuffer(bound);
-        const std::size_t size = lzss ? archive::encodeLzss(table.block().data(), plain, encoded.get())
-                                      : archive::encodeLiteral(table.block().data(), plain, encoded.get());
+        const std::size_t size = lzss ? fuzzing::codec().encodeLzss(table.block().data(), plain, encoded.get())
+                                      : fuzzing::codec().encodeLiteral(table.block().data(), plain, encoded.get());
         FUZZ_CHECK(size + 3 <= bound);
         clearRing();
         const archive::LoadResult again =
-            archive::loadTableFromBytes(std::vector<std::uint8_t>(encoded.get(), encoded.get() + size));
+            archive::loadTableFromBytes(std::vector<std::uint8_t>(encoded.get(), encoded.get() + size), fuzzing::codec());
         FUZZ_CHECK(!again.failure);
         FUZZ_CHECK(again.table.entryCount() == table.entryCount());
         FUZZ_CHECK(std::equal(table.block().begin(), table.block().begin() + table.used(), again.table.block().begin()));
@@ -193,10 +199,10 @@ void writeAndLoadAgain(const archive::TableImage& table) {
 
 bool loadOneVariant(const std::uint8_t* data, std::size_t size, const archive::CodecSettings& settings,
                     bool writeAgain) {
-    archive::codecSettings() = settings;
+    fuzzing::codec().settings() = settings;
     const std::optional<std::vector<std::uint8_t>> expected = expectedTable(data, size, settings);
     clearRing();
-    const archive::LoadResult loaded = archive::loadTableFromBytes(std::vector<std::uint8_t>(data, data + size));
+    const archive::LoadResult loaded = archive::loadTableFromBytes(std::vector<std::uint8_t>(data, data + size), fuzzing::codec());
     if (loaded.failure) {
         FUZZ_CHECK(!expected);
         FUZZ_CHECK(loaded.failure->code == archive::ErrorCode::TableRead);
@@ -217,8 +223,8 @@ void roundTrip(const std::vector<std::uint8_t>& plain, const archive::CodecSetti
     for (const bool lzss : {true, false}) {
         const std::size_t bound = lzss ? archive::lzssEncodeBound(n) : archive::literalEncodeBound(n);
         std::unique_ptr<std::uint8_t[]> encoded = exactBuffer(bound);
-        const std::size_t size = lzss ? archive::encodeLzss(plain.data(), n, encoded.get())
-                                      : archive::encodeLiteral(plain.data(), n, encoded.get());
+        const std::size_t size = lzss ? fuzzing::codec().encodeLzss(plain.data(), n, encoded.get())
+                                      : fuzzing::codec().encodeLiteral(plain.data(), n, encoded.get());
         FUZZ_CHECK(size + 3 <= bound);
         if (n <= kReferenceEncodeLimit) {
             archive::RingBuffer ring{};
@@ -226,7 +232,7 @@ void roundTrip(const std::vector<std::uint8_t>& plain, const archive::CodecSetti
                                                              : oracle::encodeLiteral(plain.data(), n, settings);
             FUZZ_CHECK(reference.size() == size);
             FUZZ_CHECK(std::equal(reference.begin(), reference.end(), encoded.get()));
-            if (lzss) FUZZ_CHECK(ring == archive::ringBuffer());
+            if (lzss) FUZZ_CHECK(ring == fuzzing::codec().ring());
         }
 
         // The decoder leaves a final partial word masked: with a body code and a body
@@ -234,7 +240,7 @@ void roundTrip(const std::vector<std::uint8_t>& plain, const archive::CodecSetti
         if (settings.masks.BodyCode != 0 && (size - 4) % 4 != 0) continue;
         clearRing();
         std::unique_ptr<std::uint8_t[]> decoded = exactBuffer(n);
-        const archive::DecodeResult result = archive::decodeBlock(encoded.get(), size, decoded.get(), n);
+        const archive::DecodeResult result = fuzzing::codec().decodeBlock(encoded.get(), size, decoded.get(), n);
         FUZZ_CHECK(!result.overflow);
         FUZZ_CHECK(result.produced == n);
         FUZZ_CHECK(std::equal(plain.begin(), plain.end(), decoded.get()));
@@ -243,20 +249,20 @@ void roundTrip(const std::vector<std::uint8_t>& plain, const archive::CodecSetti
 
 void decodeOneVariant(const std::uint8_t* data, std::size_t size, const archive::CodecSettings& settings,
                       bool encodeAgain) {
-    archive::codecSettings() = settings;
+    fuzzing::codec().settings() = settings;
     std::vector<std::uint8_t> block(data, data + size);
     if (size < 4) {
         clearRing();
-        archive::ringBuffer()[0] = 0xA5;  // a short block leaves the ring alone
-        const archive::DecodeResult result = archive::decodeBlock(block.data(), size, nullptr, 0);
+        fuzzing::codec().ring()[0] = 0xA5;  // a short block leaves the ring alone
+        const archive::DecodeResult result = fuzzing::codec().decodeBlock(block.data(), size, nullptr, 0);
         FUZZ_CHECK(result.produced == 0 && !result.overflow);
-        FUZZ_CHECK(archive::ringBuffer()[0] == 0xA5);
+        FUZZ_CHECK(fuzzing::codec().ring()[0] == 0xA5);
         FUZZ_CHECK(std::equal(block.begin(), block.end(), data));
         return;
     }
     // The loader's buffer: plain length + 256 bytes, where the plain length is capped
     // by what the stream can describe (the loader refuses larger ones outright).
-    const std::uint64_t plain = std::min<std::uint64_t>(archive::plainLength(data), archive::maxPlainLength(size - 4));
+    const std::uint64_t plain = std::min<std::uint64_t>(fuzzing::codec().plainLength(data), archive::maxPlainLength(size - 4));
     const std::size_t capacity = std::size_t(plain) + archive::kSlackBytes;
     std::unique_ptr<std::uint8_t[]> out = exactBuffer(capacity);
 
@@ -265,12 +271,12 @@ void decodeOneVariant(const std::uint8_t* data, std::size_t size, const archive:
     FUZZ_CHECK(expected.size() <= archive::maxPlainLength(size - 4));
 
     clearRing();
-    const archive::DecodeResult result = archive::decodeBlock(block.data(), size, out.get(), capacity);
+    const archive::DecodeResult result = fuzzing::codec().decodeBlock(block.data(), size, out.get(), capacity);
     FUZZ_CHECK(result.produced <= capacity);
     if (expected.size() <= capacity) {
         FUZZ_CHECK(!result.overflow);
         FUZZ_CHECK(result.produced == expected.size());
-        FUZZ_CHECK(archive::ringBuffer() == referenceRing);
+        FUZZ_CHECK(fuzzing::codec().ring() == referenceRing);
     } else {
         FUZZ_CHECK(result.overflow);
         FUZZ_CHECK(result.produced == capacity);

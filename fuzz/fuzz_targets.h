@@ -12,6 +12,10 @@
 
 namespace fuzzing {
 
+// The codec every target reads and writes tables with, as a run of the program holds
+// one in its workspace; the targets set its settings for each variant.
+archive::Codec& codec();
+
 // The codec settings every input is tried with: no masks, masks with the default ring
 // start, and masks with a ring start below 18 (the zero-start match then wraps). The
 // corpus generator writes its tables with these same settings.

@@ -70,7 +70,7 @@ archive::TableImage tableOf(const std::vector<Member>& members) {
 
 Bytes encode(const std::uint8_t* plain, std::size_t n, bool lzss) {
     Bytes out(std::max(archive::lzssEncodeBound(n), archive::literalEncodeBound(n)));
-    const std::size_t size = lzss ? archive::encodeLzss(plain, n, out.data()) : archive::encodeLiteral(plain, n, out.data());
+    const std::size_t size = lzss ? fuzzing::codec().encodeLzss(plain, n, out.data()) : fuzzing::codec().encodeLiteral(plain, n, out.data());
     out.resize(size);
     return out;
 }
@@ -80,7 +80,7 @@ Bytes encodeTable(const archive::TableImage& table, bool lzss) {
 }
 
 void setPlainLength(Bytes& file, std::uint32_t plain) {
-    archive::writeLe32(file.data(), plain ^ archive::codecSettings().masks.LengthCode);
+    archive::writeLe32(file.data(), plain ^ fuzzing::codec().settings().masks.LengthCode);
 }
 
 class Writer {
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     std::uint32_t random = 12345;
 
     for (std::size_t v = 0; v < fuzzing::settingsVariants().size(); ++v) {
-        archive::codecSettings() = fuzzing::settingsVariants()[v];
+        fuzzing::codec().settings() = fuzzing::settingsVariants()[v];
         for (std::size_t s = 0; s < sets.size(); ++s) {
             const archive::TableImage table = tableOf(sets[s]);
             for (const bool lzss : {true, false}) {
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     // stream (a zero flag and 8 matches of 18 bytes, over and over), a match whose
     // second byte lies beyond the block, and matches that read ring positions the
     // decode has not written yet.
-    archive::codecSettings() = fuzzing::settingsVariants()[0];
+    fuzzing::codec().settings() = fuzzing::settingsVariants()[0];
     for (std::size_t n = 0; n <= 5; ++n) writer.decodeOnly("tiny" + std::to_string(n), Bytes(n, 0));
     Bytes densest(4, 0);
     for (int group = 0; group < 8; ++group) {

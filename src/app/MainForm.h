@@ -19,7 +19,9 @@
 
 #include "app/MainWindowControls.h"
 #include "app/WindowSettings.h"
+#include "app/ProgramFolder.h"
 #include "archive/archive_session.h"
+#include "archive/workspace.h"
 #include "archive/failure.h"
 #include "archive/table.h"
 #include "platform/locked_file.h"
@@ -112,6 +114,7 @@ public:
     const TableView& table() const { return FTable; }
     // The open archive. Every command edits the archive through the session.
     archive::ArchiveSession& session() { return session_; }
+    archive::Workspace& workspace() { return workspace_; }
     // Full path (UTF-8) of the table a save writes; "" while untitled or none open.
     const std::string& FTableFileName() const { return session_.tablePath(); }
     // The table whose pack holds the unstaged members.
@@ -249,10 +252,10 @@ private:
     friend class BusyScope;
     DialogSeam& seam_;
     WindowSettings settings_;
-    // Held for the window's life: other copies then leave its staged files alone.
-    platform::FolderLock programFolderClaim_;
-    // The staging folder is set once the settings are read (FormCreate).
-    archive::ArchiveSession session_{std::string()};
+    // The program folder with this run's claim on it (other copies then leave its
+    // staged files alone) and the codec of the settings file, for the window's life.
+    archive::Workspace workspace_{programFolder(), settingsFileName()};
+    archive::ArchiveSession session_{workspace_};
     const TableView FTable{session_};
     bool FModified = false;
     // The list is being rebuilt in several steps: RefreshList leaves the repaint and

@@ -1,19 +1,12 @@
 #include "app/ProgramFolder.h"
 
-#include <QCoreApplication>
-
-#include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
 
 std::string programFolder() {
-    const std::string folder =
-        platform::programFolder(platform::folderPart(QCoreApplication::applicationFilePath().toStdString()));
-    platform::makeFolders(folder);
-    return folder;
+    return platform::programFolder(platform::folderPart(platform::runningProgramPath()));
 }
 
-std::string settingsFilePath() {
-    const std::string program = platform::fileNamePart(QCoreApplication::applicationFilePath().toStdString());
-    return programFolder() + platform::changeExtension(program, ".ini");
+std::string settingsFileName() {
+    return platform::changeExtension(platform::fileNamePart(platform::runningProgramPath()), ".ini");
 }

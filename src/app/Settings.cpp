@@ -12,10 +12,7 @@
 #include "app/PreviewForm.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenEdge.h"
-#include "archive/codec.h"
 #include "archive/codec_settings.h"
-#include "archive/program_folder_claim.h"
-#include "archive/staging.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 #include "platform/locked_file.h"
@@ -68,15 +65,13 @@ QRect screenRect() {
 }  // namespace
 
 void TMainForm::FormCreate() {
-    settings_.FIniFileName = settingsFilePath();
-    settings_.FExeFolder = programFolder();
-    // This run's claim on the folder; what killed runs left there goes first.
-    programFolderClaim_ = archive::claimProgramFolder(settings_.FExeFolder);
+    // The workspace has claimed the program folder and set the codec from the
+    // settings file; the window reads its own keys there.
+    settings_.FIniFileName = workspace_.settingsFile();
+    settings_.FExeFolder = workspace_.programFolder();
+    settings_.FRecompress = workspace_.recompress();
 
     const platform::IniFile ini(settings_.FIniFileName);
-    const archive::StoredCodecSettings stored = archive::readCodecSettings(ini);
-    archive::codecSettings() = stored.codec;
-    settings_.FRecompress = stored.recompress;
     settings_.FListFolder = readFolder(ini, kListFolderKey, settings_.FExeFolder);
     settings_.FMaterialFolder = readFolder(ini, kMaterialFolderKey, settings_.FExeFolder);
     listFolderAsRead_ = settings_.FListFolder;
@@ -103,7 +98,6 @@ void TMainForm::FormCreate() {
     settings_.FGameDataFolder = gameDataFolder(settings_.FExeFolder);
 
     // The initial no-archive state.
-    session_.setStagingFolder(archive::stagingFolderFor(settings_.FExeFolder));
     archiveCleared();
 }
 

@@ -97,14 +97,14 @@ MaybeFailure writePack(const TableImage& table, const std::string& sourcePackPat
 // Encodes the used part of the table and the 256 bytes after it into NAME.$t$, synced
 // and left open in `file` (its lock goes with it into place); on failure it stays for
 // the caller to remove.
-MaybeFailure writeTable(const TableImage& table, const std::string& tempTable, const platform::FileAccess& replaced,
-                        bool recompress, platform::LockedFile& file) {
+MaybeFailure writeTable(Codec& codec, const TableImage& table, const std::string& tempTable,
+                        const platform::FileAccess& replaced, bool recompress, platform::LockedFile& file) {
     const std::size_t plain = std::size_t(table.used()) + kSlackBytes;
     std::unique_ptr<std::uint8_t[]> encoded(
         new (std::nothrow) std::uint8_t[std::max(lzssEncodeBound(plain), literalEncodeBound(plain))]());
     if (!encoded) return saveFailure(ErrorCode::OutOfMemory);
-    const std::size_t size = recompress ? encodeLzss(table.block().data(), plain, encoded.get())
-                                        : encodeLiteral(table.block().data(), plain, encoded.get());
+    const std::size_t size = recompress ? codec.encodeLzss(table.block().data(), plain, encoded.get())
+                                        : codec.encodeLiteral(table.block().data(), plain, encoded.get());
 
     file = createTemporary(tempTable, replaced);
     if (!file) return fileFailure(ErrorCode::TableCreate, tempTable, file.openError());
@@ -238,7 +238,7 @@ bool packRebuildNeeded(const TableImage& table, const std::string& target, const
     return false;
 }
 
-MaybeFailure saveArchive(TableImage& table, const std::string& target, const std::string& source,
+MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& target, const std::string& source,
                          const SaveOptions& options) {
     const int count = countOf(table);
     const bool rebuild = options.rebuildPack || packRebuildNeeded(table, target, source, options.minOffset);
@@ -317,7 +317,7 @@ MaybeFailure saveArchive(TableImage& table, const std::string& target, const std
         }
     }
     if (MaybeFailure failure =
-            writeTable(table, files.tempTable, platform::accessOf(target), options.recompress, files.table))
+            writeTable(codec, table, files.tempTable, platform::accessOf(target), options.recompress, files.table))
         return undo(*failure);
 
     // ---- Commit ---------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "archive/codec.h"
 #include "archive/failure.h"
 #include "archive/table.h"
 
@@ -65,8 +66,8 @@ std::string targetPackFor(const std::string& target, const std::string& source, 
 bool packRebuildNeeded(const TableImage& table, const std::string& target,
                        const std::string& source, std::uint32_t minOffset);
 
-// Saves `table` as the pair of `target` (a table path), taking unstaged members from
-// the pack of `source` ("" when there is none). On success the records address the
+// Saves `table` as the pair of `target` (a table path), encoded with `codec`, taking
+// unstaged members from the pack of `source` ("" when there is none). On success the records address the
 // new pack and no staged file is left. On failure the table, its staged files and
 // the pair on disk are as they were (title "ファイルの保存"); a save stopped by
 // afterEachMember fails with Cancelled. Refusals before anything is written:
@@ -75,7 +76,7 @@ bool packRebuildNeeded(const TableImage& table, const std::string& target,
 // or PackReplace (a file held by another copy). One exception to "as they were":
 // TableReplacedLater, the new pack is in place and its table waits in NAME.$t$,
 // proven by the journal, for the next load to put it in place.
-MaybeFailure saveArchive(TableImage& table, const std::string& target,
-                         const std::string& source, const SaveOptions& options);
+MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& target, const std::string& source,
+                         const SaveOptions& options);
 
 }  // namespace archive

@@ -29,12 +29,12 @@ struct Loaded {
     platform::FileIdentity pack;
 };
 
-Loaded loadWithIdentity(const std::string& path) {
+Loaded loadWithIdentity(const std::string& path, Codec& codec) {
     Loaded loaded;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const platform::FileIdentity tableBefore = platform::identityOf(path);
         const platform::FileIdentity packBefore = platform::identityOf(packPathFor(path));
-        loaded.result = loadTableFile(path);
+        loaded.result = loadTableFile(path, codec);
         loaded.table = platform::identityOf(path);
         loaded.pack = platform::identityOf(packPathFor(path));
         if (loaded.result.failure || (tableBefore == loaded.table && packBefore == loaded.pack)) break;
@@ -72,7 +72,7 @@ private:
 
 }  // namespace
 
-ArchiveSession::ArchiveSession(std::string stagingFolder) : stagingFolder_(std::move(stagingFolder)) {}
+ArchiveSession::ArchiveSession(Workspace& workspace) : workspace_(workspace) {}
 
 ArchiveSession::~ArchiveSession() { discard(); }
 
@@ -144,7 +144,7 @@ void ArchiveSession::becomeOpen(std::unique_ptr<TableImage> table, const std::st
 }
 
 MaybeFailure ArchiveSession::open(const std::string& path) {
-    Loaded loaded = loadWithIdentity(path);
+    Loaded loaded = loadWithIdentity(path, workspace_.codec());
     if (loaded.result.failure) return loaded.result.failure;
     std::unique_ptr<TableImage> table;
     try {
@@ -194,7 +194,7 @@ void ArchiveSession::discard() {
 // ---- Adding files ------------------------------------------------------------------
 
 StagedFileAllocator& ArchiveSession::allocator() {
-    if (!allocator_) allocator_.emplace(stagingFolder_);
+    if (!allocator_) allocator_.emplace(workspace_.stagingFolder());
     return *allocator_;
 }
 
@@ -378,7 +378,7 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
     const std::string targetPack = targetPackFor(target, sourcePath_, sourcePack_);
     const bool sameSource = !sourcePath_.empty() && targetPack == sourcePack_;
 
-    MaybeFailure failure = saveArchive(*table_, target, sourcePath_, options);
+    MaybeFailure failure = saveArchive(workspace_.codec(), *table_, target, sourcePath_, options);
     if (failure) {
         // The pack of the source is ours now, though its table waits for the next load:
         // a later save here must not take it for another program's.

@@ -29,6 +29,7 @@
 #include "archive/member_read.h"
 #include "archive/staging.h"
 #include "archive/table.h"
+#include "archive/workspace.h"
 #include "platform/file_identity.h"
 
 namespace archive {
@@ -41,15 +42,12 @@ enum class StageOutcome {
 
 class ArchiveSession {
 public:
-    // `stagingFolder`: where added files wait for the next save ("<program folder>Temp/").
-    explicit ArchiveSession(std::string stagingFolder);
+    // Works in `workspace` (its staging folder and codec), which outlives the session.
+    explicit ArchiveSession(Workspace& workspace);
     // Discards the open archive (its staged files are deleted).
     ~ArchiveSession();
     ArchiveSession(const ArchiveSession&) = delete;
     ArchiveSession& operator=(const ArchiveSession&) = delete;
-
-    // The staging folder, once the program knows where it lives.
-    void setStagingFolder(std::string folder) { stagingFolder_ = std::move(folder); }
 
     // ---- The open archive ----------------------------------------------------------
     bool isOpen() const { return table_ != nullptr; }
@@ -160,7 +158,7 @@ private:
     MaybeFailure checkSourceUnchanged() const;
     void becomeOpen(std::unique_ptr<TableImage> table, const std::string& tablePath, const std::string& sourcePath);
 
-    std::string stagingFolder_;
+    Workspace& workspace_;
     std::unique_ptr<TableImage> table_;
     std::string tablePath_;
     std::string sourcePath_;

@@ -9,16 +9,6 @@
 
 namespace archive {
 
-CodecSettings& codecSettings() {
-    static CodecSettings settings;
-    return settings;
-}
-
-RingBuffer& ringBuffer() {
-    static RingBuffer ring{};
-    return ring;
-}
-
 namespace {
 
 constexpr unsigned kRingMask = kRingSize - 1;
@@ -241,23 +231,21 @@ Match search(const Window& window, const std::uint8_t* x, unsigned m, unsigned a
     return {bestLength, (a - bestDistance) & kRingMask};
 }
 
-// Masks the body from its start to its end, a final partial word with the low-order
-// bytes of BodyCode, as the encoders must.
-void maskEncodedBody(std::uint8_t* body, std::size_t count) {
+}  // namespace
+
+void Codec::maskEncodedBody(std::uint8_t* body, std::size_t count) const {
     maskBody(body, count);
     const std::size_t whole = count / 4 * 4;
-    const std::uint32_t code = codecSettings().masks.BodyCode;
+    const std::uint32_t code = settings_.masks.BodyCode;
     for (std::size_t k = whole; k < count; ++k) body[k] ^= std::uint8_t(code >> (8 * (k - whole)));
 }
 
-}  // namespace
-
-std::uint32_t plainLength(const std::uint8_t* block) {
-    return loadLe32(block) ^ codecSettings().masks.LengthCode;
+std::uint32_t Codec::plainLength(const std::uint8_t* block) const {
+    return loadLe32(block) ^ settings_.masks.LengthCode;
 }
 
-void maskBody(std::uint8_t* bytes, std::size_t count) {
-    const std::uint32_t code = codecSettings().masks.BodyCode;
+void Codec::maskBody(std::uint8_t* bytes, std::size_t count) const {
+    const std::uint32_t code = settings_.masks.BodyCode;
     const std::uint8_t key[4] = {std::uint8_t(code), std::uint8_t(code >> 8), std::uint8_t(code >> 16),
                                  std::uint8_t(code >> 24)};
     const std::size_t whole = count / 4 * 4;
@@ -278,9 +266,9 @@ std::size_t literalEncodeBound(std::size_t n) {
     return 4 + n + n / 8 + 1 + 3;
 }
 
-std::size_t encodeLzss(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
-    const CodecSettings& settings = codecSettings();
-    RingBuffer& ring = ringBuffer();
+std::size_t Codec::encodeLzss(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+    const CodecSettings& settings = settings_;
+    RingBuffer& ring = ring_;
     ring.fill(0);
     const unsigned start = settings.EncodeRingStart & kRingMask;
     unsigned a = start;
@@ -338,7 +326,7 @@ std::size_t encodeLzss(const std::uint8_t* in, std::size_t n, std::uint8_t* out)
     return o;
 }
 
-std::size_t encodeLiteral(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+std::size_t Codec::encodeLiteral(const std::uint8_t* in, std::size_t n, std::uint8_t* out) const {
     std::size_t o = 4;
     for (std::size_t j = 0; j < n; j += 8) {
         const std::size_t run = std::min<std::size_t>(8, n - j);
@@ -348,17 +336,17 @@ std::size_t encodeLiteral(const std::uint8_t* in, std::size_t n, std::uint8_t* o
     }
     if (n % 8 == 0) out[o++] = 0xFF;  // a full last group (or none) is followed by one more flag byte
     maskEncodedBody(out + 4, o - 4);
-    storeLe32(out, std::uint32_t(n) ^ codecSettings().masks.LengthCode);
+    storeLe32(out, std::uint32_t(n) ^ settings_.masks.LengthCode);
     return o;
 }
 
-DecodeResult decodeBlock(std::uint8_t* block, std::size_t n, std::uint8_t* out, std::size_t outCapacity) {
+DecodeResult Codec::decodeBlock(std::uint8_t* block, std::size_t n, std::uint8_t* out, std::size_t outCapacity) {
     DecodeResult result;
     if (n < 4) return result;  // no length word: nothing to decode, the ring is left alone
     maskBody(block + 4, n - 4);
 
-    std::uint8_t* const ring = ringBuffer().data();
-    unsigned a = codecSettings().DecodeRingStart & kRingMask;
+    std::uint8_t* const ring = ring_.data();
+    unsigned a = settings_.DecodeRingStart & kRingMask;
     std::memset(ring, 0, a);  // the upper part keeps what the last codec call left
 
     std::size_t i = 4;

@@ -3,9 +3,11 @@
 // then an LZSS stream (4096-byte ring, matches of 3 to 18 bytes, 12-bit positions)
 // whose 4-byte words are XORed with BodyCode.
 //
-// The codec settings and the ring are program-wide, as stored tables require: a
-// decode leaves the ring's upper part (from DecodeRingStart on) as the previous
-// encode or decode left it, and streams may read it.
+// A Codec holds the settings and the ring that stored tables require to be shared
+// across operations: a decode leaves the ring's upper part (from DecodeRingStart on)
+// as the previous encode or decode left it, and streams may read it. A front-end
+// builds one at start (with its workspace) and every table it reads or writes goes
+// through it.
 
 #include <array>
 #include <cstddef>
@@ -27,16 +29,6 @@ struct CodecSettings {
 constexpr std::size_t kRingSize = 4096;
 using RingBuffer = std::array<std::uint8_t, kRingSize>;
 
-// Program-wide settings, filled once at start-up from the settings file.
-CodecSettings& codecSettings();
-// The program-wide ring shared by the encoder and the decoder.
-RingBuffer& ringBuffer();
-
-// The plain length stored in the block's first 4 bytes (block must hold >= 4 bytes).
-std::uint32_t plainLength(const std::uint8_t* block);
-// XORs floor(count / 4) little-endian words from `bytes` with BodyCode, in place.
-void maskBody(std::uint8_t* bytes, std::size_t count);
-
 struct Match {
     unsigned length = 0;      // below 3: no usable match
     unsigned position = 0;    // ring position
@@ -51,22 +43,46 @@ Match findMatch(const std::uint8_t* lookAhead, std::size_t remaining, const Ring
 std::size_t lzssEncodeBound(std::size_t n);
 std::size_t literalEncodeBound(std::size_t n);
 
-// LZSS-encodes n bytes (n > 18) into out (lzssEncodeBound(n) bytes); returns the block
-// size, length word included. Uses and overwrites the ring. Shorter inputs also give
-// a valid block (n = 0: a lone flag byte).
-std::size_t encodeLzss(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
-// Encodes n bytes as literals only; returns 4 + n + n / 8 + 1.
-std::size_t encodeLiteral(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
-
 struct DecodeResult {
     std::size_t produced = 0;
     // The stream describes more bytes than outCapacity; decoding stopped there.
     bool overflow = false;
 };
-// Unmasks the block in place and decodes it into out, never writing past
-// outCapacity bytes. Uses and overwrites the ring. Decoding runs to the end of the
-// block, not to the plain length. A block shorter than 4 bytes decodes to nothing
-// and leaves the ring alone.
-DecodeResult decodeBlock(std::uint8_t* block, std::size_t n, std::uint8_t* out, std::size_t outCapacity);
+
+class Codec {
+public:
+    explicit Codec(const CodecSettings& settings = CodecSettings()) : settings_(settings) {}
+
+    const CodecSettings& settings() const { return settings_; }
+    CodecSettings& settings() { return settings_; }
+    // The ring the encoder and the decoder share.
+    RingBuffer& ring() { return ring_; }
+    const RingBuffer& ring() const { return ring_; }
+
+    // The plain length stored in the block's first 4 bytes (block must hold >= 4 bytes).
+    std::uint32_t plainLength(const std::uint8_t* block) const;
+    // XORs floor(count / 4) little-endian words from `bytes` with BodyCode, in place.
+    void maskBody(std::uint8_t* bytes, std::size_t count) const;
+
+    // LZSS-encodes n bytes (n > 18) into out (lzssEncodeBound(n) bytes); returns the
+    // block size, length word included. Uses and overwrites the ring. Shorter inputs
+    // also give a valid block (n = 0: a lone flag byte).
+    std::size_t encodeLzss(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+    // Encodes n bytes as literals only; returns 4 + n + n / 8 + 1.
+    std::size_t encodeLiteral(const std::uint8_t* in, std::size_t n, std::uint8_t* out) const;
+    // Unmasks the block in place and decodes it into out, never writing past
+    // outCapacity bytes. Uses and overwrites the ring. Decoding runs to the end of the
+    // block, not to the plain length. A block shorter than 4 bytes decodes to nothing
+    // and leaves the ring alone.
+    DecodeResult decodeBlock(std::uint8_t* block, std::size_t n, std::uint8_t* out, std::size_t outCapacity);
+
+private:
+    // Masks the body from its start to its end, a final partial word with the
+    // low-order bytes of BodyCode, as the encoders must.
+    void maskEncodedBody(std::uint8_t* body, std::size_t count) const;
+
+    CodecSettings settings_;
+    RingBuffer ring_{};
+};
 
 }  // namespace archive

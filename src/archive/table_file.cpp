@@ -68,8 +68,8 @@ namespace {
 // (each body byte k with byte k % 4 of the code), so here every byte is read as the
 // encoder wrote it: a table the encoders wrote describes exactly its plain length,
 // and one cut short, by however few bytes, describes less.
-std::uint64_t describedLength(const std::vector<std::uint8_t>& fileBytes) {
-    const std::uint32_t code = codecSettings().masks.BodyCode;
+std::uint64_t describedLength(const std::vector<std::uint8_t>& fileBytes, const Codec& codec) {
+    const std::uint32_t code = codec.settings().masks.BodyCode;
     const std::size_t n = fileBytes.size();
     auto at = [&](std::size_t i) { return unsigned(fileBytes[i] ^ std::uint8_t(code >> (8 * ((i - 4) & 3)))); };
     std::uint64_t described = 0;
@@ -92,21 +92,21 @@ std::uint64_t describedLength(const std::vector<std::uint8_t>& fileBytes) {
 }
 
 // Table loading from a file's bytes.
-LoadResult decodeTable(std::vector<std::uint8_t> fileBytes) {
+LoadResult decodeTable(std::vector<std::uint8_t> fileBytes, Codec& codec) {
     try {
         if (fileBytes.size() < 4) return failed(ErrorCode::TableRead);
-        const std::uint32_t plain = plainLength(fileBytes.data());
+        const std::uint32_t plain = codec.plainLength(fileBytes.data());
         if (plain < kBucketAreaSize) return failed(ErrorCode::TableRead);
         if (plain > maxPlainLength(fileBytes.size() - 4)) return failed(ErrorCode::TableRead);
         // A stream that ends before its plain length would load with the missing bytes
         // zero: records without names, which the next save would drop. It is a file
         // cut short (a copy or a write that stopped), refused like any unreadable one.
-        if (describedLength(fileBytes) < plain) return failed(ErrorCode::TableRead);
+        if (describedLength(fileBytes, codec) < plain) return failed(ErrorCode::TableRead);
 
         // Plain length + 256 zero bytes: what a stream leaves unwritten stays zero, and
         // the save may read 256 bytes past the last record.
         std::vector<std::uint8_t> block(std::size_t(plain) + kSlackBytes, 0);
-        const DecodeResult decoded = decodeBlock(fileBytes.data(), fileBytes.size(), block.data(), block.size());
+        const DecodeResult decoded = codec.decodeBlock(fileBytes.data(), fileBytes.size(), block.data(), block.size());
         if (decoded.overflow) return failed(ErrorCode::TableRead);
         std::vector<std::uint8_t>().swap(fileBytes);
 
@@ -149,11 +149,11 @@ constexpr std::size_t kBucketStreamBytes = 4 + kBucketAreaSize + kBucketAreaSize
 // when the bytes end before the slots. The decoder shares its ring with every other
 // codec call (stored tables may read what an earlier call left in it), so this look
 // ahead gives the ring back as it found it.
-std::optional<std::uint64_t> claimedEntriesAtStart(std::vector<std::uint8_t> fileBytes) {
-    const RingBuffer saved = ringBuffer();
+std::optional<std::uint64_t> claimedEntriesAtStart(std::vector<std::uint8_t> fileBytes, Codec& codec) {
+    const RingBuffer saved = codec.ring();
     std::vector<std::uint8_t> plain(kBucketAreaSize, 0);
-    const DecodeResult decoded = decodeBlock(fileBytes.data(), fileBytes.size(), plain.data(), plain.size());
-    ringBuffer() = saved;
+    const DecodeResult decoded = codec.decodeBlock(fileBytes.data(), fileBytes.size(), plain.data(), plain.size());
+    codec.ring() = saved;
     if (decoded.produced < kBucketAreaSize) return std::nullopt;
     return claimedEntries(plain);
 }
@@ -163,7 +163,7 @@ std::optional<std::uint64_t> claimedEntriesAtStart(std::vector<std::uint8_t> fil
 // slots claim more records than that length holds, is refused before the rest of it
 // is read. A link to a file of gigabytes, or a stray file of random bytes, therefore
 // costs a few kilobytes, and the memory a table takes stays in proportion to it.
-MaybeFailure readTableBytes(platform::LockedFile& file, std::vector<std::uint8_t>& bytes) {
+MaybeFailure readTableBytes(platform::LockedFile& file, std::vector<std::uint8_t>& bytes, Codec& codec) {
     const long long size = file.size();
     if (size < 0) return openFailure(ErrorCode::TableRead);
     const std::uint64_t fileSize = std::uint64_t(size);
@@ -171,10 +171,10 @@ MaybeFailure readTableBytes(platform::LockedFile& file, std::vector<std::uint8_t
     bytes.assign(head, 0);
     if (!file.readExactly(bytes.data(), head)) return openFailure(ErrorCode::TableRead);
     if (fileSize < 4) return openFailure(ErrorCode::TableRead);
-    const std::uint64_t plain = plainLength(bytes.data());
+    const std::uint64_t plain = codec.plainLength(bytes.data());
     if (plain < kBucketAreaSize || fileSize - 4 > maxStreamBytes(plain) || plain > maxPlainLength(fileSize - 4))
         return openFailure(ErrorCode::TableRead);
-    const std::optional<std::uint64_t> entries = claimedEntriesAtStart(bytes);
+    const std::optional<std::uint64_t> entries = claimedEntriesAtStart(bytes, codec);
     if (entries && kBucketAreaSize + std::uint64_t(kRecordSize) * *entries > plain)
         return openFailure(ErrorCode::TableRead);
 
@@ -194,13 +194,13 @@ MaybeFailure readTableBytes(platform::LockedFile& file, std::vector<std::uint8_t
 
 }  // namespace
 
-LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes) {
-    return decodeTable(std::move(fileBytes));
+LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes, Codec& codec) {
+    return decodeTable(std::move(fileBytes), codec);
 }
 
 namespace {
 
-LoadResult readTableFile(const std::string& path) {
+LoadResult readTableFile(const std::string& path, Codec& codec) {
     try {
         platform::LockedFile file = platform::LockedFile::openForReading(path);
         if (!file) {
@@ -209,13 +209,13 @@ LoadResult readTableFile(const std::string& path) {
             return result;
         }
         std::vector<std::uint8_t> bytes;
-        if (MaybeFailure failure = readTableBytes(file, bytes)) {
+        if (MaybeFailure failure = readTableBytes(file, bytes, codec)) {
             LoadResult result;
             result.failure = withCause(*failure, path, file.lastError());
             return result;
         }
         file.close();
-        return loadTableFromBytes(std::move(bytes));
+        return loadTableFromBytes(std::move(bytes), codec);
     } catch (const std::bad_alloc&) {
         return failed(ErrorCode::OutOfMemory);
     } catch (const std::length_error&) {
@@ -225,7 +225,7 @@ LoadResult readTableFile(const std::string& path) {
 
 }  // namespace
 
-LoadResult loadTableFile(const std::string& path) {
+LoadResult loadTableFile(const std::string& path, Codec& codec) {
     const RecoveryResult recovery = recoverStoppedSave(path);
     if (recovery.outcome == Recovery::Pending || recovery.outcome == Recovery::Unproven) {
         LoadResult result;
@@ -234,7 +234,7 @@ LoadResult loadTableFile(const std::string& path) {
             path, recovery.error);
         return result;
     }
-    LoadResult result = readTableFile(path);
+    LoadResult result = readTableFile(path, codec);
     // A malformed file has no system error; the path still says which file it is.
     if (result.failure && result.failure->path.empty()) result.failure->path = path;
     return result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/codec.h"
 #include "archive/failure.h"
 #include "archive/pair_files.h"
 #include "archive/save_recovery.h"
@@ -18,7 +19,7 @@ struct LoadResult {
     TableImage table = TableImage::newEmpty();
 };
 
-// Reads and decodes the table file at `path`. Failures (title "ファイルを開く"):
+// Reads and decodes the table file at `path` with `codec`. Failures (title "ファイルを開く"):
 // TableOpen (missing, locked, not a regular file, no access), OutOfMemory, TableRead (a
 // read fails, or the file is malformed: shorter than 4 bytes, a plain length below
 // 2048 or beyond what the stream could produce, a file longer than any stream of its
@@ -35,9 +36,9 @@ struct LoadResult {
 // waits beside it that nothing proves to belong to the pack: SaveUnproven, naming
 // the table; nothing is touched, and the old table is not loaded against a pack it may
 // not describe.
-LoadResult loadTableFile(const std::string& path);
+LoadResult loadTableFile(const std::string& path, Codec& codec);
 // The same checks and decoding on the file's bytes (the buffer is unmasked in place).
-LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes);
+LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes, Codec& codec);
 
 // The most plain bytes that an LZSS stream of `streamBytes` bytes (the block without
 // its length word) can describe. A table file whose length word claims more is

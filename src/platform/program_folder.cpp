@@ -23,4 +23,11 @@ std::string programFolder(const std::string& ownFolder) {
     return data + "morapack/";
 }
 
+std::string runningProgramPath() {
+    // From /proc: argv[0] may be a bare name found through PATH, or a link.
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, std::size_t(length)) : std::string();
+}
+
 }  // namespace platform

@@ -11,4 +11,7 @@ namespace platform {
 // (default ~/.local/share/morapack/). Nothing is created here.
 std::string programFolder(const std::string& ownFolder);
 
+// The full path of the running program's file ("" when it cannot be told).
+std::string runningProgramPath();
+
 }  // namespace platform

@@ -26,10 +26,6 @@ void reportFailure(const std::string& subject, const archive::Failure& failure) 
     printError(failureText(failure, subject));
 }
 
-// The staging folder the window uses too. The session deletes what it staged there
-// when the run ends, saved or not.
-std::string stagingFolder(const Context& context) { return archive::stagingFolderFor(context.programFolder); }
-
 // Opens the archive of the command line; reports a failure.
 bool openArchive(const Context& context, archive::ArchiveSession& session) {
     if (archive::MaybeFailure failure = session.open(context.tablePath)) {
@@ -40,7 +36,7 @@ bool openArchive(const Context& context, archive::ArchiveSession& session) {
 }
 
 bool save(const Context& context, archive::ArchiveSession& session) {
-    if (archive::MaybeFailure failure = session.save(context.settings.recompress)) {
+    if (archive::MaybeFailure failure = session.save(context.workspace->recompress())) {
         reportFailure(context.tablePath, *failure);
         return false;
     }
@@ -83,7 +79,7 @@ int addFiles(const Context& context, archive::ArchiveSession& session) {
 }  // namespace
 
 int runList(const Context& context) {
-    archive::ArchiveSession session(stagingFolder(context));
+    archive::ArchiveSession session(*context.workspace);
     if (!openArchive(context, session)) return kFailed;
     const archive::TableImage& table = session.table();
     const int count = int(table.entryCount());
@@ -102,7 +98,7 @@ int runList(const Context& context) {
 }
 
 int runExtract(const Context& context) {
-    archive::ArchiveSession session(stagingFolder(context));
+    archive::ArchiveSession session(*context.workspace);
     if (!openArchive(context, session)) return kFailed;
     const archive::TableImage& table = session.table();
 
@@ -159,7 +155,7 @@ int runExtract(const Context& context) {
 }
 
 int runAdd(const Context& context) {
-    archive::ArchiveSession session(stagingFolder(context));
+    archive::ArchiveSession session(*context.workspace);
     if (!openArchive(context, session)) return kFailed;
     return addFiles(context, session);
 }
@@ -172,7 +168,7 @@ int runCreate(const Context& context) {
             return kFailed;
         }
     }
-    archive::ArchiveSession session(stagingFolder(context));
+    archive::ArchiveSession session(*context.workspace);
     if (archive::MaybeFailure failure = session.startNew()) {
         reportFailure(context.tablePath, *failure);
         return kFailed;
@@ -182,7 +178,7 @@ int runCreate(const Context& context) {
 }
 
 int runDelete(const Context& context) {
-    archive::ArchiveSession session(stagingFolder(context));
+    archive::ArchiveSession session(*context.workspace);
     if (!openArchive(context, session)) return kFailed;
     const archive::TableImage& table = session.table();
     // Every member is found before any goes: a name that is missing deletes nothing.
@@ -203,7 +199,7 @@ int runDelete(const Context& context) {
 int runRename(const Context& context) {
     const std::string& oldArgument = context.options.args[0];
     const std::string& newArgument = context.options.args[1];
-    archive::ArchiveSession session(stagingFolder(context));
+    archive::ArchiveSession session(*context.workspace);
     if (!openArchive(context, session)) return kFailed;
     const archive::TableImage& table = session.table();
     const int index = findMember(table, oldArgument);

@@ -2,16 +2,16 @@
 // The commands of morapack-tool. Each returns the exit status and has written its
 // messages to standard error.
 
+#include "archive/workspace.h"
 #include "tool/options.h"
-#include "tool/settings.h"
 
 namespace tool {
 
 struct Context {
     Options options;
-    std::string tablePath;      // the table file (a .pp argument already mapped)
-    std::string programFolder;  // with trailing "/"
-    ToolSettings settings;
+    std::string tablePath;  // the table file (a .pp argument already mapped)
+    // The run's program folder, claim and codec (settings file and --codes).
+    archive::Workspace* workspace = nullptr;
 };
 
 int runList(const Context& context);

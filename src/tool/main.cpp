@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "archive/codec.h"
 #include "archive/failure.h"
-#include "archive/program_folder_claim.h"
+#include "archive/workspace.h"
+#include "platform/paths.h"
+#include "platform/program_folder.h"
 #include "tool/commands.h"
 #include "tool/members.h"
 #include "tool/options.h"
 #include "tool/report.h"
-#include "tool/settings.h"
 
 namespace {
 
@@ -34,11 +34,10 @@ int run(const std::vector<std::string>& arguments) {
     tool::Context context;
     context.options = parsed.options;
     context.tablePath = tool::tablePathFor(parsed.options.table);
-    context.programFolder = tool::programFolder();
-    context.settings = tool::readSettings(context.programFolder + "morapack.ini", parsed.options.codes);
-    archive::codecSettings() = context.settings.codec;
-    // Held for the run: other copies then leave its staged files alone.
-    const platform::FolderLock claim = archive::claimProgramFolder(context.programFolder);
+    // The window's program folder and settings file: both programs share one of each.
+    archive::Workspace workspace(platform::programFolder(platform::folderPart(platform::runningProgramPath())),
+                                 "morapack.ini", parsed.options.codes);
+    context.workspace = &workspace;
 
     const std::string& command = context.options.command;
     if (command == "list") return tool::runList(context);

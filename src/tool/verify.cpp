@@ -131,7 +131,7 @@ std::vector<std::string> packProblems(const archive::TableImage& table, const st
 }  // namespace
 
 int runVerify(const Context& context) {
-    const archive::LoadResult loaded = archive::loadTableFile(context.tablePath);
+    const archive::LoadResult loaded = archive::loadTableFile(context.tablePath, context.workspace->codec());
     if (loaded.failure) {
         // A table that does not load is a failure like every other command's, not one
         // of the problems the check lists.

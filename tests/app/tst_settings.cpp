@@ -71,7 +71,7 @@ void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
         exeFolder = w.folder().toStdString() + "/";
         QCOMPARE(f.settings().FIniFileName, iniPath);
         QCOMPARE(f.settings().FExeFolder, exeFolder);
-        const archive::CodecSettings& codec = archive::codecSettings();
+        const archive::CodecSettings& codec = f.workspace().codec().settings();
         QCOMPARE(codec.masks.LengthCode, 0u);
         QCOMPARE(codec.masks.BodyCode, 0u);
         QCOMPARE(int(codec.DecodeRingStart), 4078);
@@ -128,7 +128,7 @@ void SettingsTest::valuesAreReadByTheProfileRules() {
     QFETCH(qlonglong, expected);
     WindowFixture w({}, false, [&](WindowFixture& fx) { writeIni(fx.iniPath(), ini.toStdString()); });
     TMainForm& f = *w.form;
-    const archive::CodecSettings& codec = archive::codecSettings();
+    const archive::CodecSettings& codec = f.workspace().codec().settings();
     const QMap<QString, qlonglong> values{
         {"decode", codec.DecodeRingStart},     {"encode", codec.EncodeRingStart},
         {"length", codec.masks.LengthCode},    {"body", codec.masks.BodyCode},
@@ -136,7 +136,6 @@ void SettingsTest::valuesAreReadByTheProfileRules() {
         {"recompress", f.settings().FRecompress},         {"renameTop", f.settings().FRenameTop},
         {"askLeft", f.settings().FAskLeft}};
     QCOMPARE(values.value(field), expected);
-    archive::codecSettings() = archive::CodecSettings{};
 }
 
 void SettingsTest::changedValuesAreWrittenBackAndOtherLinesKept() {
@@ -159,7 +158,6 @@ void SettingsTest::changedValuesAreWrittenBackAndOtherLinesKept() {
     QCOMPARE(ini.readString("設定", "素材フォルダ", ""), material);
     QCOMPARE(ini.readInteger("表示", "サブフォーム２縦位置", 0), 77);
     QVERIFY(readIni(iniPath).rfind("; the game's codes\r\n", 0) == 0);
-    archive::codecSettings() = archive::CodecSettings{};
 }
 
 void SettingsTest::storedPositionIsKeptOnScreenAtBottomAndRight() {

@@ -69,7 +69,7 @@ public:
         const testsupport::BuiltArchive built = testsupport::buildArchive(kMembers, layout);
         testsupport::writePair(path(name), built);
         for (const Member& member : kMembers) contents_[member.name] = member.bytes;
-        archive::LoadResult loaded = archive::loadTableFile(path(name));
+        archive::LoadResult loaded = archive::loadTableFile(path(name), testsupport::codec());
         EXPECT_FALSE(loaded.failure);
         return std::move(loaded.table);
     }
@@ -182,14 +182,14 @@ TEST_F(ArchiveSaveTest, SaveWithoutRebuildWritesOnlyTheTable) {
     platform::LockedFile holder = platform::LockedFile::openForReading(path("a.pp"));
     ASSERT_TRUE(holder.isOpen());
 
-    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table, false)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table, false)));
 
     EXPECT_EQ(membersCopied_, 0);
     EXPECT_EQ(testsupport::readFile(path("a.pp")), packBefore);
     EXPECT_EQ(testsupport::stampOf(path("a.pp")), packStamp);
     EXPECT_NE(testsupport::stampOf(path("a.tbl")).inode, tableStamp.inode);  // a new file put in place
     EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
-    const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+    const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"), testsupport::codec());
     ASSERT_FALSE(saved.failure);
     EXPECT_EQ(testsupport::entriesOf(saved.table), entriesBefore);
     EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"a.pp", "a.tbl"}));
@@ -200,13 +200,13 @@ TEST_F(ArchiveSaveTest, RebuildPutsMembersBackToBackBehindTheLeadingSpan) {
     TableImage table = openPair("a.tbl", {leading, {"\x82\xa0.txt", "gamma.wav", "empty", "alpha.bmp", "Beta.x"}, 9});
     ASSERT_EQ(table.minPackOffset(), leading.size());
 
-    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table)));
 
     const std::string pack = testsupport::readFile(path("a.pp"));
     EXPECT_EQ(pack, expectedPack(table, leading));
     expectPackDescribes(table, pack, std::uint32_t(leading.size()));
     EXPECT_EQ(membersCopied_, int(kMembers.size()));
-    const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+    const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"), testsupport::codec());
     ASSERT_FALSE(saved.failure);
     EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
     EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"a.pp", "a.tbl"}));
@@ -221,7 +221,7 @@ TEST_F(ArchiveSaveTest, DeletedMemberLeavesThePack) {
     table.sortAndReindex();
     table.releaseRemoved(1);
 
-    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table)));
     const std::string pack = testsupport::readFile(path("a.pp"));
     EXPECT_EQ(pack, expectedPack(table, "LEAD"));
     EXPECT_EQ(pack.size(), 4 + 1000 + 77 + 3 + 0u);
@@ -236,14 +236,14 @@ TEST_F(ArchiveSaveTest, StagedMembersGoIntoThePackAndTheirFilesAway) {
     // A staged member has offset 0, so the leading span is dropped.
     ASSERT_EQ(table.minPackOffset(), 0u);
 
-    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table)));
 
     const std::string pack = testsupport::readFile(path("a.pp"));
     EXPECT_EQ(pack, expectedPack(table, ""));
     expectPackDescribes(table, pack, 0);
     EXPECT_FALSE(table.hasStagedFiles());
     for (const std::string& file : staged) EXPECT_FALSE(fs::exists(file)) << file;
-    const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+    const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"), testsupport::codec());
     ASSERT_FALSE(saved.failure);
     EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
 }
@@ -254,14 +254,14 @@ TEST_F(ArchiveSaveTest, UntitledArchiveIsAllStaged) {
     stage(table, "two", testsupport::patternBytes(70000, 4));
     stage(table, "Three", "");
 
-    ASSERT_FALSE(archive::saveArchive(table, path("new.tbl"), "", options(table)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("new.tbl"), "", options(table)));
 
     const std::string pack = testsupport::readFile(path("new.pp"));
     EXPECT_EQ(pack, expectedPack(table, ""));
     expectPackDescribes(table, pack, 0);
     EXPECT_FALSE(table.hasStagedFiles());
     EXPECT_TRUE(fs::is_empty(path("Temp")));
-    const archive::LoadResult saved = archive::loadTableFile(path("new.tbl"));
+    const archive::LoadResult saved = archive::loadTableFile(path("new.tbl"), testsupport::codec());
     ASSERT_FALSE(saved.failure);
     EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
 }
@@ -271,7 +271,7 @@ TEST_F(ArchiveSaveTest, SaveAsLeavesTheOldPairUntouched) {
     stage(table, "added", "added bytes");
     const auto oldPair = snapshot(dir_.path());
 
-    ASSERT_FALSE(archive::saveArchive(table, path("new.tbl"), path("old.tbl"), options(table)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("new.tbl"), path("old.tbl"), options(table)));
 
     auto now = snapshot(dir_.path());
     EXPECT_EQ(now.at(path("old.tbl")), oldPair.at(path("old.tbl")));
@@ -284,7 +284,7 @@ TEST_F(ArchiveSaveTest, SaveAsLeavesTheOldPairUntouched) {
 
 TEST_F(ArchiveSaveTest, SaveAsKeepsTheLeadingSpan) {
     TableImage table = openPair("old.tbl", {"0123456789", {}, 1});
-    ASSERT_FALSE(archive::saveArchive(table, path("new.tbl"), path("old.tbl"), options(table)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("new.tbl"), path("old.tbl"), options(table)));
     const std::string pack = testsupport::readFile(path("new.pp"));
     EXPECT_EQ(pack, expectedPack(table, "0123456789"));
     expectPackDescribes(table, pack, 10);
@@ -293,7 +293,7 @@ TEST_F(ArchiveSaveTest, SaveAsKeepsTheLeadingSpan) {
 TEST_F(ArchiveSaveTest, TargetPackInAnotherLetterCaseIsReplaced) {
     TableImage table = openPair("abc.tbl", {"", {}, 4});
     fs::rename(path("abc.pp"), path("ABC.PP"));
-    ASSERT_FALSE(archive::saveArchive(table, path("abc.tbl"), path("abc.tbl"), options(table)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("abc.tbl"), path("abc.tbl"), options(table)));
     EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"ABC.PP", "abc.tbl"}));
     expectPackDescribes(table, testsupport::readFile(path("ABC.PP")), 0);
 }
@@ -301,9 +301,9 @@ TEST_F(ArchiveSaveTest, TargetPackInAnotherLetterCaseIsReplaced) {
 TEST_F(ArchiveSaveTest, LiteralTableSize) {
     TableImage table = openPair("a.tbl", {"", {}, 0});
     const std::size_t plain = table.used() + 256;
-    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table, false)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table, false)));
     EXPECT_EQ(fs::file_size(path("a.tbl")), 4 + plain + plain / 8 + 1);
-    ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table, true)));
+    ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table, true)));
     EXPECT_LT(fs::file_size(path("a.tbl")), plain / 2);
 }
 
@@ -377,7 +377,7 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         const auto stagedBefore = stagedPaths(table);
         const auto filesBefore = snapshot(dir_.path());
 
-        EXPECT_EQ(archive::saveArchive(table, path(c.target), path("a.tbl"), options(table)),
+        EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path(c.target), path("a.tbl"), options(table)),
                   saveFailure(c.expected));
 
         EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
@@ -407,13 +407,13 @@ TEST_F(ArchiveSaveTest, TemporaryFilesNeverFollowALink) {
             const auto outsideBefore = snapshot(outside.path());
             fs::create_symlink(target, path(planted));
 
-            ASSERT_FALSE(archive::saveArchive(table, path("a.tbl"), path("a.tbl"), options(table)));
+            ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table)));
 
             EXPECT_EQ(snapshot(outside.path()), outsideBefore);
             for (const char* name : {"a.pp", "a.tbl"})
                 EXPECT_EQ(fs::symlink_status(path(name)).type(), fs::file_type::regular) << name;
             expectPackDescribes(table, testsupport::readFile(path("a.pp")), 0);
-            const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+            const archive::LoadResult saved = archive::loadTableFile(path("a.tbl"), testsupport::codec());
             ASSERT_FALSE(saved.failure);
             EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
             EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"Temp", "a.pp", "a.tbl"}));
@@ -438,7 +438,7 @@ TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
         const auto entriesBefore = testsupport::entriesOf(table);
 
         // Told as the target being in use by another program.
-        const archive::MaybeFailure failure = archive::saveArchive(table, path("b.tbl"), path("a.tbl"), options(table));
+        const archive::MaybeFailure failure = archive::saveArchive(testsupport::codec(), table, path("b.tbl"), path("a.tbl"), options(table));
         EXPECT_EQ(failure, saveFailure(ErrorCode::TableReplace));
         if (failure) {
             EXPECT_EQ(failure->path, path("b.tbl"));
@@ -477,7 +477,7 @@ TEST_F(ArchiveSaveTest, EachFileIsSyncedBeforeItsRenameAndTheFolderAfterEach) {
 
         ::testing::internal::CaptureStderr();
         platform::faults::configure("trace");
-        const archive::MaybeFailure failure = archive::saveArchive(table, path(c.target), path("a.tbl"), options(table));
+        const archive::MaybeFailure failure = archive::saveArchive(testsupport::codec(), table, path(c.target), path("a.tbl"), options(table));
         platform::faults::configure(nullptr);
         const std::string trace = ::testing::internal::GetCapturedStderr();
         ASSERT_FALSE(failure);
@@ -550,7 +550,7 @@ TEST_F(ArchiveSaveTest, PackOf4GiBIsRefusedBeforeAnythingIsCreated) {
         table.setStoredLength(table.findByName("second"), c.second);
         archive::SaveOptions saveOptions;
         saveOptions.minOffset = c.minOffset;
-        EXPECT_EQ(archive::saveArchive(table, path("big.tbl"), "", saveOptions), saveFailure(c.expected));
+        EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path("big.tbl"), "", saveOptions), saveFailure(c.expected));
         EXPECT_TRUE(dir_.entries().empty());
         EXPECT_TRUE(table.hasStagedFiles());
     }
@@ -575,7 +575,7 @@ TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
         // Saved in part, and said so: the next load finishes the save. (The second
         // rename of the save, the table's, is refused.)
         platform::faults::configure("fail:rename:2:EIO");
-        EXPECT_EQ(archive::saveArchive(table, path(target), path("a.tbl"), options(table)),
+        EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path(target), path("a.tbl"), options(table)),
                   saveFailure(ErrorCode::TableReplacedLater));
         platform::faults::configure(nullptr);
 
@@ -583,7 +583,7 @@ TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
         const std::string newPack = testsupport::readFile(path(stem + ".pp"));
         EXPECT_FALSE(fs::exists(path(stem + ".$p$")));
         // The complete new table, describing the new pack.
-        const archive::LoadResult pending = archive::loadTableFile(path(stem + ".$t$"));
+        const archive::LoadResult pending = archive::loadTableFile(path(stem + ".$t$"), testsupport::codec());
         ASSERT_FALSE(pending.failure);
         expectPackDescribes(pending.table, newPack, 0);
         EXPECT_EQ(stagedPaths(table), stagedBefore);
@@ -611,11 +611,11 @@ TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
         }
 
         // Saving again completes the pair.
-        ASSERT_FALSE(archive::saveArchive(table, path(target), path("a.tbl"), options(table)));
+        ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path(target), path("a.tbl"), options(table)));
         const std::string pack = testsupport::readFile(path(stem + ".pp"));
         expectPackDescribes(table, pack, 0);
         EXPECT_FALSE(table.hasStagedFiles());
-        const archive::LoadResult saved = archive::loadTableFile(path(target));
+        const archive::LoadResult saved = archive::loadTableFile(path(target), testsupport::codec());
         ASSERT_FALSE(saved.failure);
         EXPECT_EQ(testsupport::entriesOf(saved.table), testsupport::entriesOf(table));
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -58,7 +60,11 @@ std::map<std::string, std::string> filesIn(const std::string& folder) {
 class ArchiveSessionTest : public ::testing::Test {
 public:
     std::string path(const std::string& name) const { return dir_.file(name); }
-    std::string staging() const { return dir_.file("home/Temp/"); }
+    // A program folder apart from the work folder, shared by the test's sessions.
+    archive::Workspace& workspace() {
+        if (!workspace_) workspace_.emplace();
+        return *workspace_;
+    }
 
     void writePair(const std::string& table, const std::vector<Member>& members, const std::string& lead = {}) {
         testsupport::PackLayout layout;
@@ -69,7 +75,7 @@ public:
     // Loads `table` and returns its members in table order, read from the pack at
     // `pack`.
     Contents membersOf(const std::string& table, const std::string& pack) {
-        archive::LoadResult loaded = archive::loadTableFile(path(table));
+        archive::LoadResult loaded = archive::loadTableFile(path(table), testsupport::codec());
         EXPECT_FALSE(loaded.failure) << table;
         const std::string bytes = testsupport::readFile(path(pack));
         Contents members;
@@ -83,6 +89,7 @@ public:
 
     testsupport::ScopedMasks masks_;
     testsupport::TempFolder dir_;
+    std::optional<testsupport::TestWorkspace> workspace_;
 };
 
 
@@ -100,7 +107,7 @@ TEST_F(ArchiveSessionTest, ASaveAfterAnotherProgramsSaveIsRefusedAndWritesNothin
         {"adds a file: pack rebuilt",
          [](ArchiveSessionTest& t) {
              testsupport::writeFile(t.path("new.bmp"), "added elsewhere");
-             ArchiveSession other(t.staging());
+             ArchiveSession other(t.workspace());
              ASSERT_FALSE(other.open(t.path("a.tbl")));
              StageOutcome outcome;
              ASSERT_FALSE(other.stageFile(t.path("new.bmp"), {}, outcome));
@@ -110,7 +117,7 @@ TEST_F(ArchiveSessionTest, ASaveAfterAnotherProgramsSaveIsRefusedAndWritesNothin
          true},
         {"renames a member: only the table rewritten",
          [](ArchiveSessionTest& t) {
-             ArchiveSession other(t.staging());
+             ArchiveSession other(t.workspace());
              ASSERT_FALSE(other.open(t.path("a.tbl")));
              other.renameMembers({{"b.bmp", "bb.bmp"}});
              ASSERT_FALSE(other.save(true));
@@ -128,7 +135,7 @@ TEST_F(ArchiveSessionTest, ASaveAfterAnotherProgramsSaveIsRefusedAndWritesNothin
         testsupport::writeFile(path("keep.txt"), "");
         writePair("a.tbl", kMembers, kLead);
 
-        ArchiveSession ours(staging());
+        ArchiveSession ours(workspace());
         ASSERT_FALSE(ours.open(path("a.tbl")));
         c.otherProgram(*this);
         const auto written = filesIn(dir_.path());
@@ -181,7 +188,7 @@ TEST_F(ArchiveSessionTest, SaveAsANameInAnotherLetterCaseNeverWritesOverAnotherA
         fs::remove(path("other.pp"));
         const auto others = filesIn(dir_.path());
 
-        ArchiveSession session(staging());
+        ArchiveSession session(workspace());
         ASSERT_FALSE(session.open(path("x.tbl")));
         session.setTablePath(path("foo.tbl"));
         ASSERT_FALSE(session.save(true));
@@ -204,7 +211,7 @@ TEST_F(ArchiveSessionTest, SaveUnderItsOwnTableReplacesThePackItWasLoadedWith) {
     fs::rename(path("x.pp"), path("X.PP"));
     testsupport::writeFile(path("new.bmp"), "new member");
 
-    ArchiveSession session(staging());
+    ArchiveSession session(workspace());
     ASSERT_FALSE(session.open(path("x.tbl")));
     StageOutcome outcome;
     ASSERT_FALSE(session.stageFile(path("new.bmp"), {}, outcome));
@@ -214,7 +221,7 @@ TEST_F(ArchiveSessionTest, SaveUnderItsOwnTableReplacesThePackItWasLoadedWith) {
     EXPECT_FALSE(fs::exists(path("x.pp")));
     EXPECT_EQ(membersOf("x.tbl", "X.PP"), *contentsOf({kMembers[1], kMembers[2], {"new.bmp", "new member"}}));
     // The next session finds the same pack again.
-    ArchiveSession again(staging());
+    ArchiveSession again(workspace());
     ASSERT_FALSE(again.open(path("x.tbl")));
     ASSERT_EQ(again.removeMembers({"new.bmp"}), 1u);
     ASSERT_FALSE(again.save(true));
@@ -240,7 +247,7 @@ TEST_F(ArchiveSessionTest, AFileChangedInTheReplaceQuestionIsStagedWithItsNewCon
         const std::string source = path("b.bmp");
         testsupport::writeFile(source, "[b: the file as it was]");
 
-        ArchiveSession session(staging());
+        ArchiveSession session(workspace());
         ASSERT_FALSE(session.open(path("a.tbl")));
         int asked = 0;
         const std::string content = newContent;
@@ -290,7 +297,7 @@ TEST_F(ArchiveSessionTest, DeletedMembersBytesLeaveThePackAndTheLeadingSpanStays
         fs::create_directories(dir_.path());
         writePair("a.tbl", kMembers, c.lead);
 
-        ArchiveSession session(staging());
+        ArchiveSession session(workspace());
         ASSERT_FALSE(session.open(path("a.tbl")));
         ASSERT_EQ(session.removeMembers(c.deleted), c.deleted.size());
         ASSERT_FALSE(session.save(true));
@@ -302,7 +309,7 @@ TEST_F(ArchiveSessionTest, DeletedMembersBytesLeaveThePackAndTheLeadingSpanStays
             expected += bytesOf(name);
         }
         EXPECT_EQ(testsupport::readFile(path("a.pp")), expected);
-        archive::LoadResult saved = archive::loadTableFile(path("a.tbl"));
+        archive::LoadResult saved = archive::loadTableFile(path("a.tbl"), testsupport::codec());
         ASSERT_FALSE(saved.failure);
         EXPECT_EQ(testsupport::entriesOf(saved.table), entries);
         EXPECT_EQ(testsupport::entriesOf(session.table()), entries);

@@ -14,38 +14,33 @@
 namespace {
 
 using archive::CodecSettings;
-using archive::codecSettings;
-using archive::ringBuffer;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-// The settings and the ring are program-wide; every test starts from the defaults with
-// zero masks and puts back what it found.
+// Every test works with a codec of its own: the defaults, with zero masks and a ring of
+// zeros.
 class CodecTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = codecSettings();
-        codecSettings() = CodecSettings{};
-    }
-    void TearDown() override { codecSettings() = saved_; }
+    CodecSettings& codecSettings() { return codec_.settings(); }
+    archive::RingBuffer& ringBuffer() { return codec_.ring(); }
 
-    static Bytes encodeLzss(const Bytes& in) {
+    Bytes encodeLzss(const Bytes& in) {
         Bytes out(archive::lzssEncodeBound(in.size()), 0);
-        out.resize(archive::encodeLzss(in.data(), in.size(), out.data()));
+        out.resize(codec_.encodeLzss(in.data(), in.size(), out.data()));
         return out;
     }
-    static Bytes encodeLiteral(const Bytes& in) {
+    Bytes encodeLiteral(const Bytes& in) {
         Bytes out(archive::literalEncodeBound(in.size()), 0);
-        out.resize(archive::encodeLiteral(in.data(), in.size(), out.data()));
+        out.resize(codec_.encodeLiteral(in.data(), in.size(), out.data()));
         return out;
     }
     // Decodes a copy of the block into a buffer of the given capacity followed by a
     // guard region that must stay untouched.
-    static Bytes decode(Bytes block, std::size_t capacity, bool* overflow = nullptr) {
+    Bytes decode(Bytes block, std::size_t capacity, bool* overflow = nullptr) {
         constexpr std::size_t kGuard = 64;
         Bytes out(capacity + kGuard, 0xCC);
-        const archive::DecodeResult result = archive::decodeBlock(block.data(), block.size(), out.data(), capacity);
+        const archive::DecodeResult result = codec_.decodeBlock(block.data(), block.size(), out.data(), capacity);
         EXPECT_LE(result.produced, capacity);
         EXPECT_TRUE(std::all_of(out.begin() + capacity, out.end(), [](std::uint8_t b) { return b == 0xCC; }))
             << "decoder wrote past its capacity";
@@ -54,8 +49,7 @@ protected:
         return out;
     }
 
-private:
-    CodecSettings saved_;
+    archive::Codec codec_;
 };
 
 // ---- The fixed byte forms -------------------------------------------------------
@@ -92,7 +86,7 @@ TEST_F(CodecTest, KnownInputsEncodeToTheirBlocksAndBack) {
         SCOPED_TRACE(c.name);
         const Bytes block = c.lzss ? encodeLzss(c.plain) : encodeLiteral(c.plain);
         EXPECT_EQ(block, c.block);
-        EXPECT_EQ(archive::plainLength(block.data()), c.plain.size());
+        EXPECT_EQ(codec_.plainLength(block.data()), c.plain.size());
         EXPECT_EQ(decode(block, c.plain.size() + 256), c.plain);
     }
 }
@@ -137,10 +131,10 @@ TEST_F(CodecTest, ShortLzssInputsStillRoundTrip) {
 TEST_F(CodecTest, PlainLengthAndBodyMaskUseLittleEndianWords) {
     codecSettings().masks = {0xA1B2C3D4u, 0x04030201u};
     const std::uint8_t lengthWord[4] = {0xD4 ^ 0x78, 0xC3 ^ 0x56, 0xB2 ^ 0x34, 0xA1 ^ 0x12};
-    EXPECT_EQ(archive::plainLength(lengthWord), 0x12345678u);
+    EXPECT_EQ(codec_.plainLength(lengthWord), 0x12345678u);
 
     Bytes bytes = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70};
-    archive::maskBody(bytes.data(), bytes.size());
+    codec_.maskBody(bytes.data(), bytes.size());
     // One whole word; the 3 bytes of the partial word are left as they are.
     EXPECT_EQ(bytes, (Bytes{0x11, 0x22, 0x33, 0x44, 0x50, 0x60, 0x70}));
 }
@@ -186,7 +180,7 @@ TEST_F(CodecTest, MaskedRoundTripsReturnTheDataBeforeTheSlack) {
             plain.insert(plain.end(), 256, 0);
             const Bytes block = lzss ? encodeLzss(plain) : encodeLiteral(plain);
             tailSeen[(block.size() - 4) % 4] = true;
-            EXPECT_EQ(archive::plainLength(block.data()), plain.size());
+            EXPECT_EQ(codec_.plainLength(block.data()), plain.size());
             const Bytes decoded = decode(block, plain.size() + 256);
             ASSERT_GE(decoded.size(), data.size());
             EXPECT_TRUE(std::equal(data.begin(), data.end(), decoded.begin())) << "lzss " << lzss << " size " << size;
@@ -320,7 +314,7 @@ TEST_F(CodecTest, RealisticTablesRoundTrip) {
         const Bytes block = encodeLzss(table);
         EXPECT_EQ(block[4] & 1, 0) << "a table begins with 18 zero bytes: the zero-start match";
         EXPECT_LT(block.size(), table.size() / 2);
-        EXPECT_EQ(archive::plainLength(block.data()), table.size());
+        EXPECT_EQ(codec_.plainLength(block.data()), table.size());
         const Bytes decoded = decode(block, table.size() + 256);
         ASSERT_GE(decoded.size(), table.size() - 256);
         EXPECT_TRUE(std::equal(table.begin(), table.end() - 256, decoded.begin()));

@@ -299,7 +299,7 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
         if (c.expected == Recovery::Unproven) {
             // Nothing touched, and loading says so.
             EXPECT_EQ(snapshotOf(dir_), before);
-            const archive::LoadResult refused = archive::loadTableFile(path("a.tbl"));
+            const archive::LoadResult refused = archive::loadTableFile(path("a.tbl"), testsupport::codec());
             EXPECT_EQ(refused.failure, (archive::Failure{archive::ErrorCode::SaveUnproven, archive::Operation::OpenFile}));
             EXPECT_EQ(snapshotOf(dir_), before);
             continue;
@@ -321,14 +321,14 @@ TEST_F(CrashRecoveryTest, CodecSettingsDoNotDecide) {
     testsupport::writeFile(path("a.pp"), fresh.pack);
     testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(fresh.table, true));
     writeJournal(dir_, true);
-    const archive::CodecSettings written = archive::codecSettings();
+    const archive::CodecSettings written = testsupport::codec().settings();
 
-    archive::codecSettings().masks.LengthCode ^= 0x00FF0000u;
+    testsupport::codec().settings().masks.LengthCode ^= 0x00FF0000u;
     EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Completed);
     EXPECT_FALSE(fs::exists(path("a.$t$")));
-    EXPECT_TRUE(archive::loadTableFile(path("a.tbl")).failure);
+    EXPECT_TRUE(archive::loadTableFile(path("a.tbl"), testsupport::codec()).failure);
 
-    archive::codecSettings() = written;
+    testsupport::codec().settings() = written;
     EXPECT_TRUE(readPair(path("a.tbl")) == contentsOf({{"new.bmp", "new"}}));
 }
 
@@ -365,7 +365,7 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
         writeJournal(dir_, true);
         c.block(*this);
 
-        const archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"));
+        const archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"), testsupport::codec());
         ASSERT_TRUE(loaded.failure);
         EXPECT_EQ(*loaded.failure, (archive::Failure{archive::ErrorCode::SaveUnfinished, archive::Operation::OpenFile}));
         EXPECT_EQ(loaded.failure->path, path("a.tbl"));
@@ -401,7 +401,7 @@ TEST_F(CrashRecoveryTest, FilesHeldByAnotherCopyAreLeftAlone) {
         EXPECT_EQ(testsupport::readFile(path("a.tbl")), tableBefore);
         EXPECT_TRUE(fs::exists(path("a.$t$")));
         if (held == "a.tbl") {
-            EXPECT_EQ(archive::loadTableFile(path("a.tbl")).failure,
+            EXPECT_EQ(archive::loadTableFile(path("a.tbl"), testsupport::codec()).failure,
                       (archive::Failure{archive::ErrorCode::TableOpen, archive::Operation::OpenFile}));
         }
         holder.close();
@@ -426,7 +426,7 @@ struct SaveScenario {
 // The source table a.tbl with alpha.bmp replaced and new.bmp added through staged
 // files, as adding files leaves it.
 TableImage addTwoFiles(const testsupport::TempFolder& dir) {
-    archive::LoadResult loaded = archive::loadTableFile(dir.file("a.tbl"));
+    archive::LoadResult loaded = archive::loadTableFile(dir.file("a.tbl"), testsupport::codec());
     EXPECT_FALSE(loaded.failure);
     TableImage table = std::move(loaded.table);
     fs::create_directories(dir.file("Temp"));
@@ -458,7 +458,7 @@ const SaveScenario kScenarios[] = {
     {"save with pack rebuild", "a.tbl", [](CrashRecoveryTest&) {}, addTwoFiles, contentsOf(kOld), kAdded},
     {"save without pack rebuild", "a.tbl", [](CrashRecoveryTest&) {},
      [](const testsupport::TempFolder& dir) {
-         archive::LoadResult loaded = archive::loadTableFile(dir.file("a.tbl"));
+         archive::LoadResult loaded = archive::loadTableFile(dir.file("a.tbl"), testsupport::codec());
          TableImage table = std::move(loaded.table);
          const int zeta = table.findByName("zeta.wav");
          if (zeta >= 0) {
@@ -484,7 +484,7 @@ std::vector<std::string> killPoints(const SaveScenario& scenario,
     archive::SaveOptions options;
     options.minOffset = table.minPackOffset();
     platform::faults::configure("");
-    EXPECT_FALSE(archive::saveArchive(table, dir.file(scenario.target), dir.file("a.tbl"), options));
+    EXPECT_FALSE(archive::saveArchive(testsupport::codec(), table, dir.file(scenario.target), dir.file("a.tbl"), options));
     std::vector<std::string> points;
     const std::pair<Kind, const char*> kinds[] = {{Kind::Open, "open"},     {Kind::Read, "read"},
                                                   {Kind::Write, "write"},   {Kind::Fsync, "fsync"},
@@ -525,7 +525,7 @@ TEST_F(CrashRecoveryTest, SaveKilledAfterAnyOperationLosesNothing) {
             EXPECT_EXIT(
                 {
                     platform::faults::configure(point.c_str());
-                    archive::saveArchive(table, path(scenario.target), path("a.tbl"), options);
+                    archive::saveArchive(testsupport::codec(), table, path(scenario.target), path("a.tbl"), options);
                     std::exit(0);
                 },
                 ::testing::KilledBySignal(SIGKILL), "");
@@ -544,7 +544,7 @@ TEST_F(CrashRecoveryTest, SaveKilledAfterAnyOperationLosesNothing) {
             TableImage again = scenario.edit(dir_);
             archive::SaveOptions againOptions;
             againOptions.minOffset = again.minPackOffset();
-            ASSERT_FALSE(archive::saveArchive(again, path(scenario.target), path("a.tbl"), againOptions));
+            ASSERT_FALSE(archive::saveArchive(testsupport::codec(), again, path(scenario.target), path("a.tbl"), againOptions));
             EXPECT_EQ(describe(readPair(path(scenario.target))), describe(scenario.after));
             EXPECT_TRUE(readPair(path(scenario.target)) == scenario.after);
         }
@@ -576,7 +576,7 @@ TEST_F(CrashRecoveryTest, NextSaveFinishesAStoppedOneFirst) {
             // The folder sync of the recovery; the new journal and its folder entry; then
             // the new pack.
             platform::faults::configure("kill:fsync:4");
-            archive::saveArchive(fresh, path("a.tbl"), "", archive::SaveOptions());
+            archive::saveArchive(testsupport::codec(), fresh, path("a.tbl"), "", archive::SaveOptions());
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGKILL), "");

@@ -58,7 +58,7 @@ class MemberExtractTest : public ::testing::Test {
 public:
     MemberExtractTest() {
         testsupport::writePair(path("a.tbl"), testsupport::buildArchive(kMembers, {"LEAD", {}, 2}));
-        archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"));
+        archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"), testsupport::codec());
         EXPECT_FALSE(loaded.failure);
         table_ = std::move(loaded.table);
         fs::create_directories(path("out"));

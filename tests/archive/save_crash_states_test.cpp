@@ -87,7 +87,8 @@ TEST(SaveCrashStates, EveryStateReadsAsTheOldOrTheNewArchive) {
         const Contents before = testsupport::readPair(target);
         const Contents source = testsupport::readPair(pair.file("a.tbl"));
 
-        archive::ArchiveSession session(home.folder() + "Temp/");
+        testsupport::TestWorkspace workspace(home.folder());
+        archive::ArchiveSession session(workspace);
         ASSERT_FALSE(session.open(pair.file("a.tbl")));
         scenario.edit(session, home.folder());
         session.setTablePath(target);
@@ -104,7 +105,7 @@ TEST(SaveCrashStates, EveryStateReadsAsTheOldOrTheNewArchive) {
         const std::size_t states = testsupport::crash::exploreCrashStates(recording, [&](const std::string& folder,
                                                                                          const std::string& what) {
             const std::string table = folder + "/" + scenario.target;
-            archive::ArchiveSession reader(home.folder() + "Temp/");
+            archive::ArchiveSession reader(workspace);
             const archive::MaybeFailure failure = reader.open(table);
             reader.discard();
             // The only refusal allowed is that of a target that never existed.

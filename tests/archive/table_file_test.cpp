@@ -31,7 +31,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) { return std::vector<
 
 // The length word of an encoded block, rewritten to claim `plain` bytes.
 void setPlainLength(std::string& file, std::uint32_t plain) {
-    archive::writeLe32(reinterpret_cast<std::uint8_t*>(file.data()), plain ^ archive::codecSettings().masks.LengthCode);
+    archive::writeLe32(reinterpret_cast<std::uint8_t*>(file.data()), plain ^ testsupport::codec().settings().masks.LengthCode);
 }
 
 // Plain table bytes of `size` (zero) with the bucket count of slot 'a' set.
@@ -52,7 +52,7 @@ std::string densestFile(std::size_t groups, std::uint32_t claimedPlain) {
         file += '\0';
         for (int item = 0; item < 8; ++item) file += std::string("\x00\x0F", 2);
     }
-    archive::maskBody(reinterpret_cast<std::uint8_t*>(file.data()) + 4, file.size() - 4);
+    testsupport::codec().maskBody(reinterpret_cast<std::uint8_t*>(file.data()) + 4, file.size() - 4);
     setPlainLength(file, claimedPlain);
     return file;
 }
@@ -71,7 +71,7 @@ TEST_F(TableFileTest, EitherEncoderLoadsTheSameEntries) {
         const std::string path = dir_.file(lzss ? "lzss.tbl" : "literal.tbl");
         testsupport::writeFile(path, testsupport::encodeTable(built.table, lzss));
 
-        const archive::LoadResult loaded = archive::loadTableFile(path);
+        const archive::LoadResult loaded = archive::loadTableFile(path, testsupport::codec());
         ASSERT_FALSE(loaded.failure);
         EXPECT_EQ(testsupport::entriesOf(loaded.table), testsupport::entriesOf(built.table));
         EXPECT_EQ(loaded.table.entryCount(), kMembers.size());
@@ -88,7 +88,7 @@ TEST_F(TableFileTest, EitherEncoderLoadsTheSameEntries) {
 
 TEST_F(TableFileTest, TableWithoutEntriesLoads) {
     const archive::TableImage empty = archive::TableImage::newEmpty();
-    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(testsupport::encodeTable(empty, true)));
+    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(testsupport::encodeTable(empty, true)), testsupport::codec());
     ASSERT_FALSE(loaded.failure);
     EXPECT_EQ(loaded.table.entryCount(), 0u);
     EXPECT_EQ(loaded.table.used(), 2048u);
@@ -101,7 +101,7 @@ TEST_F(TableFileTest, StagedFileFieldsOfTheFileAreCleared) {
                                     built.table.block().begin() + built.table.used() + archive::kSlackBytes);
     for (std::size_t i = 0; i < kMembers.size(); ++i) archive::writeLe32(plain.data() + 2048 + 80 * i + 12, 0xDEAD0000u + i);
 
-    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(testsupport::encodeBytes(plain.data(), plain.size(), true)));
+    const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(testsupport::encodeBytes(plain.data(), plain.size(), true)), testsupport::codec());
     ASSERT_FALSE(loaded.failure);
     EXPECT_FALSE(loaded.table.hasStagedFiles());
     for (std::size_t i = 0; i < kMembers.size(); ++i) {
@@ -150,12 +150,12 @@ TEST_F(TableFileTest, MalformedFilesAreRefusedAsUnreadable) {
     for (const MalformedCase& c : kMalformed) {
         SCOPED_TRACE(c.what);
         const std::string bytes = c.file();
-        const archive::LoadResult fromBytes = archive::loadTableFromBytes(bytesOf(bytes));
+        const archive::LoadResult fromBytes = archive::loadTableFromBytes(bytesOf(bytes), testsupport::codec());
         EXPECT_EQ(fromBytes.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
 
         const std::string path = dir_.file("bad.tbl");
         testsupport::writeFile(path, bytes);
-        EXPECT_EQ(archive::loadTableFile(path).failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+        EXPECT_EQ(archive::loadTableFile(path, testsupport::codec()).failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(TableFileTest, FilesAtTheLimitsLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(c.file));
+        const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(c.file), testsupport::codec());
         ASSERT_FALSE(loaded.failure);
         EXPECT_EQ(loaded.table.entryCount(), c.entries);
         EXPECT_EQ(loaded.table.used(), 2048 + 80 * c.entries);
@@ -189,7 +189,7 @@ TEST_F(TableFileTest, FilesAtTheLimitsLoad) {
 // length word of exactly what it describes, load; one byte more is refused. Mask codes
 // 0, so the stream is written as it is read.
 TEST_F(TableFileTest, DensestStreamsLoadAtTheBoundAndNotOneByteBeyond) {
-    archive::codecSettings().masks = archive::MaskCodes{};
+    testsupport::codec().settings().masks = archive::MaskCodes{};
     const std::uint8_t kLiteral = 0x5A;
     for (unsigned matches = 0; matches <= 7; ++matches) {
         for (const bool literal : {true, false}) {
@@ -210,7 +210,7 @@ TEST_F(TableFileTest, DensestStreamsLoadAtTheBoundAndNotOneByteBeyond) {
             EXPECT_EQ(archive::maxPlainLength(file.size() - 4), described);
 
             setPlainLength(file, described);
-            const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(file));
+            const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(file), testsupport::codec());
             ASSERT_FALSE(loaded.failure);
             EXPECT_EQ(loaded.table.entryCount(), 0u);
             ASSERT_EQ(loaded.table.block().size(), described + archive::kSlackBytes);
@@ -218,7 +218,7 @@ TEST_F(TableFileTest, DensestStreamsLoadAtTheBoundAndNotOneByteBeyond) {
             EXPECT_EQ(loaded.table.block()[described - 1], literal ? kLiteral : 0);
 
             setPlainLength(file, described + 1);
-            EXPECT_EQ(archive::loadTableFromBytes(bytesOf(file)).failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+            EXPECT_EQ(archive::loadTableFromBytes(bytesOf(file), testsupport::codec()).failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
         }
     }
 }
@@ -228,11 +228,11 @@ TEST_F(TableFileTest, DensestStreamsLoadAtTheBoundAndNotOneByteBeyond) {
 // whatever the encoder, the mask codes and however the body ends (with a body code the
 // decoder leaves a final partial word masked); the whole tables load.
 TEST_F(TableFileTest, TablesCutShortAreRefused) {
-    const archive::MaskCodes masks = archive::codecSettings().masks;
+    const archive::MaskCodes masks = testsupport::codec().settings().masks;
     std::set<std::size_t> lzssTails;  // body length % 4 of the masked LZSS tables
     std::set<std::size_t> literalTails;
     for (const bool masked : {true, false}) {
-        archive::codecSettings().masks = masked ? masks : archive::MaskCodes{};
+        testsupport::codec().settings().masks = masked ? masks : archive::MaskCodes{};
         for (int count = 0; count <= 9; ++count) {
             std::vector<Member> members;
             for (int i = 0; i < count; ++i)
@@ -245,7 +245,7 @@ TEST_F(TableFileTest, TablesCutShortAreRefused) {
                 const std::string whole = testsupport::encodeTable(built.table, lzss);
                 if (masked) (lzss ? lzssTails : literalTails).insert((whole.size() - 4) % 4);
 
-                const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(whole));
+                const archive::LoadResult loaded = archive::loadTableFromBytes(bytesOf(whole), testsupport::codec());
                 ASSERT_FALSE(loaded.failure);
                 EXPECT_EQ(testsupport::entriesOf(loaded.table), testsupport::entriesOf(built.table));
 
@@ -256,7 +256,7 @@ TEST_F(TableFileTest, TablesCutShortAreRefused) {
                 cuts.push_back(whole.size() - 4);  // the length word alone
                 for (const std::size_t cut : cuts) {
                     SCOPED_TRACE(::testing::Message() << "cut by " << cut);
-                    const archive::LoadResult short_ = archive::loadTableFromBytes(bytesOf(whole.substr(0, whole.size() - cut)));
+                    const archive::LoadResult short_ = archive::loadTableFromBytes(bytesOf(whole.substr(0, whole.size() - cut)), testsupport::codec());
                     if (!lzss && cut == 1) {
                         // The literal encoder ends a table (always a multiple of 8 bytes)
                         // with a flag byte that has no item after it: without it, every
@@ -271,7 +271,7 @@ TEST_F(TableFileTest, TablesCutShortAreRefused) {
                 // From a file, the failure names it.
                 const std::string path = dir_.file("cut.tbl");
                 testsupport::writeFile(path, whole.substr(0, whole.size() - 2));
-                const archive::LoadResult fromFile = archive::loadTableFile(path);
+                const archive::LoadResult fromFile = archive::loadTableFile(path, testsupport::codec());
                 EXPECT_EQ(fromFile.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
                 if (fromFile.failure) {
                     EXPECT_EQ(fromFile.failure->path, path);
@@ -293,10 +293,10 @@ TEST_F(TableFileTest, FilesThatCannotBeOpened) {
 
     for (const std::string& path : {dir_.file("missing.tbl"), locked, dir_.file("folder.tbl")}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(archive::loadTableFile(path).failure, (Failure{ErrorCode::TableOpen, Operation::OpenFile}));
+        EXPECT_EQ(archive::loadTableFile(path, testsupport::codec()).failure, (Failure{ErrorCode::TableOpen, Operation::OpenFile}));
     }
     holder.close();
-    EXPECT_FALSE(archive::loadTableFile(locked).failure);
+    EXPECT_FALSE(archive::loadTableFile(locked, testsupport::codec()).failure);
 }
 
 TEST(SiblingPaths, ExtensionIsReplaced) {

@@ -538,7 +538,7 @@ private slots:
         QCOMPARE(f.form->FTableFileName(), table);
         QCOMPARE(f.form->windowTitle(), base + ".tbl - MoraPack v.1.04");
         QCOMPARE(testsupport::readFile(f.path(base + ".pp")), std::string("member bytes"));
-        const archive::LoadResult loaded = archive::loadTableFile(table);
+        const archive::LoadResult loaded = archive::loadTableFile(table, testsupport::codec());
         QVERIFY(!loaded.failure);
         QCOMPARE(loaded.table.name(0), std::string("m.bmp"));
         QVERIFY(!f.form->isModified());

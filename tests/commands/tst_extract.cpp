@@ -286,7 +286,7 @@ void TestExtract::progressDialogAppearsAndCancelStops() {
     table.sortAndReindex();
     const std::size_t n = table.used() + archive::kSlackBytes;
     std::vector<std::uint8_t> encoded(archive::literalEncodeBound(n));
-    const std::size_t size = archive::encodeLiteral(table.block().data(), n, encoded.data());
+    const std::size_t size = testsupport::codec().encodeLiteral(table.block().data(), n, encoded.data());
     testsupport::writeFile(window.path("many.tbl"), std::string(encoded.begin(), encoded.begin() + long(size)));
     testsupport::writeFile(window.path("many.pp"), pack);
     window.seam.openAnswers.push_back({window.folder() + "/many.tbl"});

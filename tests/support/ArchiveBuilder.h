@@ -18,6 +18,7 @@
 #include "archive/codec.h"
 #include "archive/table.h"
 #include "archive/table_file.h"
+#include "archive/workspace.h"
 #include "support/TempFolder.h"
 
 namespace testsupport {
@@ -42,15 +43,22 @@ inline std::string patternBytes(std::size_t length, unsigned seed) {
     return bytes;
 }
 
+// The codec the tests' archives are written and read with: one per test program, as a
+// front-end's workspace holds one per run.
+inline archive::Codec& codec() {
+    static archive::Codec testCodec;
+    return testCodec;
+}
+
 // Non-zero mask codes for the whole test, so that masking is exercised; the previous
 // settings come back afterwards.
 class ScopedMasks {
 public:
-    ScopedMasks() : saved_(archive::codecSettings()) {
-        archive::codecSettings().masks.LengthCode = 0x5A17C3E1u;
-        archive::codecSettings().masks.BodyCode = 0x9E3779B9u;
+    ScopedMasks() : saved_(codec().settings()) {
+        codec().settings().masks.LengthCode = 0x5A17C3E1u;
+        codec().settings().masks.BodyCode = 0x9E3779B9u;
     }
-    ~ScopedMasks() { archive::codecSettings() = saved_; }
+    ~ScopedMasks() { codec().settings() = saved_; }
     ScopedMasks(const ScopedMasks&) = delete;
     ScopedMasks& operator=(const ScopedMasks&) = delete;
 
@@ -100,7 +108,7 @@ inline BuiltArchive buildArchive(const std::vector<Member>& members, const PackL
 // An encoded block of `n` plain bytes, LZSS or literal, with the current settings.
 inline std::string encodeBytes(const std::uint8_t* plain, std::size_t n, bool lzss) {
     std::vector<std::uint8_t> out(std::max(archive::lzssEncodeBound(n), archive::literalEncodeBound(n)));
-    const std::size_t size = lzss ? archive::encodeLzss(plain, n, out.data()) : archive::encodeLiteral(plain, n, out.data());
+    const std::size_t size = lzss ? codec().encodeLzss(plain, n, out.data()) : codec().encodeLiteral(plain, n, out.data());
     return std::string(out.begin(), out.begin() + std::ptrdiff_t(size));
 }
 
@@ -135,7 +143,7 @@ inline void writeArchive(const std::string& tablePath, const std::vector<Member>
 // A pair as the core loads it: the members (name, bytes) in table order; nullopt when
 // the table does not load. A member reaching past the pack reads "<outside the pack>".
 inline std::optional<std::vector<Member>> loadArchive(const std::string& tablePath) {
-    const archive::LoadResult loaded = archive::loadTableFile(tablePath);
+    const archive::LoadResult loaded = archive::loadTableFile(tablePath, codec());
     if (loaded.failure) return std::nullopt;
     const std::string pack = readFile(packPathOf(tablePath));
     std::vector<Member> members;
@@ -169,6 +177,25 @@ inline Contents readPair(const std::string& tablePath) {
     if (!loaded) return std::nullopt;
     return contentsOf(*loaded);
 }
+
+// A workspace whose codec reads and writes tables as codec() does when it is made, in
+// `programFolder` (its staging folder is Temp/ there), or in a temporary folder of its
+// own.
+class TestWorkspace {
+public:
+    TestWorkspace() : TestWorkspace(std::string()) {}
+    explicit TestWorkspace(const std::string& programFolder)
+        : workspace_(programFolder.empty() ? (own_.emplace(), own_->folder()) : programFolder, "morapack.ini") {
+        workspace_.codec().settings() = codec().settings();
+    }
+    archive::Workspace& get() { return workspace_; }
+    operator archive::Workspace&() { return workspace_; }
+    const std::string& stagingFolder() const { return workspace_.stagingFolder(); }
+
+private:
+    std::optional<TempFolder> own_;
+    archive::Workspace workspace_;
+};
 
 using Entry = std::tuple<std::string, std::uint32_t, std::uint32_t>;  // name, offset, length
 

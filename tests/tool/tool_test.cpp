@@ -55,7 +55,7 @@ protected:
 
     // Loads a table written by the tool with the codec settings it used.
     std::vector<testsupport::Entry> tableEntries(const std::string& name) {
-        archive::LoadResult loaded = archive::loadTableFile(file(name));
+        archive::LoadResult loaded = archive::loadTableFile(file(name), testsupport::codec());
         EXPECT_FALSE(loaded.failure) << name;
         return testsupport::entriesOf(loaded.table);
     }
@@ -151,7 +151,7 @@ TEST_F(ToolTest, UnsafeMemberNamesLandInsideTheChosenFolder) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(entries("deep/out"), expected);
     EXPECT_EQ(entries("deep"), (std::vector<std::string>{"out", "x.pp", "x.tbl"}));
-    EXPECT_EQ(entries(""), (std::vector<std::string>{"deep"}));
+    EXPECT_EQ(entries(""), (std::vector<std::string>{"deep", "home"}));  // home: the program folder
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(readFile(file("deep/out/" + cases[i].second)), members[i].bytes) << cases[i].second;
 }
@@ -522,12 +522,12 @@ TEST_F(ToolTest, CodesAndRingPositionsComeFromTheSettingsFileOrTheCommandLine) {
 
     // The file itself: masked with those codes and encoded from ring position 100
     // (4196 keeps its low 12 bits: 100 too).
-    const archive::CodecSettings saved = archive::codecSettings();
-    archive::codecSettings().masks = {0x12345678u, 0x9ABCDEF0u};
-    archive::codecSettings().DecodeRingStart = 100;
-    archive::codecSettings().EncodeRingStart = 100;
+    const archive::CodecSettings saved = testsupport::codec().settings();
+    testsupport::codec().settings().masks = {0x12345678u, 0x9ABCDEF0u};
+    testsupport::codec().settings().DecodeRingStart = 100;
+    testsupport::codec().settings().EncodeRingStart = 100;
     EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{{"a.bmp", 0, 40}}));
-    archive::codecSettings() = saved;
+    testsupport::codec().settings() = saved;
 }
 
 // ---- The command line -----------------------------------------------------------------
