@@ -71,8 +71,8 @@ bool writeBmpArchive(const std::string& folder, int side) {
     archive::Workspace workspace(folder + "/", "morapack.ini");
     archive::ArchiveSession session(workspace);
     if (session.startNew()) return false;
-    archive::StageOutcome outcome;
-    if (session.stageFile(picture, [](const std::string&) { return true; }, outcome)) return false;
+    archive::StagedMember staged;
+    if (session.stageFile(picture, [](const std::string&) { return true; }, staged)) return false;
     session.finishAdding();
     session.setTablePath(folder + "/big.tbl");
     return !session.save(true);

@@ -5,50 +5,19 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include <algorithm>
 #include <optional>
 #include <set>
 
 #include "app/MainForm.h"
-#include "app/ShownName.h"
 #include "platform/cp932.h"
 #include "platform/file_copy.h"
 #include "platform/file_status.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "archive/member_name_set.h"
 #include "archive/pair_files.h"
 
 namespace {
-
-// The member names this run added and did not delete again: sorted without regard to
-// letter case, each once.
-class TouchedNames {
-public:
-    void add(const std::string& name) {
-        const QString text = shownName(name);
-        const auto at = std::lower_bound(names_.begin(), names_.end(), text, [](const auto& entry, const QString& t) {
-            return QString::compare(entry.first, t, Qt::CaseInsensitive) < 0;
-        });
-        if (at != names_.end() && QString::compare(at->first, text, Qt::CaseInsensitive) == 0) return;
-        names_.insert(at, {text, name});
-    }
-    void remove(const std::string& name) {
-        const QString text = shownName(name);
-        names_.erase(std::remove_if(names_.begin(), names_.end(),
-                                    [&text](const auto& entry) {
-                                        return QString::compare(entry.first, text, Qt::CaseInsensitive) == 0;
-                                    }),
-                     names_.end());
-    }
-    std::vector<std::string> bytes() const {
-        std::vector<std::string> result;
-        for (const auto& entry : names_) result.push_back(entry.second);
-        return result;
-    }
-
-private:
-    std::vector<std::pair<QString, std::string>> names_;
-};
 
 // `path` names one of the tables that failed to load, also through another spelling
 // of the same file.
@@ -96,7 +65,8 @@ void TMainForm::runCommandLine() {
     // The window repaints while files are staged, but takes no command until the
     // command line is done.
     const BusyScope busy(*this);
-    TouchedNames touched;
+    // The member names this run added and did not delete again.
+    archive::MemberNameSet touched;
     std::string outputName;
     bool deleteMode = false;
     FListUpdating = true;
@@ -140,10 +110,10 @@ void TMainForm::runCommandLine() {
                 // Without a table (New could not get its memory) nothing can be added.
                 if (!FTable) continue;
             }
-            bool added = false;
-            if (StageFile(argument, added) && added) {
+            archive::AddReport report;
+            if (addFiles({argument}, report, nullptr) && !report.added.empty()) {
                 FModified = true;
-                touched.add(MemberNameFor(argument));
+                for (const std::string& name : report.added.names()) touched.add(name);
             }
         }
     }
@@ -153,7 +123,7 @@ void TMainForm::runCommandLine() {
     session_.finishAdding();
 
     if (FTable) {
-        BatchedRefresh(touched.bytes(), true);
+        BatchedRefresh(touched.names(), true);
         UpdateCommandState(CommandEvent::BatchFinished);
         showCaption();
     } else {

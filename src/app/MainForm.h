@@ -27,6 +27,7 @@
 #include "platform/locked_file.h"
 
 class AddOperation;
+class CommandProgress;
 class MemberDragOut;
 class PreviewForm;
 class DialogSeam;
@@ -162,6 +163,11 @@ public:
     bool LoadTable(const std::string& path);
 
     // ---- Used by AddOperation --------------------------------------------------------
+    // Stages `paths` through the session's add operation with the window's replace
+    // question, the progress dialog's steps and Cancel (`progress` may be null) and
+    // repaints in between; a failure is shown in its boxes. `report` gathers what was
+    // done. False when a file failed or Cancel stopped the walk.
+    bool addFiles(const std::vector<std::string>& paths, archive::AddReport& report, CommandProgress* progress);
     // Stages one file: true on success; `added` false when the add policy declined it.
     bool StageFile(const std::string& path, bool& added);
     // Whether a file replaces the existing member of its name: the add policy's

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "archive/archive_save.h"
+#include "archive/pair_files.h"
 #include "archive/span_copy.h"
 #include "archive/table_file.h"
 #include "platform/file_copy.h"
@@ -204,8 +205,9 @@ void ArchiveSession::removeStagedFile(const std::string& path) {
 }
 
 MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQuestion& mayReplace,
-                                       StageOutcome& outcome) {
-    outcome = StageOutcome::Declined;
+                                       StagedMember& staged) {
+    staged = StagedMember();
+    StageOutcome& outcome = staged.outcome;
     if (!table_) return addFailure(ErrorCode::OutOfMemory);
 
     // The name first: a file that cannot become a listed member is refused before
@@ -213,6 +215,7 @@ MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQue
     std::string name;
     std::string uncut;
     if (MaybeFailure failure = memberNameForPath(path, name, &uncut)) return failure;
+    staged.name = name;
 
     // A FIFO or a device has no bytes to keep: refused by name, before any question,
     // and never waited on.
@@ -233,18 +236,18 @@ MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQue
     // Lengths in the table are 32 bits.
     if (std::uint64_t(size) >= kMaxMemberSize) return withCause(addFailure(ErrorCode::FileTooLarge), path, 0);
 
-    StagedFile staged;
-    if (MaybeFailure failure = allocator().create(staged)) return failure;
+    StagedFile stagedFile;
+    if (MaybeFailure failure = allocator().create(stagedFile)) return failure;
     auto discardStaged = [&] {
-        staged.file.close();
-        removeStagedFile(staged.path);
+        stagedFile.file.close();
+        removeStagedFile(stagedFile.path);
     };
-    MaybeFailure copyFailure = copySpan("", 0, staged.file, &source, std::uint64_t(size));
+    MaybeFailure copyFailure = copySpan("", 0, stagedFile.file, &source, std::uint64_t(size));
     // A file written to while it was copied would be staged cut short or mixed: refused.
     if (!copyFailure && source.size() != size)
         copyFailure = withCause(saveFailure(ErrorCode::ContentRead), path, 0);
-    if (!copyFailure && !staged.file.close())
-        copyFailure = withCause(saveFailure(ErrorCode::ImageWrite), staged.path, staged.file.lastError());
+    if (!copyFailure && !stagedFile.file.close())
+        copyFailure = withCause(saveFailure(ErrorCode::ImageWrite), stagedFile.path, stagedFile.file.lastError());
     source.close();
     if (copyFailure) {
         discardStaged();
@@ -258,7 +261,7 @@ MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQue
     std::string stagedPath;
     std::string earlierStaged;
     try {
-        stagedPath = staged.path;
+        stagedPath = stagedFile.path;
         earlierStaged = table_->stagedPath(slot);
         table_->setStagedPath(slot, earlierStaged);  // makes room for the slot's path
         if (!replacing && indexValid_) index_.reserve(index_.size() + 1);
@@ -283,6 +286,34 @@ MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQue
     table_->setStagedPath(index, std::move(stagedPath));
     sortPending_ = true;
     outcome = replacing ? StageOutcome::Replaced : StageOutcome::Added;
+    staged.record = index;
+    return std::nullopt;
+}
+
+MaybeFailure ArchiveSession::addFiles(const std::vector<std::string>& paths, const AddEvents& events,
+                                      AddReport& report) {
+    const ReplaceQuestion mayReplace =
+        events.mayReplace ? events.mayReplace : ReplaceQuestion([](const std::string&) { return true; });
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        if (events.beforeEach && !events.beforeEach(i, path)) {
+            report.stopped = true;
+            return std::nullopt;
+        }
+        if (isArchiveFile(path)) {
+            report.notAdded.push_back({path, true, std::string()});
+            continue;
+        }
+        StagedMember staged;
+        if (MaybeFailure failure = stageFile(path, mayReplace, staged)) {
+            report.failedPath = path;
+            return failure;
+        }
+        ++report.handled;
+        if (staged.outcome == StageOutcome::Declined) report.notAdded.push_back({path, false, staged.name});
+        else report.added.add(staged.name);
+        if (events.afterEach) events.afterEach();
+    }
     return std::nullopt;
 }
 

@@ -26,6 +26,7 @@
 
 #include "archive/failure.h"
 #include "archive/member_extract.h"
+#include "archive/member_name_set.h"
 #include "archive/member_read.h"
 #include "archive/staging.h"
 #include "archive/table.h"
@@ -38,6 +39,40 @@ enum class StageOutcome {
     Added,     // a new member
     Replaced,  // an existing member now holds the file
     Declined,  // a member of that name exists and was kept
+};
+
+// What staging one file did.
+struct StagedMember {
+    StageOutcome outcome = StageOutcome::Declined;
+    std::string name;  // the member name the file gives (CP932 bytes, cut to 63)
+    int record = -1;   // the member's record, until the table is next sorted (-1: declined)
+};
+
+// The events of an add operation (a list of files added one after the other).
+struct AddEvents {
+    // Asked when a member of a file's name exists: true replaces it. Gets the member
+    // name before its cut to 63 bytes (what a question shows). Empty: replace.
+    std::function<bool(const std::string& uncutName)> mayReplace;
+    // Before each file (its place in the list); false stops the walk there, the files
+    // before it staying members.
+    std::function<bool(std::size_t index, const std::string& path)> beforeEach;
+    // After each file staged or kept (a window repaints there).
+    std::function<void()> afterEach;
+};
+
+// What an add operation did, gathered over every run of files of one operation.
+struct AddReport {
+    // A file that did not become a member, in the order the files were met.
+    struct NotAdded {
+        std::string path;
+        bool archiveFile = false;  // a table or pack file, passed over
+        std::string member;        // else: the member of its name, which was kept
+    };
+    std::size_t handled = 0;  // files staged, or kept by the replace policy
+    MemberNameSet added;      // the members added or replaced
+    std::vector<NotAdded> notAdded;
+    bool stopped = false;     // beforeEach stopped the walk
+    std::string failedPath;   // the file whose staging failed, when one did
 };
 
 class ArchiveSession {
@@ -92,10 +127,17 @@ public:
     // copy begins, and the staged file holds exactly the file as it was then: a file
     // that changes during the copy is refused. Failures (nothing changed, no staged
     // file left): NameNotShiftJis, EmptyMemberName, NotRegularFile (a FIFO, a device),
-    // FileTooLarge, StagedCreate, OutOfMemory (title of adding a file); and the copy's own failures, title of
-    // saving a file (ContentOpen, ContentRead, ImageWrite, OutOfMemory), after which
-    // the window also says that the staged file could not be made.
-    MaybeFailure stageFile(const std::string& path, const ReplaceQuestion& mayReplace, StageOutcome& outcome);
+    // FileTooLarge, StagedCreate, OutOfMemory (title of adding a file); and the copy's
+    // own failures, title of saving a file (ContentOpen, ContentRead, ImageWrite,
+    // OutOfMemory), after which the window also says that the staged file could not
+    // be made.
+    MaybeFailure stageFile(const std::string& path, const ReplaceQuestion& mayReplace, StagedMember& staged);
+    // Adds files one after the other, as every front-end adds them (the window's Add
+    // and drop, its command line, morapack-tool): table and pack files (.tbl, .pp, any
+    // letter case) are passed over, every other file is staged. The walk stops at the
+    // first file that fails (its failure is returned; the files before it stay
+    // members) or when beforeEach says so. `report` gathers what was done.
+    MaybeFailure addFiles(const std::vector<std::string>& paths, const AddEvents& events, AddReport& report);
     // Ends a run of stagings (one add operation): the table is sorted, and the next
     // staging probes for staged-file names from the start again.
     void finishAdding();

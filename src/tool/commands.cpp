@@ -55,22 +55,19 @@ bool finishOutput() {
 // saved when one file fails: the archive stays as it was.
 int addFiles(const Context& context, archive::ArchiveSession& session) {
     const bool replace = !context.options.noReplace;
-    const auto mayReplace = [replace](const std::string&) { return replace; };
-    for (const std::string& path : context.options.args) {
-        if (archive::isArchiveFile(path)) {
-            printError(path + ": skipped (table and pack files are never added as members)");
-            continue;
-        }
-        archive::StageOutcome outcome = archive::StageOutcome::Added;
-        if (archive::MaybeFailure failure = session.stageFile(path, mayReplace, outcome)) {
-            reportFailure(path, *failure);
-            return kFailed;
-        }
-        if (outcome == archive::StageOutcome::Declined) {
-            std::string name;
-            archive::memberNameForPath(path, name);
-            printError(path + ": the member " + displayName(name) + " exists and is kept (--no-replace)");
-        }
+    archive::AddEvents events;
+    events.mayReplace = [replace](const std::string&) { return replace; };
+    archive::AddReport report;
+    const archive::MaybeFailure failure = session.addFiles(context.options.args, events, report);
+    for (const archive::AddReport::NotAdded& file : report.notAdded) {
+        if (file.archiveFile)
+            printError(file.path + ": skipped (table and pack files are never added as members)");
+        else
+            printError(file.path + ": the member " + displayName(file.member) + " exists and is kept (--no-replace)");
+    }
+    if (failure) {
+        reportFailure(report.failedPath, *failure);
+        return kFailed;
     }
     session.finishAdding();
     return save(context, session) ? kOk : kFailed;

@@ -109,8 +109,8 @@ TEST_F(ArchiveSessionTest, ASaveAfterAnotherProgramsSaveIsRefusedAndWritesNothin
              testsupport::writeFile(t.path("new.bmp"), "added elsewhere");
              ArchiveSession other(t.workspace());
              ASSERT_FALSE(other.open(t.path("a.tbl")));
-             StageOutcome outcome;
-             ASSERT_FALSE(other.stageFile(t.path("new.bmp"), {}, outcome));
+             archive::StagedMember staged;
+             ASSERT_FALSE(other.stageFile(t.path("new.bmp"), {}, staged));
              other.finishAdding();
              ASSERT_FALSE(other.save(true));
          },
@@ -213,8 +213,8 @@ TEST_F(ArchiveSessionTest, SaveUnderItsOwnTableReplacesThePackItWasLoadedWith) {
 
     ArchiveSession session(workspace());
     ASSERT_FALSE(session.open(path("x.tbl")));
-    StageOutcome outcome;
-    ASSERT_FALSE(session.stageFile(path("new.bmp"), {}, outcome));
+    archive::StagedMember staged;
+    ASSERT_FALSE(session.stageFile(path("new.bmp"), {}, staged));
     ASSERT_EQ(session.removeMembers({"a.bmp"}), 1u);
     ASSERT_FALSE(session.save(true));
 
@@ -257,10 +257,10 @@ TEST_F(ArchiveSessionTest, AFileChangedInTheReplaceQuestionIsStagedWithItsNewCon
             testsupport::writeFile(source, content);
             return true;
         };
-        StageOutcome outcome = StageOutcome::Declined;
-        ASSERT_FALSE(session.stageFile(source, question, outcome));
+        archive::StagedMember staged;
+        ASSERT_FALSE(session.stageFile(source, question, staged));
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(outcome, StageOutcome::Replaced);
+        EXPECT_EQ(staged.outcome, StageOutcome::Replaced);
         session.finishAdding();
         const int index = session.table().findByName("b.bmp");
         ASSERT_GE(index, 0);

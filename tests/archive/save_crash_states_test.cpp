@@ -54,8 +54,8 @@ struct Scenario {
 
 void addFile(archive::ArchiveSession& session, const std::string& path, const std::string& bytes) {
     testsupport::writeFile(path, bytes);
-    archive::StageOutcome outcome = archive::StageOutcome::Declined;
-    ASSERT_FALSE(session.stageFile(path, [](const std::string&) { return true; }, outcome));
+    archive::StagedMember staged;
+    ASSERT_FALSE(session.stageFile(path, [](const std::string&) { return true; }, staged));
 }
 
 void addTwoFiles(archive::ArchiveSession& session, const std::string& files) {

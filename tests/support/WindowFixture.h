@@ -61,8 +61,8 @@ inline std::string stageMember(TMainForm& form, const std::string& name, const s
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
         qFatal("the source file cannot be written");
     file.close();
-    archive::StageOutcome outcome = archive::StageOutcome::Declined;
-    if (form.session().stageFile(source, [](const std::string&) { return true; }, outcome))
+    archive::StagedMember staged;
+    if (form.session().stageFile(source, [](const std::string&) { return true; }, staged))
         qFatal("the file cannot be staged");
     form.session().finishAdding();
     form.RefreshList();

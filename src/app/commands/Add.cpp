@@ -59,32 +59,13 @@ bool AddOperation::addFiles(const std::vector<std::string>& paths) {
         CommandProgress*& progress;
         ~Detach() { progress = nullptr; }
     } detach{progress_};
-
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
-        // Cancel stops the walk as a failure does: the files staged so far stay.
-        if (progress && !progress->step(int(i), QString::fromStdString(platform::fileNamePart(path)))) return false;
-        if (archive::isArchiveFile(path)) continue;
-        bool added = false;
-        if (!form_.StageFile(path, added)) return false;
-        ++handled_;
-        if (added) {
-            const std::string name = TMainForm::MemberNameFor(path);
-            added_.emplace(shownName(name), name);
-        }
-    }
-    return true;
+    return form_.addFiles(paths, report_, progress_);
 }
 
-std::vector<std::string> AddOperation::addedNames() const {
-    std::vector<std::string> names;
-    names.reserve(added_.size());
-    for (const auto& entry : added_) names.push_back(entry.second);
-    return names;
-}
+std::vector<std::string> AddOperation::addedNames() const { return report_.added.names(); }
 
 void AddOperation::finish() {
-    if (handled_ > 0) form_.FinishAdd(addedNames());
+    if (report_.handled > 0) form_.FinishAdd(addedNames());
 }
 
 AddOperation* TMainForm::enterAddOperation(AddOperation* operation) {
@@ -132,23 +113,31 @@ bool TMainForm::ShouldReplace(const std::string& uncutName) {
     return result == TAddAskForm::Go1Result;  // Skip1, or the window closed: false
 }
 
-bool TMainForm::StageFile(const std::string& path, bool& added) {
-    added = false;
-    archive::StageOutcome outcome = archive::StageOutcome::Declined;
-    const archive::MaybeFailure failure =
-        session_.stageFile(path, [this](const std::string& uncut) { return ShouldReplace(uncut); }, outcome);
-    if (failure) {
+bool TMainForm::addFiles(const std::vector<std::string>& paths, archive::AddReport& report, CommandProgress* progress) {
+    archive::AddEvents events;
+    events.mayReplace = [this](const std::string& uncut) { return ShouldReplace(uncut); };
+    // Cancel stops the walk as a failure does: the files staged so far stay.
+    events.beforeEach = [progress](std::size_t index, const std::string& path) {
+        return !progress || progress->step(int(index), QString::fromStdString(platform::fileNamePart(path)));
+    };
+    events.afterEach = [this] {
+        AddOperation* operation = FAddOperation;
+        if (!operation || operation->eventsDue()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    if (const archive::MaybeFailure failure = session_.addFiles(paths, events, report)) {
         showFailure(*failure);
         // A file that could not be copied: the staged file it was going into is gone.
         if (failure->operation == archive::Operation::SaveFile) addError(*this, archive::ErrorCode::StagedCreate);
         return false;
     }
-    if (outcome == archive::StageOutcome::Declined) return true;
+    return !report.stopped;
+}
 
-    AddOperation* operation = FAddOperation;
-    if (!operation || operation->eventsDue()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    added = true;
-    return true;
+bool TMainForm::StageFile(const std::string& path, bool& added) {
+    archive::AddReport report;
+    const bool staged = addFiles({path}, report, nullptr);
+    added = !report.added.empty();
+    return staged;
 }
 
 // ---- Finishing an add operation and the Add command ------------------------------

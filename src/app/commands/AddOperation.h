@@ -1,15 +1,16 @@
 #pragma once
 // One add operation: the files of one Add command or one drop, staged one after the
-// other by TMainForm::StageFile and finished together: the progress dialog, the names
-// to select afterwards, and how often the window repaints. The archive session keeps
-// the staging itself fast (an index of the names, one sort at the end).
+// other by the session's add operation and finished together: the progress dialog,
+// the names to select afterwards, and how often the window repaints. The archive
+// session keeps the staging itself fast (an index of the names, one sort at the end).
 
 #include <QElapsedTimer>
 #include <QString>
 
-#include <map>
 #include <string>
 #include <vector>
+
+#include "archive/archive_session.h"
 
 class CommandProgress;
 class TMainForm;
@@ -36,7 +37,7 @@ public:
     // handled, the list is rebuilt with the added names selected (FinishAdd).
     void finish();
 
-    // ---- Used by StageFile ----------------------------------------------------------
+    // ---- Used by the window while the files are staged ------------------------------
     // The progress dialog of the walk (null when none): the replace question pauses
     // its clock.
     CommandProgress* progress() { return progress_; }
@@ -49,14 +50,7 @@ private:
     TMainForm& form_;
     // The operation this one runs inside (null when none), back on the window at the end.
     AddOperation* const outer_;
-    int handled_ = 0;
+    archive::AddReport report_;
     CommandProgress* progress_ = nullptr;
     QElapsedTimer sinceEvents_;
-    // The added-names list: shown (decoded) name -> raw name bytes.
-    struct CaseInsensitiveLess {
-        bool operator()(const QString& a, const QString& b) const {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        }
-    };
-    std::map<QString, std::string, CaseInsensitiveLess> added_;
 };
