@@ -501,6 +501,12 @@ MemberExtractor ArchiveSession::extractor() {
     return MemberExtractor(*table_, sourcePath_);
 }
 
+ExtractReport ArchiveSession::extractMembers(const std::vector<int>& records, const std::string& folder,
+                                             const ExtractEvents& events) {
+    MemberExtractor reader = extractor();
+    return archive::extractMembers(reader, *table_, records, folder, events);
+}
+
 MemberLocation ArchiveSession::memberLocation(int index) {
     MemberLocation where;
     if (!table_) return where;

@@ -186,6 +186,10 @@ public:
     // A reader of the members for extraction (valid while the archive stays open and
     // unchanged). It refuses to write over this archive's own table or pack.
     MemberExtractor extractor();
+    // Writes the records (as table() numbers them) into `folder`, as every front-end
+    // extracts (see archive::extractMembers).
+    ExtractReport extractMembers(const std::vector<int>& records, const std::string& folder,
+                                 const ExtractEvents& events);
     // Where the bytes of record `index` lie (the record as table() numbers it): its
     // staged file, or its span of the pack the archive was loaded with.
     MemberLocation memberLocation(int index);

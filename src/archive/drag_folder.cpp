@@ -1,11 +1,11 @@
 #include "archive/drag_folder.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "platform/program_folder.h"
 
 namespace archive {
 std::string createDragFolder(const std::string& stagingFolder, int& error) {
@@ -14,7 +14,7 @@ std::string createDragFolder(const std::string& stagingFolder, int& error) {
         error = errno ? errno : EIO;
         return std::string();
     }
-    const std::string prefix = stagingFolder + "Drag." + std::to_string(::getpid()) + ".";
+    const std::string prefix = stagingFolder + "Drag." + std::to_string(platform::processId()) + ".";
     for (unsigned number = 0; number < 100000; ++number) {
         const std::string folder = prefix + std::to_string(number);
         error = platform::createPrivateFolder(folder);

@@ -1,6 +1,7 @@
 #include "archive/member_extract.h"
 
-#include <unistd.h>
+#include <set>
+
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "platform/cp932.h"
 #include "platform/file_copy.h"
 #include "platform/paths.h"
+#include "platform/program_folder.h"
 
 namespace archive {
 namespace {
@@ -30,7 +32,7 @@ platform::LockedFile createPartFile(const std::string& destination, std::string&
     static unsigned counter = 0;
     const std::string folder = platform::folderPart(destination);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        partPath = folder + ".morapack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+        partPath = folder + ".morapack-" + std::to_string(platform::processId()) + "-" + std::to_string(counter++) + ".part";
         platform::LockedFile file = platform::LockedFile::createExclusive(partPath);
         if (file || file.openError() != EEXIST) return file;
     }
@@ -133,6 +135,45 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     }
     if (failure) platform::removeFile(partPath);
     return failure;
+}
+
+ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table, const std::vector<int>& records,
+                             const std::string& folder, const ExtractEvents& events) {
+    ExtractReport report;
+    std::set<std::string> written;  // file names this extraction wrote
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const int index = records[i];
+        const std::string name = table.name(index);
+        if (events.beforeEach && !events.beforeEach(i, name)) {
+            report.stopped = true;
+            break;
+        }
+        const std::string fileName = extractedFileName(name);
+        const std::string destination = folder + fileName;
+        bool replace = false;
+        const bool writtenThisRun = written.count(fileName) != 0;
+        if (writtenThisRun || platform::entryExists(destination)) {
+            const ExtractChoice choice =
+                events.whenTaken ? events.whenTaken(name, destination, writtenThisRun) : ExtractChoice::Skip;
+            if (choice == ExtractChoice::Stop) {
+                report.stopped = true;
+                break;
+            }
+            if (choice == ExtractChoice::Skip) {
+                ++report.skipped;
+                continue;
+            }
+            replace = true;
+        }
+        if (MaybeFailure failure = extractor.extract(index, destination, replace)) {
+            if (events.whenFailed) events.whenFailed(name, destination, *failure);
+            report.failed.push_back({name, *failure});
+            continue;
+        }
+        written.insert(fileName);
+        ++report.written;
+    }
+    return report;
 }
 
 }  // namespace archive

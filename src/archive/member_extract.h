@@ -6,8 +6,11 @@
 // Member names come from archives made by anyone, so a name is never trusted as a
 // path: whatever it holds, the file lands directly in the chosen folder.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "archive/failure.h"
 #include "archive/table.h"
@@ -59,5 +62,44 @@ private:
     std::uint64_t packSize_ = 0;
     bool packTried_ = false;
 };
+
+// What to do with a member whose file is there already.
+enum class ExtractChoice {
+    Replace,  // replace the file
+    Skip,     // leave it and go on with the next member
+    Stop,     // leave it and stop
+};
+
+// The events of an extraction of several members.
+struct ExtractEvents {
+    // Before each member (its place in the list); false stops the extraction there.
+    std::function<bool(std::size_t index, const std::string& name)> beforeEach;
+    // The file the member `name` goes to exists. `writtenThisRun`: another member of
+    // this extraction went to it (two names that give one file name); such a file is
+    // never replaced unless this says so. Empty: skip.
+    std::function<ExtractChoice(const std::string& name, const std::string& destination, bool writtenThisRun)>
+        whenTaken;
+    // A member could not be written (after its failure, the extraction goes on).
+    std::function<void(const std::string& name, const std::string& destination, const Failure& failure)> whenFailed;
+};
+
+struct ExtractReport {
+    struct Failed {
+        std::string name;  // the member's CP932 name
+        Failure failure;
+    };
+    std::vector<Failed> failed;
+    std::size_t written = 0;
+    std::size_t skipped = 0;  // members whose file was there and stayed
+    bool stopped = false;     // beforeEach or whenTaken stopped it
+};
+
+// Writes the records `records` of `table` into `folder` (with its trailing "/"), each
+// to the file extractedFileName() gives, through `extractor`: one rule for every
+// front-end (the window's Extract and drag-out, morapack-tool's extract). A file that
+// is there is replaced only when whenTaken says so; a file that appears after that
+// look is never replaced unasked.
+ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table, const std::vector<int>& records,
+                             const std::string& folder, const ExtractEvents& events);
 
 }  // namespace archive

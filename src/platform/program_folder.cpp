@@ -30,4 +30,6 @@ std::string runningProgramPath() {
     return length > 0 ? std::string(buffer, std::size_t(length)) : std::string();
 }
 
+unsigned long processId() { return static_cast<unsigned long>(::getpid()); }
+
 }  // namespace platform

@@ -13,5 +13,7 @@ std::string programFolder(const std::string& ownFolder);
 
 // The full path of the running program's file ("" when it cannot be told).
 std::string runningProgramPath();
+// The running program's process id, which names its private temporary files.
+unsigned long processId();
 
 }  // namespace platform

@@ -124,31 +124,24 @@ int runExtract(const Context& context) {
         }
     }
 
-    archive::MemberExtractor extractor = session.extractor();
-    std::set<std::string> written;
-    for (int index : members) {
-        const std::string shown = displayName(table.name(index));
-        const std::string fileName = archive::extractedFileName(table.name(index));
-        const std::string destination = folder + fileName;
-        if (written.count(fileName)) {
-            printError(shown + ": not written, another member of this run went to " + destination);
-            status = kFailed;
-            continue;
+    // A file that is there is replaced only with --overwrite; a file another member of
+    // this run went to (two names that give one file name) never.
+    archive::ExtractEvents events;
+    events.whenTaken = [&](const std::string& name, const std::string& destination, bool writtenThisRun) {
+        if (writtenThisRun) {
+            printError(displayName(name) + ": not written, another member of this run went to " + destination);
+            return archive::ExtractChoice::Skip;
         }
-        if (!context.options.overwrite && platform::entryExists(destination)) {
-            printError(shown + ": not written, " + destination + " exists (--overwrite replaces it)");
-            status = kFailed;
-            continue;
-        }
-        if (archive::MaybeFailure failure = extractor.extract(index, destination, context.options.overwrite)) {
-            // Which member, then what went wrong with which file.
-            printError(shown + ": " + failureText(*failure, destination));
-            status = kFailed;
-            continue;
-        }
-        written.insert(fileName);
-    }
-    return status;
+        if (context.options.overwrite) return archive::ExtractChoice::Replace;
+        printError(displayName(name) + ": not written, " + destination + " exists (--overwrite replaces it)");
+        return archive::ExtractChoice::Skip;
+    };
+    events.whenFailed = [](const std::string& name, const std::string& destination, const archive::Failure& failure) {
+        // Which member, then what went wrong with which file.
+        printError(displayName(name) + ": " + failureText(failure, destination));
+    };
+    const archive::ExtractReport report = session.extractMembers(members, folder, events);
+    return report.failed.empty() && report.skipped == 0 ? status : kFailed;
 }
 
 int runAdd(const Context& context) {

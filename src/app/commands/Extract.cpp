@@ -4,7 +4,6 @@
 
 #include <QListWidget>
 
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,40 +50,31 @@ QString extractFailureList(const std::vector<ExtractFailed>& failed) {
 std::vector<ExtractFailed> extractRecords(TMainForm& form, const std::vector<int>& records, const std::string& folder,
                                           CommandProgress& progress) {
     const QString title = extractTitle();
-    std::vector<ExtractFailed> failed;
-    archive::MemberExtractor extractor = form.session().extractor();
-    const archive::TableImage& table = *form.table();
     enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
-    std::set<std::string> written;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const int index = records[i];
-        const std::string name = table.name(index);
-        if (!progress.step(int(i), shownName(name))) break;
-
-        const std::string fileName = archive::extractedFileName(name);
-        const std::string destination = folder + fileName;
-        // A file that appears after this look is never replaced unasked.
-        bool replace = false;
-        if (written.count(fileName) || platform::entryExists(destination)) {
-            replace = forAll == ForAll::Replace;
-            if (forAll == ForAll::Ask) {
-                const CommandProgress::Pause waiting(&progress);
-                const QString question =
-                    QString::fromUtf8("%1 は既に存在します。\n置き換えますか？").arg(QString::fromStdString(destination));
-                const DialogSeam::Answer answer = form.seam().messageBox(progress.questionParent(), question, title,
-                                                                         DialogSeam::Icon::Warning,
-                                                                         DialogSeam::Buttons::YesNoAll);
-                if (answer == DialogSeam::Answer::Cancel) break;
-                if (answer == DialogSeam::Answer::YesToAll) forAll = ForAll::Replace;
-                if (answer == DialogSeam::Answer::NoToAll) forAll = ForAll::Skip;
-                replace = answer == DialogSeam::Answer::Yes || answer == DialogSeam::Answer::YesToAll;
-            }
-            if (!replace) continue;
-        }
-        if (archive::MaybeFailure failure = extractor.extract(index, destination, replace))
-            failed.push_back({name, *failure});
-        else written.insert(fileName);
-    }
+    archive::ExtractEvents events;
+    events.beforeEach = [&progress](std::size_t index, const std::string& name) {
+        return progress.step(int(index), shownName(name));
+    };
+    // A file that is there (or that another member of this run went to) is replaced
+    // only after a Yes, or a Yes to all.
+    events.whenTaken = [&](const std::string&, const std::string& destination, bool) {
+        if (forAll != ForAll::Ask)
+            return forAll == ForAll::Replace ? archive::ExtractChoice::Replace : archive::ExtractChoice::Skip;
+        const CommandProgress::Pause waiting(&progress);
+        const QString question =
+            QString::fromUtf8("%1 は既に存在します。\n置き換えますか？").arg(QString::fromStdString(destination));
+        const DialogSeam::Answer answer = form.seam().messageBox(progress.questionParent(), question, title,
+                                                                 DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoAll);
+        if (answer == DialogSeam::Answer::Cancel) return archive::ExtractChoice::Stop;
+        if (answer == DialogSeam::Answer::YesToAll) forAll = ForAll::Replace;
+        if (answer == DialogSeam::Answer::NoToAll) forAll = ForAll::Skip;
+        return answer == DialogSeam::Answer::Yes || answer == DialogSeam::Answer::YesToAll
+                   ? archive::ExtractChoice::Replace
+                   : archive::ExtractChoice::Skip;
+    };
+    const archive::ExtractReport report = form.session().extractMembers(records, folder, events);
+    std::vector<ExtractFailed> failed;
+    for (const archive::ExtractReport::Failed& member : report.failed) failed.push_back({member.name, member.failure});
     return failed;
 }
 
