@@ -28,7 +28,7 @@ std::string withoutWindowsFolders(const std::string& fileName) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < fileName.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(fileName[i]);
-        if (((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC)) && i + 1 < fileName.size()) {
+        if (platform::isCp932LeadByte(byte) && i + 1 < fileName.size()) {
             ++i;  // a double-byte character: its second byte may be 0x5C and is no "\"
         } else if (byte == '\\' || byte == ':') {
             start = i + 1;

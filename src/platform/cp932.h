@@ -17,4 +17,11 @@ std::optional<std::string> cp932ToUtf8Strict(const std::string& bytes, bool allo
 // input is not valid UTF-8.
 std::optional<std::string> utf8ToCp932(const std::string& text);
 
+// A byte that leads a double-byte CP932 character (0x81-0x9F, 0xE0-0xFC): the byte
+// after it is that character's second byte, whatever its value ("\\" and "." among
+// them).
+constexpr bool isCp932LeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 }  // namespace platform

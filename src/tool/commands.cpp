@@ -10,10 +10,10 @@
 #include "archive/pair_files.h"
 #include "archive/archive_session.h"
 #include "archive/member_extract.h"
+#include "archive/member_name_set.h"
 #include "archive/staging.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
-#include "platform/name_fold.h"
 #include "platform/paths.h"
 #include "tool/members.h"
 #include "tool/report.h"
@@ -197,31 +197,28 @@ int runRename(const Context& context) {
         printError(oldArgument + ": no such member");
         return kFailed;
     }
-    const std::optional<std::string> newName = platform::utf8ToCp932(newArgument);
-    if (newArgument.empty()) {
-        printError("the new name is empty");
-        return kFailed;
-    }
-    if (!newName) {
-        printError(newArgument + ": the new name cannot be written in Shift-JIS (CP932)");
-        return kFailed;
-    }
-    if (newName->size() > archive::kMaxNameBytes) {
-        printError(newArgument + ": the new name is longer than 63 bytes in Shift-JIS (CP932)");
-        return kFailed;
-    }
-    if (newName->find('\0') != std::string::npos) {
-        printError("the new name holds a NUL character");
-        return kFailed;
-    }
-    // Another member's name, also one that differs only in letter case, is taken: the
-    // window's list could not tell the two apart.
+    // Every other member's name is taken, also one that differs only in letter case:
+    // the window's list could not tell the two apart.
+    archive::MemberNameSet others;
     const int count = int(table.entryCount());
-    for (int i = 0; i < count; ++i) {
-        if (i != index && platform::sameNameIgnoringCase(table.name(i), *newName)) {
-            printError(newArgument + ": the name is in use (by " + displayName(table.name(i)) + ")");
-            return kFailed;
+    for (int i = 0; i < count; ++i)
+        if (i != index) others.add(table.name(i));
+    const std::optional<std::string> newName = platform::utf8ToCp932(newArgument);
+    if (const std::optional<archive::NewNameProblem> problem = archive::newNameProblem(newName, table.name(index), others)) {
+        switch (*problem) {
+        case archive::NewNameProblem::Empty: printError("the new name is empty"); break;
+        case archive::NewNameProblem::NotShiftJis:
+            printError(newArgument + ": the new name cannot be written in Shift-JIS (CP932)");
+            break;
+        case archive::NewNameProblem::TooLong:
+            printError(newArgument + ": the new name is longer than 63 bytes in Shift-JIS (CP932)");
+            break;
+        case archive::NewNameProblem::HoldsNul: printError("the new name holds a NUL character"); break;
+        case archive::NewNameProblem::Taken:
+            printError(newArgument + ": the name is in use (by " + displayName(*others.find(*newName)) + ")");
+            break;
         }
+        return kFailed;
     }
     const std::string oldName = table.name(index);
     if (*newName == oldName) return kOk;

@@ -28,7 +28,23 @@ const char* const kNameExistsText = " の名前を変更できません。指定
 const char* const kMustRenameText = " の名前を変更する必要があります。このファイル名は既に使われています。別の名前を指定してください。";
 const char* const kNotShiftJisText = " の名前はShift-JISで表せません。別の名前を指定してください。";
 
+// Neither can come from the edit box, which holds at most 63 bytes and no control
+// character; said all the same, should a name get there another way.
+const char* const kTooLongText = " の名前は63バイトを超えています。別の名前を指定してください。";
+const char* const kHoldsNulText = " の名前には使えない文字が含まれています。別の名前を指定してください。";
+
 QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const char* refusalFor(archive::NewNameProblem problem) {
+    switch (problem) {
+    case archive::NewNameProblem::NotShiftJis: return kNotShiftJisText;
+    case archive::NewNameProblem::TooLong: return kTooLongText;
+    case archive::NewNameProblem::HoldsNul: return kHoldsNulText;
+    case archive::NewNameProblem::Taken: return kNameExistsText;
+    case archive::NewNameProblem::Empty: break;
+    }
+    return kEmptyNameText;
+}
 
 }  // namespace
 
@@ -226,9 +242,12 @@ void TRenameForm::placeCaret() {
     Edit1->setCursorPosition(position);
 }
 
-bool TRenameForm::isTaken(const QString& text) {
-    if (!taken_) taken_ = std::make_unique<names::GrowingNameLookup>(takenNames_);
-    return taken_->contains(text);
+archive::MemberNameSet& TRenameForm::taken() {
+    if (!taken_) {
+        taken_.emplace();
+        for (const std::string& name : takenNames_) taken_->add(name);
+    }
+    return *taken_;
 }
 
 void TRenameForm::refuse(const QString& text, const QString& title) {
@@ -244,30 +263,21 @@ void TRenameForm::advance() {
 void TRenameForm::Go1Click() {
     if (current_ >= memberCount()) return;
     const QString typed = Edit1->text();
-    if (typed.isEmpty()) {
-        refuse(text(kEmptyNameText), text(kRenameErrorTitle));
-        placeCaret();
-        return;
-    }
-    if (isTaken(typed)) {
-        refuse(typed + text(kNameExistsText), text(kRenameErrorTitle));
-        placeCaret();
-        return;
-    }
     const std::optional<std::string> bytes = typedBytes();
-    if (!bytes) {
-        refuse(typed + text(kNotShiftJisText), text(kRenameErrorTitle));
+    const std::size_t i = std::size_t(current_);
+    if (const std::optional<archive::NewNameProblem> problem = archive::newNameProblem(bytes, oldNames_[i], taken())) {
+        refuse(*problem == archive::NewNameProblem::Empty ? text(kEmptyNameText) : typed + text(refusalFor(*problem)),
+               text(kRenameErrorTitle));
         placeCaret();
         return;
     }
-    const std::size_t i = std::size_t(current_);
     if (*bytes != oldNames_[i]) {
         newNames_[i] = *bytes;
         doneResult_ = QDialog::Accepted;
     } else {
         newNames_[i].clear();
     }
-    takenNames_.push_back(*bytes);
+    taken().add(*bytes);
     advance();
 }
 
@@ -275,12 +285,12 @@ bool TRenameForm::keepCurrentName(const char* refusalTitle) {
     const std::size_t i = std::size_t(current_);
     const std::string old = oldNames_[i];
     const QString oldText = shownName(old);
-    if (isTaken(oldText)) {
+    if (taken().contains(old)) {
         refuse(oldText + text(kMustRenameText), text(refusalTitle));
         return false;
     }
     newNames_[i].clear();
-    takenNames_.push_back(old);
+    taken().add(old);
     return true;
 }
 

@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/member_name_set.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class DialogSeam;
 class Cp932LengthValidator;
-namespace names {
-class GrowingNameLookup;
-}
 
 // What the dialog walks through. Names are the raw CP932 bytes of the members.
 struct RenameRequest {
@@ -73,7 +72,7 @@ private:
     // one its old name shows (a name with undecodable bytes keeps them); nullopt when
     // a character has no CP932 form.
     std::optional<std::string> typedBytes() const;
-    bool isTaken(const QString& text);
+    archive::MemberNameSet& taken();
     // The current member keeps its old name; refused (with a box titled
     // `refusalTitle`) when another member has already taken it.
     bool keepCurrentName(const char* refusalTitle);
@@ -84,7 +83,9 @@ private:
     DialogSeam& seam_;
     std::vector<std::string> oldNames_;
     std::vector<std::string> newNames_;
-    // The names a new name may not take: the unselected members' and those given so far.
+    // The names a new name may not take: the unselected members' and those given so
+    // far. Gathered into taken_ when first needed (a large archive's names are folded
+    // only once someone confirms a name).
     std::vector<std::string> takenNames_;
     QPoint requestedPlace_;
     // Index into oldNames_ of the member on show.
@@ -92,6 +93,6 @@ private:
     // The result the dialog closes with when the last member is done.
     int doneResult_ = QDialog::Rejected;
     Cp932LengthValidator* validator_ = nullptr;
-    std::unique_ptr<names::GrowingNameLookup> taken_;  // over takenNames_
+    std::optional<archive::MemberNameSet> taken_;
     bool activated_ = false;
 };
