@@ -1,7 +1,6 @@
 // The member list: one line per member in alphabetical order, the end marker last,
 // the raw name bytes kept behind each line, and the two status texts.
 
-#include <QHash>
 #include <QItemSelection>
 #include <QLabel>
 #include <QListWidget>
@@ -9,9 +8,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 #include "app/MainForm.h"
 #include "app/ShownName.h"
+#include "archive/member_name_set.h"
+#include "platform/name_fold.h"
 
 const char* const kEndMarker = "---EOF---";
 
@@ -37,13 +39,14 @@ void TMainForm::RefreshList() {
             struct Line {
                 std::string bytes;
                 QString text;
-                QString key;
+                std::string key;  // the decoded text case-folded, as the core folds names
             };
             std::vector<Line> lines(count);
             for (int i = 0; i < count; ++i) {
                 lines[i].bytes = FTable->name(i);
-                lines[i].text = shownName(lines[i].bytes);
-                lines[i].key = lines[i].text.toCaseFolded();
+                const std::string decoded = platform::cp932ToUtf8(lines[i].bytes);
+                lines[i].text = QString::fromStdString(decoded);
+                lines[i].key = platform::foldCase(decoded);
             }
             std::vector<int> order(count);
             std::iota(order.begin(), order.end(), 0);
@@ -85,15 +88,14 @@ void TMainForm::BatchedRefresh(const std::vector<std::string>& names, bool scrol
     RefreshList();
     {
         // First line of each folded text, so many names are found in one pass.
-        QHash<QString, int> firstRow;
-        for (int row = ListBox1->count() - 1; row >= 0; --row)
-            firstRow.insert(ListBox1->item(row)->text().toCaseFolded(), row);
+        std::unordered_map<std::string, int> firstRow;
+        for (int row = ListBox1->count() - 1; row >= 0; --row) firstRow[archive::nameKey(lineBytes(row))] = row;
         const QSignalBlocker blocker(ListBox1);
         QItemSelection selection;
         for (const std::string& name : names) {
-            const auto it = firstRow.constFind(shownName(name).toCaseFolded());
-            if (it == firstRow.constEnd()) continue;
-            const QModelIndex index = ListBox1->model()->index(it.value(), 0);
+            const auto it = firstRow.find(archive::nameKey(name));
+            if (it == firstRow.end()) continue;
+            const QModelIndex index = ListBox1->model()->index(it->second, 0);
             selection.select(index, index);
         }
         ListBox1->selectionModel()->select(selection, QItemSelectionModel::Select);
@@ -121,8 +123,8 @@ std::string TMainForm::lineBytes(int row) const {
 }
 
 int TMainForm::indexOfLine(const std::string& name) const {
-    const QString text = shownName(name);
+    const std::string key = archive::nameKey(name);
     for (int row = 0; row < ListBox1->count(); ++row)
-        if (QString::compare(ListBox1->item(row)->text(), text, Qt::CaseInsensitive) == 0) return row;
+        if (archive::nameKey(lineBytes(row)) == key) return row;
     return -1;
 }

@@ -1,18 +1,17 @@
 // The Rename command: the rename dialog collects new names for the selected members,
 // and only when it ends with OK are they written into the table.
 
-#include <QHash>
 #include <QItemSelection>
 #include <QListWidget>
 #include <QSignalBlocker>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "app/ShownName.h"
 #include "app/MainForm.h"
-#include "app/NameList.h"
+#include "archive/member_name_set.h"
 #include "app/commands/Selection.h"
 #include "app/commands/RenameForm.h"
 
@@ -20,16 +19,15 @@ namespace {
 
 // The rename lists exist only while the command runs, also when it is left early.
 // Selects, for each name, the first line equal to it without regard to letter case.
-// The lines' texts are indexed once (the list's own case-insensitive comparison,
-// QString::compare, matches texts whose case folding is equal), so many names cost
-// one pass over the list instead of one pass each.
-void selectFirstLines(QListWidget& list, const std::vector<std::string>& names) {
-    QHash<QString, int> firstRow;
-    for (int row = list.count() - 1; row >= 0; --row) firstRow.insert(list.item(row)->text().toCaseFolded(), row);
+// The lines' names are indexed once, by the key the list orders them by, so many
+// names cost one pass over the list instead of one pass each.
+void selectFirstLines(const TMainForm& form, QListWidget& list, const std::vector<std::string>& names) {
+    std::unordered_map<std::string, int> firstRow;
+    for (int row = list.count() - 1; row >= 0; --row) firstRow[archive::nameKey(form.lineBytes(row))] = row;
     std::vector<bool> chosen(std::size_t(list.count()), false);
     for (const std::string& name : names) {
-        const auto found = firstRow.constFind(shownName(name).toCaseFolded());
-        if (found != firstRow.constEnd()) chosen[std::size_t(found.value())] = true;
+        const auto found = firstRow.find(archive::nameKey(name));
+        if (found != firstRow.end()) chosen[std::size_t(found->second)] = true;
     }
     QItemSelection selection;
     for (int row = 0; row < list.count(); ++row) {
@@ -77,7 +75,7 @@ void TMainForm::Rename1Click() {
     }
     session_.renameMembers(renames);
     RefreshList();
-    selectFirstLines(*ListBox1, newNames);
+    selectFirstLines(*this, *ListBox1, newNames);
     showSelectionCount();
     UpdateCommandState(CommandEvent::MembersRenamed);
 }

@@ -13,6 +13,8 @@
 
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
+#include "archive/member_name_set.h"
+#include "platform/name_fold.h"
 #include "app/commands/Selection.h"
 #include "app/commands/NamePattern.h"
 #include "app/commands/SelectMatchForm.h"
@@ -21,7 +23,7 @@ QStringList parseNamePatterns(const QString& text) {
     QStringList patterns;
     for (const QString& part : text.split(QLatin1Char(';'))) {
         const QString pattern = part.trimmed();
-        if (!pattern.isEmpty()) patterns << pattern.toCaseFolded();
+        if (!pattern.isEmpty()) patterns << QString::fromStdString(platform::foldCase(pattern.toStdString()));
     }
     return patterns;
 }
@@ -93,7 +95,7 @@ void TMainForm::SelectMatch1Click() {
     const int lastMember = ListBox1->count() - 2;
     for (int row = 0; row <= lastMember; ++row) {
         if (marks[std::size_t(row)]) continue;
-        const QString name = ListBox1->item(row)->text().toCaseFolded();
+        const QString name = QString::fromStdString(archive::nameKey(lineBytes(row)));
         for (const QString& pattern : patterns) {
             if (matchesNamePattern(name, pattern)) {
                 marks[std::size_t(row)] = true;
