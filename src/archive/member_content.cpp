@@ -65,6 +65,24 @@ bool decodesAsText(const std::string& head, bool complete) {
     return true;
 }
 
+bool isCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Text with bytes that are not CP932 in it, those bytes shown as "\xNN". A lead byte
+// at the end of bytes that stop before the member does lost its second byte to the
+// cut: it is left out, as it is from text without such bytes, not shown as a byte.
+std::string shownWithEscapes(const std::string& head, bool complete) {
+    std::string decoded = platform::cp932ToUtf8(head);
+    if (complete || head.empty() || !isCp932LeadByte(static_cast<unsigned char>(head.back()))) return decoded;
+    static const char digits[] = "0123456789ABCDEF";
+    const unsigned char last = static_cast<unsigned char>(head.back());
+    const std::string escape{'\\', 'x', digits[last >> 4], digits[last & 0x0F]};
+    // The escape at the very end stands for the last byte alone: had it been the
+    // second byte of a character, the text would end in that character.
+    if (decoded.size() >= escape.size() && decoded.compare(decoded.size() - escape.size(), escape.size(), escape) == 0)
+        decoded.resize(decoded.size() - escape.size());
+    return decoded;
+}
+
 }  // namespace
 
 ContentKind classifyMember(const std::string& name, const std::string& head, bool complete) {
@@ -79,9 +97,18 @@ ContentKind classifyMember(const std::string& name, const std::string& head, boo
     return decodesAsText(head, complete) ? ContentKind::Text : ContentKind::Binary;
 }
 
+bool BitmapLayout::isPacked() const { return compression != 0 && compression != 3 && compression != 6; }
+
+std::uint64_t BitmapLayout::rowCount() const {
+    // Negated as unsigned: the most negative height has no positive counterpart.
+    return height < 0 ? 0 - std::uint64_t(height) : std::uint64_t(height);
+}
+
 std::optional<std::uint64_t> BitmapLayout::pixelBytes() const {
-    if (compression != 0 && compression != 3 && compression != 6) return std::nullopt;
-    return rowBytes * std::uint64_t(height < 0 ? -height : height);
+    if (isPacked()) return std::nullopt;
+    const std::uint64_t rows = rowCount();
+    if (rows != 0 && rowBytes > UINT64_MAX / rows) return std::nullopt;
+    return rowBytes * rows;
 }
 
 std::optional<BitmapLayout> bitmapLayout(const std::string& head) {
@@ -108,9 +135,10 @@ std::optional<BitmapLayout> bitmapLayout(const std::string& head) {
 
 bool isCutBitmap(const std::string& head, std::uint64_t length) {
     const std::optional<BitmapLayout> layout = bitmapLayout(head);
-    if (!layout) return false;
+    if (!layout || layout->isPacked()) return false;
+    // Pixels of more than 64 bits' worth of bytes reach past any member.
     const std::optional<std::uint64_t> pixels = layout->pixelBytes();
-    return pixels && layout->pixelOffset + *pixels > length;
+    return !pixels || *pixels > length || layout->pixelOffset > length - *pixels;
 }
 
 std::string tgaWithFooter(std::string bytes) {
@@ -217,7 +245,7 @@ std::string describeWave(const WaveInfo& info) {
 std::string memberText(const std::string& head, bool complete) {
     std::string decoded;
     if (const std::optional<std::string> strict = platform::cp932ToUtf8Strict(head, !complete)) decoded = *strict;
-    else decoded = platform::cp932ToUtf8(head);
+    else decoded = shownWithEscapes(head, complete);
     std::string text;
     text.reserve(decoded.size());
     for (std::size_t i = 0; i < decoded.size(); ++i) {

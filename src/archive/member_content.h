@@ -41,7 +41,12 @@ struct BitmapLayout {
     std::uint32_t bitsPerPixel = 0;
     std::uint32_t compression = 0;  // 0 plain, 3 and 6 bit fields, others packed
     std::uint64_t rowBytes = 0;     // a stored row, padded to 4 bytes
-    // The pixels' bytes, when their size is known beforehand (not packed).
+    // Packed pixels (RLE, JPEG, PNG): their size is not known from the headers.
+    bool isPacked() const;
+    // The number of stored rows, whichever way they run.
+    std::uint64_t rowCount() const;
+    // The pixels' bytes, when their size is known beforehand (not packed) and fits in
+    // 64 bits: a header can describe more (2^31 rows of 2^33 bytes).
     std::optional<std::uint64_t> pixelBytes() const;
 };
 

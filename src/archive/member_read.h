@@ -9,12 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "archive/failure.h"
 #include "archive/member_content.h"
-
-#include <vector>
 
 namespace archive {
 
@@ -52,12 +52,26 @@ struct ShrunkPicture {
     std::vector<std::uint32_t> pixels;   // 0xFFRRGGBB, rows from the top
 };
 
+// The most bytes of a picture readPlainBitmapShrunk reads at once.
+constexpr std::size_t kShrinkReadBytes = 1u << 20;
+
 // Reads a plain BMP member (uncompressed, 24 or 32 bits a pixel, `layout` from its
-// headers) a few rows at a time, never holding more than about a megabyte of it, and
+// headers) a few rows at a time, never holding more than kShrinkReadBytes of it, and
 // shrinks it by the smallest whole step that brings both sides to at most `maxSide`.
 // Failures as readMemberHead's; a layout that is not plain, or pixels past the
 // member's end, fail with ContentRead.
 MaybeFailure readPlainBitmapShrunk(const MemberLocation& where, const BitmapLayout& layout, int maxSide,
                                    ShrunkPicture& picture);
+
+// Where the shrink takes a member's bytes from: `count` bytes from `offset` of the
+// member into `bytes`. Returns 0, or the system's reason (errno) the read failed; fewer
+// bytes than asked mean the member ends early.
+using MemberSpanReader = std::function<int(std::uint64_t offset, std::size_t count, std::string& bytes)>;
+
+// readPlainBitmapShrunk on the bytes `read` hands out, for a member of `length` bytes,
+// each read at most `readBytes` bytes (a row longer than that is read in parts of whole
+// pixels; one pixel when `readBytes` is less). Failures name `path`.
+MaybeFailure shrinkPlainBitmap(const BitmapLayout& layout, std::uint64_t length, int maxSide, std::size_t readBytes,
+                               const MemberSpanReader& read, const std::string& path, ShrunkPicture& picture);
 
 }  // namespace archive

@@ -169,9 +169,16 @@ TEST(Pictures, ACutBitmapIsToldFromAWholeOne) {
     rle[30] = 1;  // RLE8: its length is not known from the header
     std::string topDown = header;
     topDown.replace(22, 4, le32(std::uint32_t(-2)));
+    // 2^30 pixels of 64 bits a row (2^33 bytes), 2^31 rows from the top: 2^64 bytes of
+    // pixels, which are none in 64-bit arithmetic.
+    std::string wraps = header;
+    wraps.replace(18, 4, le32(1u << 30));
+    wraps.replace(22, 4, le32(0x80000000u));
+    wraps.replace(28, 2, le16(64));
     const Case cases[] = {
         {header, 70, false}, {header, 69, true}, {header, 54, true}, {topDown, 70, false}, {topDown, 60, true},
         {core, 26 + 8, false}, {core, 26 + 7, true}, {rle, 54, false}, {"BMW drivers", 11, false}, {"", 0, false},
+        {wraps, 54, true}, {wraps, UINT64_MAX, true},
     };
     for (const Case& c : cases) EXPECT_EQ(archive::isCutBitmap(c.head, c.length), c.cut) << c.length;
 }
@@ -187,6 +194,15 @@ TEST(Pictures, BitmapLayoutFromItsHeaders) {
     EXPECT_EQ(layout->bitsPerPixel, 24u);
     EXPECT_EQ(layout->rowBytes, 12u);
     EXPECT_EQ(layout->pixelBytes(), std::optional<std::uint64_t>(24));
+    // Pixels beyond 64 bits have no size to give.
+    std::string huge = header;
+    huge.replace(18, 4, le32(1u << 30));
+    huge.replace(22, 4, le32(0x80000000u));
+    huge.replace(28, 2, le16(64));
+    const auto hugeLayout = archive::bitmapLayout(huge);
+    ASSERT_TRUE(hugeLayout);
+    EXPECT_EQ(hugeLayout->rowCount(), 1ull << 31);
+    EXPECT_EQ(hugeLayout->pixelBytes(), std::nullopt);
     header.replace(18, 4, le32(0));  // no width
     EXPECT_FALSE(archive::bitmapLayout(header));
     EXPECT_FALSE(archive::bitmapLayout("BM" + le32(0) + le32(0) + le32(26) + le32(20) + std::string(12, '\1')));
@@ -205,6 +221,9 @@ TEST(MemberText, DecodesShiftJisAndLineEnds) {
     EXPECT_EQ(archive::memberText(sjis("あい").substr(0, 3), false), "あ");
     // Bytes that are not CP932 keep their escape.
     EXPECT_EQ(archive::memberText(std::string("a\xFF" "b"), true), "a\\xFFb");
+    // ... and a character cut by the end is left out among them as well.
+    EXPECT_EQ(archive::memberText(std::string("a\xFF" "b\x82\xA0\x82"), false), "a\\xFFb\xE3\x81\x82");
+    EXPECT_EQ(archive::memberText(std::string("a\xFF" "b\x82\xA0\x82"), true), "a\\xFFb\xE3\x81\x82\\x82");
 }
 
 TEST(HexDump, LinesOfSixteenWithOffsetsAndCharacters) {

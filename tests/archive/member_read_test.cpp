@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "support/ArchiveBuilder.h"
@@ -169,4 +172,108 @@ TEST_F(MemberReadTest, ABitmapWhosePixelsPassTheMembersEndIsRefused) {
     const auto failure = archive::readPlainBitmapShrunk({dir.file("p.pp"), 0, std::uint32_t(bmp.size() - 1), false}, *layout, 8, picture);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code, ErrorCode::ContentRead);
+}
+
+namespace {
+
+// A plain BMP's layout without its bytes: `width` x `rows` pixels of `bits`.
+archive::BitmapLayout plainLayout(std::int64_t width, std::int64_t rows, std::uint32_t bits) {
+    archive::BitmapLayout layout;
+    layout.pixelOffset = 54;
+    layout.width = width;
+    layout.height = rows;
+    layout.bitsPerPixel = bits;
+    layout.rowBytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
+    return layout;
+}
+
+}  // namespace
+
+TEST(PlainBitmapShrink, ReadsNoMoreThanItsReadSizeAtOnceWhateverTheRowsAndSteps) {
+    // Wide rows (a row of 120 bytes, 24 bits) and tall blocks: the reads stay within the
+    // read size (or one pixel), and the picture is the same whatever the size.
+    const std::string member = bitmap(40, 9, 24, false);
+    const auto layout = archive::bitmapLayout(member);
+    ASSERT_TRUE(layout);
+    archive::ShrunkPicture whole;
+    const archive::MemberSpanReader plainRead = [&](std::uint64_t offset, std::size_t count, std::string& bytes) {
+        bytes = member.substr(std::size_t(offset), count);
+        return 0;
+    };
+    ASSERT_FALSE(archive::shrinkPlainBitmap(*layout, member.size(), 4, archive::kShrinkReadBytes, plainRead, "m", whole));
+    ASSERT_EQ(whole.step, 10);
+    ASSERT_EQ(whole.width, 4);
+    ASSERT_EQ(whole.height, 1);
+
+    for (const std::size_t readBytes : {std::size_t(0), std::size_t(1), std::size_t(5), std::size_t(64), std::size_t(120), std::size_t(250)}) {
+        std::size_t largest = 0;
+        std::uint64_t total = 0;
+        const archive::MemberSpanReader read = [&](std::uint64_t offset, std::size_t count, std::string& bytes) {
+            largest = std::max(largest, count);
+            total += count;
+            bytes = member.substr(std::size_t(offset), count);
+            return 0;
+        };
+        archive::ShrunkPicture picture;
+        ASSERT_FALSE(archive::shrinkPlainBitmap(*layout, member.size(), 4, readBytes, read, "m", picture)) << readBytes;
+        EXPECT_LE(largest, std::max<std::size_t>(readBytes, 3)) << readBytes;
+        EXPECT_GE(total, 40u * 3 * 9) << readBytes;
+        EXPECT_EQ(picture.pixels, whole.pixels) << readBytes;
+    }
+}
+
+TEST(PlainBitmapShrink, AShrinkToOnePixelOfAPictureOfMoreThan2To32Over255PixelsKeepsItsColour) {
+    // 4200 x 4200 white pixels in one block: their colour sums pass 32 bits.
+    const archive::BitmapLayout layout = plainLayout(4200, 4200, 24);
+    const archive::MemberSpanReader white = [](std::uint64_t, std::size_t count, std::string& bytes) {
+        bytes.assign(count, '\xFF');
+        return 0;
+    };
+    archive::ShrunkPicture picture;
+    ASSERT_FALSE(archive::shrinkPlainBitmap(layout, 54 + layout.rowBytes * 4200, 1, archive::kShrinkReadBytes, white, "m", picture));
+    ASSERT_EQ(picture.pixels.size(), 1u);
+    EXPECT_EQ(picture.pixels[0], 0xFFFFFFFFu);
+}
+
+TEST(PlainBitmapShrink, ReadFailuresAndLayoutsItCannotTakeStopIt) {
+    const std::string member = bitmap(5, 4, 32, true);
+    const auto layout = archive::bitmapLayout(member);
+    ASSERT_TRUE(layout);
+    struct Case {
+        const char* label;
+        archive::BitmapLayout layout;
+        int error;          // the reader's errno
+        bool shortRead;     // the reader hands out one byte less
+        ErrorCode expected;
+        bool readsNothing;
+    };
+    archive::BitmapLayout eightBits = *layout;
+    eightBits.bitsPerPixel = 8;
+    archive::BitmapLayout packed = *layout;
+    packed.compression = 1;
+    archive::BitmapLayout narrowRows = *layout;
+    narrowRows.rowBytes = 16;  // 5 pixels of 4 bytes do not fit
+    const Case cases[] = {
+        {"read error", *layout, EIO, false, ErrorCode::ContentOpen, false},
+        {"member ends early", *layout, 0, true, ErrorCode::ContentRead, false},
+        {"8 bits a pixel", eightBits, 0, false, ErrorCode::ContentRead, true},
+        {"packed pixels", packed, 0, false, ErrorCode::ContentRead, true},
+        {"rows too short for their pixels", narrowRows, 0, false, ErrorCode::ContentRead, true},
+        {"picture past the member", plainLayout(5, 4000, 32), 0, false, ErrorCode::ContentRead, true},
+    };
+    for (const Case& c : cases) {
+        int reads = 0;
+        const archive::MemberSpanReader read = [&](std::uint64_t offset, std::size_t count, std::string& bytes) {
+            ++reads;
+            bytes = member.substr(std::size_t(offset), c.shortRead ? count - 1 : count);
+            return c.error;
+        };
+        archive::ShrunkPicture picture;
+        const archive::MaybeFailure failure = archive::shrinkPlainBitmap(c.layout, member.size(), 8, 64, read, "m.pp", picture);
+        ASSERT_TRUE(failure) << c.label;
+        EXPECT_EQ(failure->code, c.expected) << c.label;
+        EXPECT_EQ(failure->path, "m.pp") << c.label;
+        EXPECT_EQ(failure->systemError, c.error) << c.label;
+        EXPECT_EQ(reads, c.readsNothing ? 0 : 1) << c.label;
+    }
 }
