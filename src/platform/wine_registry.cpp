@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <pwd.h>
@@ -140,10 +141,18 @@ std::string withoutTrailingSlashes(std::string path) {
     return path;
 }
 
-// The folder a drive letter stands for: the target of <prefix>/dosdevices/x:.
-// Relative targets ("../drive_c", as Wine makes them) are resolved against
-// dosdevices/ by dropping ".." steps as text, which turns the usual link into
-// <prefix>/drive_c.
+// The canonical path of `path` (every link and ".." resolved by the system), or ""
+// when it does not resolve: missing, a loop, or no permission.
+std::string canonicalPath(const std::string& path) {
+    std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// The folder a drive letter stands for: the target of <prefix>/dosdevices/x:. A link
+// that leads somewhere is followed as the system follows it: a relative target such as
+// "../drive_c" may pass through other links, after which ".." leads out of their
+// targets, not back up the text. The result keeps the prefix as given when the link
+// leads into it (<prefix>/drive_c), so the folder reads as the user knows it.
 std::string driveRoot(const std::string& prefix, char driveLetter) {
     const std::string dosdevices = prefix + "/dosdevices";
     const std::string link = dosdevices + "/" + std::string(1, driveLetter) + ":";
@@ -162,37 +171,49 @@ std::string driveRoot(const std::string& prefix, char driveLetter) {
     }
     const std::string target(buffer.data(), static_cast<std::size_t>(length));
     if (target[0] == '/') {
+        // As the user wrote it: the system resolves it alike wherever it is used.
         return withoutTrailingSlashes(target);
     }
-    // The prefix itself stays as given; only the steps inside it are folded.
-    std::vector<std::string> steps{"dosdevices"};
-    std::string tail;
+    const std::string resolved = canonicalPath(link);
+    if (resolved.empty()) {
+        // Nowhere yet: the link itself leads wherever its target comes to be.
+        return link;
+    }
+    // Below the prefix, every step of a canonical path is a real folder, so the
+    // prefix as given followed by those steps names the same folder.
+    const std::string realPrefix = canonicalPath(prefix);
+    if (!realPrefix.empty() && realPrefix != "/" && resolved.compare(0, realPrefix.size(), realPrefix) == 0 &&
+        (resolved.size() == realPrefix.size() || resolved[realPrefix.size()] == '/')) {
+        return prefix + resolved.substr(realPrefix.size());
+    }
+    return resolved;
+}
+
+// The steps of the path after a drive letter as Windows takes them: "." steps and
+// empty ones left out, and ".." taking back the step before it (never above the
+// drive's root), all on the text before any of it is looked up.
+std::vector<std::string> windowsSteps(const std::string& rest) {
+    std::vector<std::string> steps;
     std::size_t begin = 0;
-    while (begin <= target.size()) {
-        std::size_t end = target.find('/', begin);
+    while (begin < rest.size()) {
+        std::size_t end = rest.find_first_of("\\/", begin);
         if (end == std::string::npos) {
-            end = target.size();
+            end = rest.size();
         }
-        const std::string step = target.substr(begin, end - begin);
+        const std::string step = rest.substr(begin, end - begin);
         begin = end + 1;
         if (step.empty() || step == ".") {
             continue;
         }
         if (step == "..") {
-            if (!steps.empty() && steps.back() != "..") {
+            if (!steps.empty()) {
                 steps.pop_back();
-            } else {
-                steps.push_back(step);
             }
-        } else {
-            steps.push_back(step);
+            continue;
         }
+        steps.push_back(step);
     }
-    std::string root = prefix;
-    for (const std::string& step : steps) {
-        root += "/" + step;
-    }
-    return root;
+    return steps;
 }
 
 }  // namespace
@@ -301,24 +322,17 @@ std::string mapWindowsPath(const std::string& prefix, const std::string& windows
     }
 
     std::string path = driveRoot(withoutTrailingSlashes(prefix), drive);
+    // A drive that leads to "/" already ends in the separator.
+    auto joint = [&path]() { return !path.empty() && path.back() == '/' ? "" : "/"; };
     // Windows does not tell letter case apart, so each step of the path is taken
     // as the entry on disk that differs from it only in letter case, if there is
     // exactly one.
-    const std::string rest = windowsPath.substr(2);
-    std::size_t begin = 0;
-    while (begin < rest.size()) {
-        std::size_t end = rest.find_first_of("\\/", begin);
-        if (end == std::string::npos) {
-            end = rest.size();
-        }
-        if (end > begin) {
-            path = resolveCaseInsensitive(path + "/" + rest.substr(begin, end - begin));
-        }
-        begin = end + 1;
+    for (const std::string& step : windowsSteps(windowsPath.substr(2))) {
+        path = resolveCaseInsensitive(path + joint() + step);
     }
     const char last = windowsPath.back();
     if (last == '\\' || last == '/') {
-        path += '/';
+        path += joint();
     }
     return path;
 }

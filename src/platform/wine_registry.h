@@ -17,7 +17,9 @@ std::string readMachineString(const std::string& prefix, const std::string& keyP
 
 // Maps a Windows path ("C:\Game\DATA\") to the Linux path through the prefix's
 // dosdevices/ drive links ("<prefix>/dosdevices/c:/Game/DATA/"), "/" separated and
-// with the link resolved when it exists. "" when the path has no drive letter.
+// with the link resolved as the system resolves it when it leads somewhere. "." and
+// ".." in the Windows path count as Windows counts them, on the text (C:\a\..\b is
+// C:\b even where a is a link). "" when the path has no drive letter.
 std::string mapWindowsPath(const std::string& prefix, const std::string& windowsPath);
 
 }  // namespace platform

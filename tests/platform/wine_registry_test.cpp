@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -181,6 +182,50 @@ TEST_F(WinePrefixTest, MapsWindowsPathsThroughTheDriveLinks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.windows);
         EXPECT_EQ(mapWindowsPath(prefix, c.windows), c.expected);
+    }
+}
+
+// Links are followed as the system follows them: ".." after a link leads out of the
+// link's target, not back up the text. ".." in the Windows path is taken on the text, as
+// Windows takes it.
+TEST_F(WinePrefixTest, DriveLinksLeadWhereTheSystemFollowsThem) {
+    ASSERT_TRUE(platform::makeFolders(folder / "elsewhere/a/b"));
+    ASSERT_TRUE(platform::makeFolders(folder / "elsewhere/a/drive_c/Game"));
+    ASSERT_TRUE(platform::makeFolders(folder / "up"));
+    ASSERT_EQ(::symlink("../elsewhere/a/b", (prefix + "/lnk").c_str()), 0);
+    ASSERT_EQ(::symlink("../lnk/../drive_c", (prefix + "/dosdevices/d:").c_str()), 0);
+    ASSERT_EQ(::symlink("../../up", (prefix + "/drive_c/Up").c_str()), 0);
+    ASSERT_EQ(::symlink("/", (prefix + "/dosdevices/r:").c_str()), 0);
+    ASSERT_EQ(::symlink("../../..", (prefix + "/dosdevices/s:").c_str()), 0);
+    ASSERT_EQ(::symlink("missing/../drive_c", (prefix + "/dosdevices/m:").c_str()), 0);
+    ASSERT_EQ(::symlink("pfx", (folder / "alias").c_str()), 0);
+
+    // Outside the prefix, the folder's own path: the system's temporary folder may be
+    // reached through a link.
+    const std::string real = std::filesystem::canonical(folder.path()).string();
+    struct Case {
+        std::string prefix;
+        std::string windows;
+        std::string expected;
+    } const cases[] = {
+        // d: -> ../lnk/../drive_c, lnk -> ../elsewhere/a/b: elsewhere/a/drive_c.
+        {prefix, "D:\\Game\\DATA\\", real + "/elsewhere/a/drive_c/Game/DATA/"},
+        // C:\Up\..\Game is C:\Game, though Up leads out of drive_c.
+        {prefix, "C:\\Up\\..\\Game\\", prefix + "/drive_c/Game/"},
+        {prefix, "C:\\..\\..\\Game\\.\\DATA", prefix + "/drive_c/Game/DATA"},
+        // The prefix stays as given when the link leads into it.
+        {folder / "alias", "C:\\Game\\", folder / "alias/drive_c/Game/"},
+        // A drive at the root folder: no doubled separator.
+        {prefix, "R:\\", "/"},
+        {prefix, "R:\\morapack-no-such-folder\\", "/morapack-no-such-folder/"},
+        // A link that leads nowhere yet is kept, for the system to follow when it can.
+        {prefix, "M:\\Game\\", prefix + "/dosdevices/m:/Game/"},
+        // s: -> ../../.. leads above the prefix: the folder the system finds there.
+        {prefix, "S:\\", std::filesystem::canonical(folder / "..").string() + "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windows);
+        EXPECT_EQ(mapWindowsPath(c.prefix, c.windows), c.expected);
     }
 }
 
