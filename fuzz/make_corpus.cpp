@@ -3,7 +3,9 @@
 // masks, masks, masks with a small ring start), then damaged copies of some of them
 // (cut short, bits flipped, a wrong length word, bucket counts that claim too much),
 // and for the decoder a few hand-made streams at its edges. The output is the same on
-// every run, so a replay failure can be reproduced from the file name.
+// every run, so a replay failure can be reproduced from the file name. The seeds of the
+// input targets go to OUTDIR/content, OUTDIR/ini, OUTDIR/registry and OUTDIR/drives
+// (input_seeds.cpp).
 //
 //   fuzz_make_corpus OUTDIR
 
@@ -19,6 +21,7 @@
 #include "archive/codec.h"
 #include "archive/table.h"
 #include "fuzz_targets.h"
+#include "input_seeds.h"
 
 namespace {
 
@@ -189,6 +192,7 @@ int main(int argc, char** argv) {
     writer.decodeOnly("upper-ring", Bytes{40, 0, 0, 0, 0xFC, 0xF0, 0xFF, 0xEE, 0xFF, 'A', 'B'});
     writer.decodeOnly("self-repeat", Bytes{22, 0, 0, 0, 0xF7, 'a', 'b', 'c', 0xEE, 0xFF, 'X'});
 
-    std::printf("%d corpus files written to %s\n", writer.count(), argv[1]);
+    const int inputSeeds = fuzzing::writeInputSeeds(std::filesystem::path(argv[1]));
+    std::printf("%d corpus files written to %s\n", writer.count() + inputSeeds, argv[1]);
     return 0;
 }

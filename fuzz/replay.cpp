@@ -2,10 +2,11 @@
 // without the fuzzer: the seed corpus (and any saved finding) is replayed in every
 // normal test run.
 //
-//   fuzz_replay table|decode FOLDER...
+//   fuzz_replay TARGET FOLDER...
 //
-// A target's own checks abort on the first broken invariant. For the table target,
-// files named "valid-*" are tables written by the encoders and must load.
+// TARGET: table, decode, content, ini, registry or drives. A target's own checks abort
+// on the first broken invariant. For the table target, files named "valid-*" are
+// tables written by the encoders and must load.
 
 #include <algorithm>
 #include <cstdio>
@@ -17,14 +18,31 @@
 #include <vector>
 
 #include "fuzz_targets.h"
+#include "input_targets.h"
+
+namespace {
+
+using InputTarget = void (*)(const std::uint8_t*, std::size_t);
+
+// The targets of inputs from outside the table, by their corpus folder's name.
+InputTarget inputTarget(const std::string& name) {
+    if (name == "content") return fuzzing::contentTarget;
+    if (name == "ini") return fuzzing::iniFileTarget;
+    if (name == "registry") return fuzzing::wineRegistryTarget;
+    if (name == "drives") return fuzzing::driveMappingTarget;
+    return nullptr;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s table|decode FOLDER...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s table|decode|content|ini|registry|drives FOLDER...\n", argv[0]);
         return 2;
     }
     const std::string target = argv[1];
-    if (target != "table" && target != "decode") {
+    const InputTarget input = inputTarget(target);
+    if (target != "table" && target != "decode" && input == nullptr) {
         std::fprintf(stderr, "unknown target %s\n", target.c_str());
         return 2;
     }
@@ -48,6 +66,10 @@ int main(int argc, char** argv) {
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (input != nullptr) {
+            input(bytes.data(), bytes.size());
+            continue;
+        }
         if (target == "decode") {
             fuzzing::decodeTarget(bytes.data(), bytes.size());
             continue;

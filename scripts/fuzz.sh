@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Fuzzes table loading and the block decoder with libFuzzer (clang, AddressSanitizer,
-# UndefinedBehaviorSanitizer) for a given time, both targets side by side.
+# Fuzzes with libFuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer) for a
+# given time, the targets side by side: table loading, the block decoder, the
+# preview's readers of members, the settings file, the Wine registry and drive links.
 #
 #   scripts/fuzz.sh SECONDS [--runs N] [TARGET...]
 #
 # SECONDS     time per target (0: no time limit, then give --runs)
 # --runs N    stop a target after N executions
-# TARGET      table_load and/or decode (default: both)
+# TARGET      table_load, decode, content, ini, registry, drives (default: all)
 #
 # Builds into build-fuzz/. The seed corpus is written there by the build; inputs the
 # fuzzer finds interesting collect in build-fuzz/fuzz/corpus-run/TARGET, findings
@@ -19,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -lt 1 ]; then
-  sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 seconds=$1
@@ -29,11 +30,11 @@ targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
-    table_load|decode) targets+=("$1"); shift ;;
+    table_load|decode|content|ini|registry|drives) targets+=("$1"); shift ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(table_load decode)
+[ ${#targets[@]} -gt 0 ] || targets=(table_load decode content ini registry drives)
 if [ "$seconds" = 0 ] && [ "$runs" = -1 ]; then
   echo "give a time or --runs" >&2
   exit 2
@@ -45,7 +46,7 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DMORAPACK_BUILD_FUZZ=ON -DM
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_corpus "${targets[@]/#/fuzz_}" >/dev/null
 
 out=build-fuzz/fuzz
-seed_dir() { [ "$1" = table_load ] && echo "$out/corpus/table" || echo "$out/corpus/decode"; }
+seed_dir() { [ "$1" = table_load ] && echo "$out/corpus/table" || echo "$out/corpus/$1"; }
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
@@ -63,8 +64,13 @@ for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if ! wait "${pids[$i]}"; then status=1; fi
   executed=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/logs/$t.log" | grep -o '[0-9]*$' || true)
+  # The last status line: coverage (cov) and features (ft) reached, time taken.
+  last=$(grep -E '^#[0-9]+' "$out/logs/$t.log" | tail -1 || true)
+  cov=$(echo "$last" | grep -o 'cov: [0-9]*' || true)
+  ft=$(echo "$last" | grep -o 'ft: [0-9]*' || true)
+  took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$out/logs/$t.log" | grep -o '[0-9]* second' || true)
   findings=$(find "$out/findings/$t" -type f | wc -l)
-  echo "$t: ${executed:-?} executions, $findings findings (log: $out/logs/$t.log)"
+  echo "$t: ${executed:-?} executions in ${took:-? second}s, ${cov:-cov: ?}, ${ft:-ft: ?}, $findings findings (log: $out/logs/$t.log)"
   [ "$findings" -eq 0 ] || status=1
 done
 exit $status
