@@ -223,7 +223,7 @@ MaybeFailure commitJournal(SaveFiles& files, const std::string& target, const st
 std::string targetPackFor(const std::string& target, const std::string& source, const std::string& sourcePack) {
     if (!source.empty() && (target == source || platform::sameFile(target, source)))
         return sourcePack.empty() ? packPathFor(source) : sourcePack;
-    return platform::changeExtension(target, ".pp");
+    return packNameFor(target);
 }
 
 bool packRebuildNeeded(const TableImage& table, const std::string& target, const std::string& source,
@@ -294,9 +294,10 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
 
     // ---- Write: the journal, the new pack, the new table ----------------------------
     SaveFiles files;
-    files.journalPath = journalPathFor(target);
-    files.tempPack = tempPackPathFor(target);
-    files.tempTable = tempTablePathFor(target);
+    const PairFiles pair = pairFilesOf(target);
+    files.journalPath = pair.journal;
+    files.tempPack = pair.newPack;
+    files.tempTable = pair.newTable;
     // Any failure from here to the commit takes back what was written; the records get
     // their offsets back.
     const auto undo = [&](Failure failure) -> MaybeFailure {

@@ -473,7 +473,7 @@ MaybeFailure ArchiveSession::checkListTarget(const std::string& path) const {
     };
     for (const std::string* table : {&tablePath_, &sourcePath_}) {
         if (table->empty()) continue;
-        if (sameEntry(*table) || sameEntry(packPathFor(*table)) || sameEntry(platform::changeExtension(*table, ".pp")))
+        if (sameEntry(*table) || sameEntry(packPathFor(*table)) || sameEntry(packNameFor(*table)))
             return withCause(Failure{ErrorCode::ListOverOpenArchive, Operation::SaveFile}, path, 0);
     }
     if (sameEntry(sourcePack_)) return withCause(Failure{ErrorCode::ListOverOpenArchive, Operation::SaveFile}, path, 0);
@@ -498,7 +498,7 @@ MaybeFailure ArchiveSession::checkListTarget(const std::string& path) const {
 
 MemberExtractor ArchiveSession::extractor() {
     settle();
-    return MemberExtractor(*table_, sourcePath_);
+    return MemberExtractor(*table_, sourcePath_, sourcePack_);
 }
 
 ExtractReport ArchiveSession::extractMembers(const std::vector<int>& records, const std::string& folder,

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "archive/pair_files.h"
 #include "archive/span_copy.h"
 #include "archive/table_file.h"
 #include "platform/cp932.h"
@@ -67,14 +68,14 @@ std::string extractedFileName(const std::string& memberName) {
     return name;
 }
 
-MemberExtractor::MemberExtractor(const TableImage& table, std::string sourceTable)
-    : table_(table), sourceTable_(std::move(sourceTable)) {}
+MemberExtractor::MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack)
+    : table_(table), sourceTable_(std::move(sourceTable)), sourcePack_(std::move(sourcePack)) {}
 
 bool MemberExtractor::openPack() {
     if (!packTried_) {
         packTried_ = true;
         if (!sourceTable_.empty()) {
-            pack_ = platform::LockedFile::openForReading(packPathFor(sourceTable_));
+            pack_ = platform::LockedFile::openForReading(sourcePack_);
             const long long size = pack_ ? pack_.size() : -1;
             if (size < 0) pack_.close();
             else packSize_ = std::uint64_t(size);
@@ -95,15 +96,14 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     // when the pack was found in another letter case: a file of that name would be
     // taken for the pack from then on.
     if (!sourceTable_.empty() &&
-        (sameEntry(destination, sourceTable_) || sameEntry(destination, packPathFor(sourceTable_)) ||
-         sameEntry(destination, platform::changeExtension(sourceTable_, ".pp"))))
+        (sameEntry(destination, sourceTable_) || sameEntry(destination, sourcePack_) ||
+         sameEntry(destination, packNameFor(sourceTable_))))
         return withCause(extractFailure(ErrorCode::ExtractOverArchive), destination, 0);
 
     const std::string& staged = table_.stagedPath(index);
     if (staged.empty()) {
-        const std::string packPath = sourceTable_.empty() ? std::string() : packPathFor(sourceTable_);
-        if (!openPack()) return withCause(extractFailure(ErrorCode::ContentOpen), packPath, pack_.openError());
-        if (!insidePack(index)) return withCause(extractFailure(ErrorCode::MemberOutsidePack), packPath, 0);
+        if (!openPack()) return withCause(extractFailure(ErrorCode::ContentOpen), sourcePack_, pack_.openError());
+        if (!insidePack(index)) return withCause(extractFailure(ErrorCode::MemberOutsidePack), sourcePack_, 0);
     }
 
     std::string partPath;

@@ -30,8 +30,9 @@ std::string extractedFileName(const std::string& memberName);
 class MemberExtractor {
 public:
     // `sourceTable`: the table file whose pack holds the unstaged members ("" for an
-    // archive that was never saved: every member is then staged).
-    MemberExtractor(const TableImage& table, std::string sourceTable);
+    // archive that was never saved: every member is then staged), and `sourcePack` that
+    // pack as the archive's session found it.
+    MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack);
 
     // Member `index` lies inside its pack (a staged member: always true here; its
     // staged file is checked by the copy). False also when the pack cannot be opened.
@@ -58,6 +59,7 @@ private:
 
     const TableImage& table_;
     std::string sourceTable_;
+    std::string sourcePack_;
     platform::LockedFile pack_;
     std::uint64_t packSize_ = 0;
     bool packTried_ = false;

@@ -39,7 +39,7 @@ std::string readJournalText(platform::LockedFile& file) {
 // The pack the commit line names, in the table's folder: the pack of this table in
 // some letter case, never another file.
 std::optional<std::string> committedPack(const std::string& tablePath, const JournalCommit& commit) {
-    const std::string ownName = platform::fileNamePart(platform::changeExtension(tablePath, ".pp"));
+    const std::string ownName = platform::fileNamePart(packNameFor(tablePath));
     if (commit.packName.find('/') != std::string::npos ||
         !platform::equalsIgnoringAsciiCase(commit.packName, ownName))
         return std::nullopt;
@@ -70,9 +70,10 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
     // The files of a save are never the table of a pair.
     if (isSaveFile(tablePath)) return result(Recovery::Nothing);
 
-    const std::string tempTable = tempTablePathFor(tablePath);
-    const std::string tempPack = tempPackPathFor(tablePath);
-    const std::string journalPath = journalPathFor(tablePath);
+    const PairFiles pair = pairFilesOf(tablePath);
+    const std::string& tempTable = pair.newTable;
+    const std::string& tempPack = pair.newPack;
+    const std::string& journalPath = pair.journal;
     const bool haveJournal = isRegularFile(journalPath);
     const bool haveTable = isRegularFile(tempTable);
     const bool havePack = isRegularFile(tempPack);

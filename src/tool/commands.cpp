@@ -151,7 +151,7 @@ int runAdd(const Context& context) {
 }
 
 int runCreate(const Context& context) {
-    const std::string packPath = platform::changeExtension(context.tablePath, ".pp");
+    const std::string packPath = archive::packNameFor(context.tablePath);
     for (const std::string& path : {context.tablePath, packPath}) {
         if (platform::entryExists(path)) {
             printError(path + ": exists already (create makes a new archive; add changes one)");

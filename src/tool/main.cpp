@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/failure.h"
+#include "archive/pair_files.h"
 #include "archive/workspace.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
@@ -33,7 +34,7 @@ int run(const std::vector<std::string>& arguments) {
 
     tool::Context context;
     context.options = parsed.options;
-    context.tablePath = tool::tablePathFor(parsed.options.table);
+    context.tablePath = archive::tableOfPair(parsed.options.table);
     // The window's program folder and settings file: both programs share one of each.
     archive::Workspace workspace(platform::programFolder(platform::folderPart(platform::runningProgramPath())),
                                  "morapack.ini", parsed.options.codes);

@@ -6,12 +6,6 @@
 
 namespace tool {
 
-std::string tablePathFor(const std::string& argument) {
-    if (platform::asciiLower(platform::extensionOf(argument)) == ".pp")
-        return platform::resolveCaseInsensitive(platform::changeExtension(argument, ".tbl"));
-    return platform::resolveCaseInsensitive(argument);
-}
-
 int findMember(const archive::TableImage& table, const std::string& argument) {
     if (const auto encoded = platform::utf8ToCp932(argument)) {
         const int index = table.findByName(*encoded);

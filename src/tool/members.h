@@ -8,10 +8,6 @@
 
 namespace tool {
 
-// The table file an argument names: TABLE.pp (any letter case) stands for TABLE.tbl;
-// a sibling differing only in letter case is taken when the exact name is missing.
-std::string tablePathFor(const std::string& argument);
-
 // The record of a member named on the command line (UTF-8): the member whose CP932
 // name is the argument's encoding, else the one whose displayName() is the argument
 // (so every name `list` shows can be given back). -1 when there is none.

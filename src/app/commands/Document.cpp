@@ -41,12 +41,6 @@ QString tableDialogStart(const std::string& tableFileName, const std::string& ga
     return utf8(tableFileName.empty() ? gameDataFolder + "*.tbl" : tableFileName);
 }
 
-// Picking either file of a pair means the pair: NAME.pp (any letter case) names the
-// table NAME.tbl.
-std::string tablePathForChoice(std::string path) {
-    if (platform::asciiLower(platform::extensionOf(path)) == ".pp") path = platform::changeExtension(path, ".tbl");
-    return path;
-}
 
 }  // namespace
 
@@ -197,7 +191,7 @@ void TMainForm::SaveAs1Click() {
     // and the pack beside the table.
     dialog.alsoReplaced = [this](const QString& chosenName) {
         const std::string chosenPath = chosenName.toStdString();
-        const std::string table = tablePathForChoice(chosenPath);
+        const std::string table = archive::tableNameFor(chosenPath);
         std::vector<std::string> files = session_.otherFilesReplacedBy(table);
         if (table != chosenPath) files.insert(files.begin(), table);
         QStringList others;
@@ -212,7 +206,7 @@ void TMainForm::SaveAs1Click() {
     // written over the pack just built; it names the pair instead, as in Open.
     {
         TWaitCursor wait;
-        saveArchiveAs(tablePathForChoice(chosen.toStdString()));
+        saveArchiveAs(archive::tableNameFor(chosen.toStdString()));
     }
     // The caption shows the new name even after a failed save: the next Save tries it
     // again.
