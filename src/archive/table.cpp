@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <numeric>
 
 namespace archive {
 
 namespace {
 
+// Within an 80-byte record: record size, pack offset, stored length, staged-file field,
+// then the 64-byte name field.
+constexpr std::size_t kStagedFieldOffset = 12;
 constexpr std::size_t kNameOffset = 16;
 constexpr std::size_t kPackOffsetOffset = 4;
 constexpr std::size_t kLengthOffset = 8;
@@ -45,6 +49,14 @@ TableImage TableImage::newEmpty() {
 TableImage TableImage::fromDecoded(std::vector<std::uint8_t> block) {
     TableImage table;
     table.block_ = std::move(block);
+    // A loaded table starts with no staged files, whatever the records' staged-file
+    // fields hold: the references are kept apart from the records, and the field
+    // itself is 0 in memory so that a save writes 0 there.
+    const std::uint64_t count = table.entryCount();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint8_t* field = table.block_.data() + kBucketAreaSize + kRecordSize * i + kStagedFieldOffset;
+        std::fill(field, field + 4, std::uint8_t(0));
+    }
     // A freshly loaded table has no spare room: the first append moves it.
     const std::uint64_t used = kBucketAreaSize + kRecordSize * table.entryCount();
     table.used_ = static_cast<std::uint32_t>(used);
@@ -199,6 +211,53 @@ std::uint32_t TableImage::minPackOffset() const {
 
 void TableImage::ensureStagedSlots(std::size_t count) {
     if (staged_.size() < count) staged_.resize(count);
+}
+
+std::vector<TableProblem> TableImage::problems() const {
+    std::vector<TableProblem> found;
+    const int count = int(entryCount());
+    const auto field = [this](int i) { return record(i) + kNameOffset; };
+    for (int i = 0; i < count; ++i) {
+        if (field(i)[0] == 0) found.push_back({TableProblem::Kind::EmptyName, i});
+        else if (!std::memchr(field(i), 0, kNameFieldSize)) found.push_back({TableProblem::Kind::NameWithoutEnd, i});
+    }
+    // Each slot counts the records whose name begins with its byte, and points at the
+    // first of them: 80 times the records of the slots before it.
+    std::uint32_t counted[256] = {};
+    for (int i = 0; i < count; ++i) ++counted[field(i)[0]];
+    std::uint64_t expectedOffset = 0;
+    for (unsigned slot = 0; slot < 256; ++slot) {
+        const std::uint32_t offset = readLe32(block_.data() + 8 * slot);
+        const std::uint32_t slotCount = readLe32(block_.data() + 8 * slot + 4);
+        if (slotCount != counted[slot]) {
+            TableProblem problem{TableProblem::Kind::BucketCount};
+            problem.bucket = slot;
+            problem.stored = slotCount;
+            problem.expected = counted[slot];
+            found.push_back(problem);
+        }
+        if (offset != expectedOffset) {
+            TableProblem problem{TableProblem::Kind::BucketOffset};
+            problem.bucket = slot;
+            problem.stored = offset;
+            problem.expected = expectedOffset;
+            found.push_back(problem);
+        }
+        expectedOffset += std::uint64_t(kRecordSize) * slotCount;
+    }
+    for (int i = 1; i < count; ++i)
+        if (compareNames(field(i - 1), field(i)) > 0) found.push_back({TableProblem::Kind::OutOfOrder, i});
+    std::map<std::string, std::vector<int>> bearers;
+    for (int i = 0; i < count; ++i)
+        if (field(i)[0] != 0) bearers[name(i)].push_back(i);
+    for (auto& [bytes, records] : bearers) {
+        if (records.size() < 2) continue;
+        TableProblem problem{TableProblem::Kind::NameRepeated};
+        problem.name = bytes;
+        problem.records = std::move(records);
+        found.push_back(std::move(problem));
+    }
+    return found;
 }
 
 }  // namespace archive

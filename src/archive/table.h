@@ -31,6 +31,25 @@ constexpr std::uint32_t kNewTableCapacity = 4608;
 constexpr std::uint32_t kGrowthBlockExtra = 2816;
 constexpr std::uint32_t kGrowthCapacityExtra = 2560;
 
+// What a table that loads may still hold wrong, as TableImage::problems() finds it.
+struct TableProblem {
+    enum class Kind {
+        EmptyName,       // `record` has an empty name
+        NameWithoutEnd,  // `record`'s name field has no end byte
+        BucketCount,     // `bucket` counts `stored` records; `expected` names begin with its byte
+        BucketOffset,    // `bucket` points at `stored`; the counts before it give `expected`
+        OutOfOrder,      // `record` stands out of name order after the record before it
+        NameRepeated,    // `name` is borne by every record of `records`
+    };
+    Kind kind;
+    int record = -1;
+    unsigned bucket = 0;
+    std::uint64_t stored = 0;
+    std::uint64_t expected = 0;
+    std::string name;
+    std::vector<int> records;
+};
+
 class TableImage {
 public:
     // A new, empty table: 4864 zero bytes, used 2048, capacity 4608.
@@ -83,6 +102,12 @@ public:
 
     // The name order of two name fields: negative, 0 or positive.
     static int compareNames(const std::uint8_t* a, const std::uint8_t* b);
+
+    // Everything a loaded table may hold that loading does not refuse (and that no
+    // table this program writes holds), in this order: names (by record), bucket slots
+    // (count, then offset, by slot), records out of name order, and names borne by
+    // more than one record (in byte order of the names).
+    std::vector<TableProblem> problems() const;
 
 private:
     TableImage() = default;

@@ -16,7 +16,6 @@ namespace archive {
 namespace {
 
 constexpr std::size_t kReadPiece = std::size_t(1) << 20;
-constexpr std::size_t kStagedFieldOffset = 12;  // within an 80-byte record
 
 Failure openFailure(ErrorCode code) { return Failure{code, Operation::OpenFile}; }
 
@@ -114,14 +113,6 @@ LoadResult decodeTable(std::vector<std::uint8_t> fileBytes, Codec& codec) {
         // lie within the block as well.
         const std::uint64_t entries = claimedEntries(block);
         if (kBucketAreaSize + std::uint64_t(kRecordSize) * entries > plain) return failed(ErrorCode::TableRead);
-
-        // A loaded table starts with no staged files, whatever the records' staged-file
-        // fields hold: TableImage keeps the references apart from the records, and the
-        // field itself is 0 in memory so that a save writes 0 there.
-        for (std::uint64_t i = 0; i < entries; ++i) {
-            std::uint8_t* field = block.data() + kBucketAreaSize + kRecordSize * i + kStagedFieldOffset;
-            std::fill(field, field + 4, std::uint8_t(0));
-        }
 
         LoadResult result;
         result.table = TableImage::fromDecoded(std::move(block));

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@
 
 namespace tool {
 namespace {
-
-constexpr std::size_t kNameOffset = 16;
 
 std::string hexByte(unsigned value) {
     char text[8];
@@ -49,59 +46,57 @@ private:
     long long hidden_ = 0;
 };
 
+// The group a problem is listed and counted in.
+int groupOf(archive::TableProblem::Kind kind) {
+    using Kind = archive::TableProblem::Kind;
+    switch (kind) {
+    case Kind::EmptyName:
+    case Kind::NameWithoutEnd: return 0;
+    case Kind::BucketCount:
+    case Kind::BucketOffset: return 1;
+    case Kind::OutOfOrder: return 2;
+    case Kind::NameRepeated: return 3;
+    }
+    return 4;
+}
+
+std::string describe(const archive::TableImage& table, const archive::TableProblem& problem) {
+    using Kind = archive::TableProblem::Kind;
+    const std::string record = "record " + std::to_string(problem.record);
+    switch (problem.kind) {
+    case Kind::EmptyName: return record + ": empty name";
+    case Kind::NameWithoutEnd: return record + " (" + displayName(table.name(problem.record)) + "): name field without its end byte";
+    case Kind::BucketCount:
+        return "bucket " + hexByte(problem.bucket) + ": counts " + std::to_string(problem.stored) + " records, " +
+               std::to_string(problem.expected) + " names begin with its byte";
+    case Kind::BucketOffset:
+        return "bucket " + hexByte(problem.bucket) + ": offset " + std::to_string(problem.stored) + ", expected " +
+               std::to_string(problem.expected);
+    case Kind::OutOfOrder:
+        return record + " (" + displayName(table.name(problem.record)) + "): out of name order after " +
+               displayName(table.name(problem.record - 1));
+    case Kind::NameRepeated: {
+        std::string where;
+        for (int i : problem.records) where += (where.empty() ? "" : ", ") + std::to_string(i);
+        return "name " + displayName(problem.name) + " appears " + std::to_string(problem.records.size()) +
+               " times (records " + where + ")";
+    }
+    }
+    return {};
+}
+
+// The problems the table model finds, in words, each kind listed in its own group.
 std::vector<std::string> tableProblems(const archive::TableImage& table) {
     std::vector<std::string> problems;
-    const std::vector<std::uint8_t>& block = table.block();
-    const int count = int(table.entryCount());
-    auto nameField = [&block](int i) { return block.data() + archive::kBucketAreaSize + archive::kRecordSize * std::size_t(i) + kNameOffset; };
-
-    {
-        ProblemList list(problems);
-        for (int i = 0; i < count; ++i) {
-            const std::uint8_t* field = nameField(i);
-            if (field[0] == 0) list.add("record " + std::to_string(i) + ": empty name");
-            else if (!std::memchr(field, 0, archive::kNameFieldSize))
-                list.add("record " + std::to_string(i) + " (" + displayName(table.name(i)) + "): name field without its end byte");
+    std::optional<ProblemList> list;
+    int group = -1;
+    for (const archive::TableProblem& problem : table.problems()) {
+        if (groupOf(problem.kind) != group) {
+            list.reset();  // its count line first
+            list.emplace(problems);
+            group = groupOf(problem.kind);
         }
-    }
-    {
-        // Each slot counts the records whose name begins with its byte, and points at
-        // the first of them: 80 times the records of the slots before it.
-        std::uint32_t counted[256] = {};
-        for (int i = 0; i < count; ++i) ++counted[nameField(i)[0]];
-        ProblemList list(problems);
-        std::uint64_t expectedOffset = 0;
-        for (unsigned slot = 0; slot < 256; ++slot) {
-            const std::uint32_t offset = archive::readLe32(block.data() + 8 * slot);
-            const std::uint32_t slotCount = archive::readLe32(block.data() + 8 * slot + 4);
-            if (slotCount != counted[slot])
-                list.add("bucket " + hexByte(slot) + ": counts " + std::to_string(slotCount) + " records, " +
-                         std::to_string(counted[slot]) + " names begin with its byte");
-            if (offset != expectedOffset)
-                list.add("bucket " + hexByte(slot) + ": offset " + std::to_string(offset) + ", expected " +
-                         std::to_string(expectedOffset));
-            expectedOffset += std::uint64_t(archive::kRecordSize) * slotCount;
-        }
-    }
-    {
-        ProblemList list(problems);
-        for (int i = 1; i < count; ++i)
-            if (archive::TableImage::compareNames(nameField(i - 1), nameField(i)) > 0)
-                list.add("record " + std::to_string(i) + " (" + displayName(table.name(i)) +
-                         "): out of name order after " + displayName(table.name(i - 1)));
-    }
-    {
-        std::map<std::string, std::vector<int>> records;
-        for (int i = 0; i < count; ++i)
-            if (nameField(i)[0] != 0) records[table.name(i)].push_back(i);
-        ProblemList list(problems);
-        for (const auto& [name, indices] : records) {
-            if (indices.size() < 2) continue;
-            std::string where;
-            for (int i : indices) where += (where.empty() ? "" : ", ") + std::to_string(i);
-            list.add("name " + displayName(name) + " appears " + std::to_string(indices.size()) + " times (records " +
-                     where + ")");
-        }
+        list->add(describe(table, problem));
     }
     return problems;
 }
