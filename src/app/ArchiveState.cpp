@@ -42,33 +42,33 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
     case CommandEvent::NoArchive:
         save(false), saveAs(false), list(false), add(false), rename(false), remove(false), extract(false), close(false),
             selection(false), listBox(false);
-        FModified = false;
+        session_.setModified(false);
         break;
     case CommandEvent::NewArchive:
         save(false), saveAs(false), list(false), add(true), rename(false), remove(false), extract(false), close(true),
             selection(false), listBox(true);
-        FModified = false;
+        session_.setModified(false);
         break;
     case CommandEvent::ArchiveOpened:
         save(false), saveAs(true), list(true), add(true), rename(false), remove(false), extract(false), close(true),
             selection(members), listBox(true);
-        FModified = false;
+        session_.setModified(false);
         break;
     case CommandEvent::MembersAdded:
         save(true), saveAs(true), list(true), rename(selected), remove(selected), extract(selected), selection(true);
-        FModified = true;
+        session_.setModified(true);
         break;
     case CommandEvent::MembersRenamed:
         save(true);
-        FModified = true;
+        session_.setModified(true);
         break;
     case CommandEvent::MembersDeleted:
         save(members), saveAs(members), list(members), rename(false), remove(false), extract(false), selection(members);
-        FModified = members;
+        session_.setModified(members);
         break;
     case CommandEvent::ArchiveSaved:
         save(false);
-        FModified = false;
+        session_.setModified(false);
         break;
     case CommandEvent::SelectionChanged:
         rename(selected), remove(selected), extract(selected);
@@ -79,7 +79,7 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
     case CommandEvent::BatchFinished:
         save(members), saveAs(members), list(members), add(true), rename(selected), remove(selected), extract(selected),
             close(true), selection(members), listBox(true);
-        if (!members) FModified = false;
+        if (!members) session_.setModified(false);
         break;
     }
 }

@@ -98,7 +98,6 @@ void TMainForm::runCommandLine() {
         } else if (deleteMode) {
             const std::optional<std::string> name = platform::utf8ToCp932(argument);
             if (!FTable || !name || session_.removeMembers({*name}) == 0) continue;
-            FModified = true;
             if (const auto fileName = platform::utf8ToCp932(platform::fileNamePart(argument))) touched.remove(*fileName);
         } else {
             // Nothing there, or a folder: skipped. A FIFO or a device is refused by the
@@ -111,10 +110,8 @@ void TMainForm::runCommandLine() {
                 if (!FTable) continue;
             }
             archive::AddReport report;
-            if (addFiles({argument}, report, nullptr) && !report.added.empty()) {
-                FModified = true;
+            if (addFiles({argument}, report, nullptr))
                 for (const std::string& name : report.added.names()) touched.add(name);
-            }
         }
     }
 

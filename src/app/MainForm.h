@@ -123,7 +123,8 @@ public:
     // The leading span of the pack a save keeps (0 without members).
     std::uint32_t FMinOffset() const { return session_.leadingSpan(); }
     // The open archive has changes no save has written yet.
-    bool isModified() const { return FModified; }
+    // The open archive has changes to save, as its session knows them.
+    bool isModified() const { return session_.isModified(); }
     // The settings the window works by, as the settings file gave them (tests set
     // them here instead); written back as the window closes.
     WindowSettings& settings() { return settings_; }
@@ -263,7 +264,6 @@ private:
     archive::Workspace workspace_{programFolder(), settingsFileName()};
     archive::ArchiveSession session_{workspace_};
     const TableView FTable{session_};
-    bool FModified = false;
     // The list is being rebuilt in several steps: RefreshList leaves the repaint and
     // the status texts to the caller.
     bool FListUpdating = false;

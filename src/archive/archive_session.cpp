@@ -142,6 +142,7 @@ void ArchiveSession::becomeOpen(std::unique_ptr<TableImage> table, const std::st
     sourcePack_ = sourcePath.empty() ? std::string() : packPathFor(sourcePath);
     spanLimit_ = table_->minPackOffset();
     removedPackedMembers_ = false;
+    modified_ = false;
 }
 
 MaybeFailure ArchiveSession::open(const std::string& path) {
@@ -186,6 +187,7 @@ void ArchiveSession::discard() {
     sourcePackIdentity_ = {};
     spanLimit_ = 0;
     removedPackedMembers_ = false;
+    modified_ = false;
     ownSaveWaiting_ = false;
     allocator_.reset();
     forgetIndex();
@@ -285,6 +287,7 @@ MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQue
     table_->setPackOffset(index, 0);
     table_->setStagedPath(index, std::move(stagedPath));
     sortPending_ = true;
+    modified_ = true;
     outcome = replacing ? StageOutcome::Replaced : StageOutcome::Added;
     staged.record = index;
     return std::nullopt;
@@ -343,6 +346,7 @@ std::uint32_t ArchiveSession::removeMembers(const std::vector<std::string>& name
         ++removed;
     }
     if (removed == 0) return 0;
+    modified_ = true;
     // Removed records have empty names: the sort puts them last and out of the count.
     table_->sortAndReindex();
     table_->releaseRemoved(removed);
@@ -362,7 +366,9 @@ void ArchiveSession::renameMembers(const std::vector<Rename>& renames) {
     for (const Rename& rename : renames) {
         if (rename.newName.empty()) continue;
         const int index = records.take(rename.oldName);
-        if (index >= 0) table_->setName(index, rename.newName);
+        if (index < 0) continue;
+        if (table_->name(index) != rename.newName) modified_ = true;
+        table_->setName(index, rename.newName);
     }
     table_->sortAndReindex();
     forgetIndex();
@@ -423,6 +429,7 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
     sourcePack_ = targetPack;
     spanLimit_ = span;
     removedPackedMembers_ = false;
+    modified_ = false;
     takeIdentity();
     return std::nullopt;
 }

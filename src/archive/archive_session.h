@@ -90,6 +90,13 @@ public:
     const TableImage& table();
     // Members of the open archive (0 when none is open); needs no sort.
     std::uint64_t memberCount() const;
+    // The archive has changes that are not on disk: a member added, replaced, deleted
+    // or renamed since it was opened, started or last saved. Every edit sets it and a
+    // save clears it; a front-end with rules of its own on top (the window's command
+    // states: an add operation that handled a file counts as a change, an archive left
+    // without members has nothing to save) sets it with setModified().
+    bool isModified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
     // The table file a save writes ("" while untitled).
     const std::string& tablePath() const { return tablePath_; }
     // The table whose pack holds the members that are not staged ("" when none does).
@@ -213,6 +220,7 @@ private:
     platform::FileIdentity sourcePackIdentity_;
     std::uint32_t spanLimit_ = 0;       // the leading span at load or at the last save
     bool removedPackedMembers_ = false;  // members whose bytes lie in the pack were deleted
+    bool modified_ = false;
     bool ownSaveWaiting_ = false;        // our last save's table waits in NAME.$t$
 
     // The work of an add operation: where probing for staged-file names got to, and

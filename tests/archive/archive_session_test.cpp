@@ -205,6 +205,46 @@ TEST_F(ArchiveSessionTest, SaveAsANameInAnotherLetterCaseNeverWritesOverAnotherA
     }
 }
 
+// Every edit marks the archive modified, an edit that changes nothing does not, and
+// a save, an opening and a close clear it.
+TEST_F(ArchiveSessionTest, EditsMarkTheArchiveModifiedAndASaveClearsIt) {
+    writePair("a.tbl", kMembers);
+    testsupport::writeFile(path("new.bmp"), "new");
+    testsupport::writeFile(path("a.bmp"), "another a");
+    struct Step {
+        const char* what;
+        std::function<void(ArchiveSession&)> act;
+        bool modified;
+    };
+    const Step steps[] = {
+        {"opened", [this](ArchiveSession& s) { ASSERT_FALSE(s.open(path("a.tbl"))); }, false},
+        {"a rename to the same name", [](ArchiveSession& s) { s.renameMembers({{"a.bmp", "a.bmp"}}); }, false},
+        {"a delete of no member", [](ArchiveSession& s) { EXPECT_EQ(s.removeMembers({"none.bmp"}), 0u); }, false},
+        {"a file declined", [this](ArchiveSession& s) {
+             archive::StagedMember staged;
+             ASSERT_FALSE(s.stageFile(path("a.bmp"), [](const std::string&) { return false; }, staged));
+             EXPECT_EQ(staged.outcome, StageOutcome::Declined);
+         }, false},
+        {"a rename", [](ArchiveSession& s) { s.renameMembers({{"a.bmp", "z.bmp"}}); }, true},
+        {"saved", [](ArchiveSession& s) { ASSERT_FALSE(s.save(true)); }, false},
+        {"a file added", [this](ArchiveSession& s) {
+             archive::StagedMember staged;
+             ASSERT_FALSE(s.stageFile(path("new.bmp"), {}, staged));
+             EXPECT_EQ(staged.outcome, StageOutcome::Added);
+         }, true},
+        {"closed", [](ArchiveSession& s) { s.discard(); }, false},
+        {"opened again", [this](ArchiveSession& s) { ASSERT_FALSE(s.open(path("a.tbl"))); }, false},
+        {"a member deleted", [](ArchiveSession& s) { EXPECT_EQ(s.removeMembers({"b.bmp"}), 1u); }, true},
+        {"a new archive", [](ArchiveSession& s) { ASSERT_FALSE(s.startNew()); }, false},
+    };
+    ArchiveSession session(workspace());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(session);
+        EXPECT_EQ(session.isModified(), step.modified);
+    }
+}
+
 TEST_F(ArchiveSessionTest, SaveUnderItsOwnTableReplacesThePackItWasLoadedWith) {
     // Copied from a Windows install: the pack of x.tbl is spelled X.PP.
     writePair("x.tbl", kMembers, kLead);

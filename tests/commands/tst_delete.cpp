@@ -225,6 +225,7 @@ private slots:
         clickRow(form, 4, Qt::ControlModifier);
         // The selected lines' members are gone from the table behind the list's back.
         form.session().renameMembers({{"b.tga", "x.tga"}, {"e.fam", "y.fam"}});
+        form.session().setModified(false);  // a change the window's state does not know of
         const CommandState before = commandState(form);
         const std::uint32_t used = form.table()->used();
 

@@ -100,7 +100,7 @@ bool TMainForm::SaveArchive() {
 }
 
 bool TMainForm::maybeSave() {
-    if (!FModified) return true;
+    if (!isModified()) return true;
     const bool untitled = FTableFileName().empty();
     const QString text = "\"" + archiveName(FTableFileName()) + "\" have been modified\r\nSave changes ?";
     const QString title = QString::fromUtf8(untitled ? kUntitledSavePromptTitle : kSavePromptTitle);
@@ -114,7 +114,7 @@ bool TMainForm::maybeSave() {
     if (answer != DialogSeam::Answer::Yes) return false;
     Save1Click();
     // A cancelled Save as dialog or a failed save keeps the archive and its changes.
-    return !FModified;
+    return !isModified();
 }
 
 bool TMainForm::closeArchive() {
@@ -216,7 +216,7 @@ void TMainForm::SaveAs1Click() {
 void TMainForm::Exit1Click() { close(); }
 
 bool TMainForm::endUnattendedRun() {
-    const bool unsaved = FTable && FModified;
+    const bool unsaved = FTable && isModified();
     if (unsaved) {
         // Nobody can answer the save prompt: the changes are reported and thrown away.
         seam().messageBox(this, archiveName(FTableFileName()) + QStringLiteral(" は保存されていません。"),
