@@ -18,6 +18,7 @@
 #include "input_targets.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
+#include "platform/text_lines.h"
 #include "platform/paths.h"
 
 namespace fuzzing {
@@ -48,22 +49,6 @@ Write splitInput(const std::string& input, std::string& file) {
             input.substr(cuts[2] + 1)};
 }
 
-// The lines of a file: split at LF, a CR before it dropped, a last line without a line
-// end counted.
-std::vector<std::string> linesOf(const std::string& data) {
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < data.size()) {
-        std::size_t end = data.find('\n', begin);
-        const std::size_t next = end == std::string::npos ? data.size() : end + 1;
-        if (end == std::string::npos) end = data.size();
-        std::string line = data.substr(begin, end - begin);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        begin = next;
-    }
-    return lines;
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -155,14 +140,14 @@ template <typename WriteValue>
 platform::IniFile writeAndCompare(const platform::IniFile& old, const std::string& section, const std::string& key,
                                   const std::string& valueBytes, bool valueHeld, const WriteValue& writeValue) {
     const std::string& path = old.path();
-    const std::vector<std::string> before = linesOf(readFile(path));
+    const std::vector<std::string> before = platform::splitLines(readFile(path));
     platform::IniFile file = old;
     writeValue(file);
     const std::string written = file.readString(section, key, kMissing);
     FUZZ_CHECK(file.updateFile());
 
     const std::string bytes = readFile(path);
-    const std::vector<std::string> after = linesOf(bytes);
+    const std::vector<std::string> after = platform::splitLines(bytes);
     // Every line ends in CR LF.
     std::string joined;
     for (const std::string& line : after) joined += line + "\r\n";

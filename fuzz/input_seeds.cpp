@@ -11,11 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "support/WaveBytes.h"
+
 namespace fuzzing {
 namespace {
 
-std::string le16(std::uint32_t v) { return std::string{char(v & 0xFF), char(v >> 8 & 0xFF)}; }
-std::string le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+using testsupport::chunk;
+using testsupport::fmtBody;
+using testsupport::le16;
+using testsupport::le32;
+using testsupport::riff;
 
 class SeedWriter {
 public:
@@ -67,19 +72,6 @@ std::string pixelsOf(int width, int rows, int bits) {
     }
     return pixels;
 }
-
-std::string chunk(const std::string& id, const std::string& body) {
-    std::string c = id + le32(std::uint32_t(body.size())) + body;
-    if (body.size() % 2) c += '\0';
-    return c;
-}
-
-std::string fmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
-    const std::uint16_t align = std::uint16_t(channels * bits / 8);
-    return le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
-}
-
-std::string riff(const std::string& chunks) { return "RIFF" + le32(std::uint32_t(4 + chunks.size())) + "WAVE" + chunks; }
 
 void contentSeeds(SeedWriter& w) {
     // Plain pictures, shrunk by whole steps (reserved words: largest side, read size).

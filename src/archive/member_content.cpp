@@ -65,14 +65,13 @@ bool decodesAsText(const std::string& head, bool complete) {
     return true;
 }
 
-bool isCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Text with bytes that are not CP932 in it, those bytes shown as "\xNN". A lead byte
 // at the end of bytes that stop before the member does lost its second byte to the
 // cut: it is left out, as it is from text without such bytes, not shown as a byte.
 std::string shownWithEscapes(const std::string& head, bool complete) {
     std::string decoded = platform::cp932ToUtf8(head);
-    if (complete || head.empty() || !isCp932LeadByte(static_cast<unsigned char>(head.back()))) return decoded;
+    if (complete || head.empty() || !platform::isCp932LeadByte(static_cast<unsigned char>(head.back()))) return decoded;
     static const char digits[] = "0123456789ABCDEF";
     const unsigned char last = static_cast<unsigned char>(head.back());
     const std::string escape{'\\', 'x', digits[last >> 4], digits[last & 0x0F]};

@@ -40,10 +40,6 @@ std::string trimBlanks(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-bool isCp932LeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // The first `limit` bytes at most, without cutting a double-byte character.
 std::string truncateCp932(const std::string& bytes, std::size_t limit) {
     std::size_t end = 0;

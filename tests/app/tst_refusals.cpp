@@ -33,12 +33,6 @@ const std::vector<Member> kPair = {{"x.bin", "xxxx-bytes"}, {"y.bin", testsuppor
 const std::vector<Member> kOtherPair = {{"p.bin", testsupport::patternBytes(5000, 3)}, {"q.bin", "q"}};
 constexpr uid_t kOtherUser = 65534;  // nobody
 
-struct Outcome {
-    bool finished = false;
-    int exitCode = -1;
-    QString errors;
-};
-
 // What happens to the folder while the program is held by a "pause" rule: the rule's
 // operation is found in a traced run of the same command on a fresh copy of the folder.
 struct Hold {
@@ -81,29 +75,13 @@ void startIn(QProcess& process, const QString& folder, const Case& c, const QStr
     }
 }
 
-Outcome finish(QProcess& process) {
-    Outcome outcome;
-    outcome.finished = process.waitForFinished(60000);
-    if (!outcome.finished) {
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.errors = QString::fromUtf8(process.readAllStandardError());
-    return outcome;
-}
-
 // The number of the first operation of `kind` on `file` in a traced run, or 0.
 int operationNumber(const Case& c, const Hold& hold) {
     QTemporaryDir twin;
     c.prepare(twin.path());
     QProcess process;
     startIn(process, twin.path(), c, "trace");
-    testsupport::Run traced;
-    const Outcome outcome = finish(process);
-    for (const QString& line : outcome.errors.split('\n'))
-        if (line.startsWith("MORAPACK_FAULT")) traced.seam << line;
+    const testsupport::Run traced = testsupport::finishProgram(process);
     for (const testsupport::Operation& op : testsupport::operationsOf(traced))
         if (op.kind == hold.kind && op.file == hold.file) return op.number;
     return 0;
@@ -269,7 +247,6 @@ void RefusalsTest::refusedWithNothingChanged() {
         c.prepare(folder);
         before = pairFiles(folder);
         QProcess process;
-        Outcome outcome;
         if (c.hold) {
             const int number = operationNumber(c, *c.hold);
             QVERIFY2(number > 0, c.name);
@@ -283,7 +260,7 @@ void RefusalsTest::refusedWithNothingChanged() {
         } else {
             startIn(process, folder, c, {});
         }
-        outcome = finish(process);
+        const testsupport::Run outcome = testsupport::finishProgram(process);
         QVERIFY2(outcome.finished, c.name);
         QVERIFY2(outcome.exitCode == c.exitCode, qPrintable(QString(c.name) + ": " + outcome.errors));
         for (const QString& text : c.said)

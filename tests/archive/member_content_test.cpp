@@ -9,27 +9,18 @@
 #include <string>
 
 #include "platform/cp932.h"
+#include "support/WaveBytes.h"
 
 namespace {
 
 using archive::ContentKind;
 using archive::WaveProblem;
 
-std::string le16(std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
-std::string le32(std::uint32_t v) { return le16(std::uint16_t(v & 0xFFFF)) + le16(std::uint16_t(v >> 16)); }
-
-std::string chunk(const std::string& id, const std::string& body, std::uint32_t claimed = UINT32_MAX - 1) {
-    std::string c = id + le32(claimed == UINT32_MAX - 1 ? std::uint32_t(body.size()) : claimed) + body;
-    if (body.size() % 2) c += '\0';
-    return c;
-}
-
-std::string fmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
-    const std::uint16_t align = std::uint16_t(channels * bits / 8);
-    return le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
-}
-
-std::string riff(const std::string& chunks) { return "RIFF" + le32(std::uint32_t(4 + chunks.size())) + "WAVE" + chunks; }
+using testsupport::chunk;
+using testsupport::fmtBody;
+using testsupport::le16;
+using testsupport::le32;
+using testsupport::riff;
 
 std::string bmpHeader() {
     // A 2 x 2 picture of 24 bits, uncompressed.
