@@ -219,17 +219,14 @@ MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQue
     if (MaybeFailure failure = memberNameForPath(path, name, &uncut)) return failure;
     staged.name = name;
 
-    // A FIFO or a device has no bytes to keep: refused by name, before any question,
-    // and never waited on.
-    if (platform::fileKindOf(path) == platform::FileKind::Other)
-        return withCause(addFailure(ErrorCode::NotRegularFile), path, platform::kNotRegularFile);
-
     int index = findMember(name);
     if (index >= 0 && mayReplace && !mayReplace(uncut)) return std::nullopt;
 
     // The file as it is now, after any question: its size is taken from the open file,
     // and exactly that file is copied.
     platform::LockedFile source = platform::LockedFile::openForReading(path);
+    // A FIFO or a device has no bytes to keep: refused by name (the open never waits on
+    // one).
     if (!source && source.openError() == platform::kNotRegularFile)
         return withCause(addFailure(ErrorCode::NotRegularFile), path, source.openError());
     if (!source) return withCause(saveFailure(ErrorCode::ContentOpen), path, source.openError());

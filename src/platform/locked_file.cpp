@@ -191,8 +191,9 @@ int openRegular(const std::string& path, int flags, Lock lock, int& error, mode_
         sysClose(fd);
         return -1;
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    // The only status flag that may stay is O_APPEND (never asked for here, kept all the
+    // same): setting the flags outright spares a look at them, on every file opened.
+    if (::fcntl(fd, F_SETFL, flags & O_APPEND) < 0) {
         error = errno;
         closeKeepingErrno(fd);
         return -1;
