@@ -28,9 +28,8 @@ bool isC1Control(const std::string& text, std::size_t i) {
 }
 
 // A new file beside `destination`, created exclusively: never an existing entry, never
-// through a link.
-platform::LockedFile createPartFile(const std::string& destination, std::string& partPath) {
-    static unsigned counter = 0;
+// through a link. `counter` numbers the part files of one reader.
+platform::LockedFile createPartFile(const std::string& destination, std::string& partPath, unsigned& counter) {
     const std::string folder = platform::folderPart(destination);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         partPath = folder + ".morapack-" + std::to_string(platform::processId()) + "-" + std::to_string(counter++) + ".part";
@@ -107,7 +106,7 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     }
 
     std::string partPath;
-    platform::LockedFile part = createPartFile(destination, partPath);
+    platform::LockedFile part = createPartFile(destination, partPath, partCounter_);
     if (!part) return withCause(extractFailure(ErrorCode::ExtractCreate), destination, part.openError());
 
     MaybeFailure failure = copySpan(staged, staged.empty() ? table_.packOffset(index) : 0, part,

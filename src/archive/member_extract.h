@@ -63,6 +63,7 @@ private:
     platform::LockedFile pack_;
     std::uint64_t packSize_ = 0;
     bool packTried_ = false;
+    unsigned partCounter_ = 0;  // numbers this reader's part files
 };
 
 // What to do with a member whose file is there already.
