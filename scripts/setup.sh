@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Installs every Debian package MoraPack needs to build, test, benchmark and fuzz.
-# Idempotent: does nothing when everything is already installed.
+# Installs the Debian packages MoraPack needs. Idempotent: does nothing when everything
+# is already installed.
+#
+#   setup.sh        everything: to build and run, test, benchmark, fuzz and package
+#   setup.sh run    only what building and running the two programs needs
 set -euo pipefail
 
-packages=(
+run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins
-  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic
+)
+other_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   clang-14 libclang-rt-14-dev
   scdoc groff-base bash-completion
   lintian desktop-file-utils appstream dpkg-dev
 )
+
+packages=("${run_packages[@]}")
+[ "${1:-}" = run ] || packages+=("${other_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "app/DialogSeam.h"
 #include "app/MainForm.h"
 #include "platform/cp932.h"
 #include "platform/file_copy.h"
@@ -61,6 +62,14 @@ void TMainForm::saveCommandLineArchive(const std::string& named, const std::stri
     closeRequested_ = true;
 }
 
+// The window skips an argument that names no file (or, after /d, no member) without a
+// word. A run without a display has nobody watching: it says which argument it skipped,
+// as an error, so the run ends with status 1.
+void TMainForm::reportSkippedArgument(const QString& argument, const QString& text, const QString& title) {
+    if (seam().interactive()) return;
+    errorBox(argument + QStringLiteral("\r\n") + text, title);
+}
+
 void TMainForm::runCommandLine() {
     // The window repaints while files are staged, but takes no command until the
     // command line is done.
@@ -97,13 +106,21 @@ void TMainForm::runCommandLine() {
             }
         } else if (deleteMode) {
             const std::optional<std::string> name = platform::utf8ToCp932(argument);
-            if (!FTable || !name || session_.removeMembers({*name}) == 0) continue;
+            if (!FTable || !name || session_.removeMembers({*name}) == 0) {
+                reportSkippedArgument(argumentText, QStringLiteral("このメンバーはありません。"),
+                                      QStringLiteral("メンバーの削除 - MoraPack"));
+                continue;
+            }
             if (const auto fileName = platform::utf8ToCp932(platform::fileNamePart(argument))) touched.remove(*fileName);
         } else {
             // Nothing there, or a folder: skipped. A FIFO or a device is refused by the
             // staging, which names it.
             const platform::FileKind kind = platform::fileKindOf(argument);
-            if (kind == platform::FileKind::None || kind == platform::FileKind::Folder) continue;
+            if (kind == platform::FileKind::None || kind == platform::FileKind::Folder) {
+                reportSkippedArgument(argumentText, QStringLiteral("ファイルが見つかりません。"),
+                                      QString::fromStdString(archive::titleFor(archive::Operation::AddFile)));
+                continue;
+            }
             if (!FTable) {
                 New1Click();
                 // Without a table (New could not get its memory) nothing can be added.

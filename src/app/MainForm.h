@@ -249,6 +249,8 @@ private:
     // ---- The command line ---------------------------------------------------------
     // Works through the arguments once, at the first activation.
     void runCommandLine();
+    // An argument the command line skips (it names no file, or no member after /d).
+    void reportSkippedArgument(const QString& argument, const QString& text, const QString& title);
     // Saves the open archive as the table an archive argument names and closes it,
     // unless that table is one of the run's `failedTables`: `argumentTable` is the
     // table as opening finds it, `named` the argument with ".tbl" (written when the
@@ -261,7 +263,7 @@ private:
     WindowSettings settings_;
     // The program folder with this run's claim on it (other copies then leave its
     // staged files alone) and the codec of the settings file, for the window's life.
-    archive::Workspace workspace_{programFolder(), settingsFileName()};
+    archive::Workspace workspace_{programFolders(), settingsFileName()};
     archive::ArchiveSession session_{workspace_};
     const TableView FTable{session_};
     // The list is being rebuilt in several steps: RefreshList leaves the repaint and

@@ -1,10 +1,9 @@
 #include "app/ProgramFolder.h"
 
 #include "platform/paths.h"
-#include "platform/program_folder.h"
 
-std::string programFolder() {
-    return platform::programFolder(platform::folderPart(platform::runningProgramPath()));
+platform::ProgramFolders programFolders() {
+    return platform::programFolders(platform::folderPart(platform::runningProgramPath()));
 }
 
 std::string settingsFileName() {

@@ -23,15 +23,16 @@ namespace {
 const char* const kSettingsSection = "設定";
 const char* const kDisplaySection = "表示";
 
-// The game's data folder: INSTALLDIR of the game's key in the Wine prefix's registry
-// with "DATA\" appended as stored (a value without its trailing backslash gives
-// "...GameDATA\", as the game's own tools read it), mapped to a Linux path.
+// The game's data folder: the folder DATA in INSTALLDIR of the game's key in the Wine
+// prefix's registry, mapped to a Linux path. A value without its trailing backslash
+// names the same folder as one with it.
 std::string gameDataFolder(const std::string& fallback) {
     const std::string prefix = platform::defaultWinePrefix();
     std::string installDir = platform::readMachineString(prefix, "Software\\Quenmar\\Orvik", "INSTALLDIR");
     if (installDir.empty())
         installDir = platform::readMachineString(prefix, "Software\\Wow6432Node\\Quenmar\\Orvik", "INSTALLDIR");
     if (installDir.empty()) return fallback;
+    if (installDir.back() != '\\' && installDir.back() != '/') installDir += '\\';
     const std::string mapped = platform::mapWindowsPath(prefix, installDir + "DATA\\");
     return mapped.empty() ? fallback : mapped;
 }

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/Application.h"
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
+#include "version.h"
 
 namespace {
 
@@ -24,6 +26,45 @@ void dropRuntimeDirNotice(QtMsgType type, const QMessageLogContext& context, con
     if (qtHandler) qtHandler(type, context, message);
 }
 
+const char* const kUsage =
+    "Usage: morapack [/a] [/d] [ARCHIVE.tbl | ARCHIVE.pp | FILE | MEMBER]...\n"
+    "\n"
+    "Edits the asset archives of the game Orvik (ARCHIVE.tbl with its pack ARCHIVE.pp) in a\n"
+    "window. The arguments are worked through once, in order, when the window first shows:\n"
+    "\n"
+    "  ARCHIVE.tbl, ARCHIVE.pp  opens the archive when none is open; names the archive to\n"
+    "                           save when it does not exist yet; saves and closes the open\n"
+    "                           archive under that name when one is open\n"
+    "  FILE                     adds the file (the start, or after /a)\n"
+    "  MEMBER                   after /d: deletes the member of that name\n"
+    "  /a, /d                   what plain arguments do from here on: add, delete\n"
+    "\n"
+    "With an archive saved under a name the program ends. Without a display (no DISPLAY\n"
+    "or WAYLAND_DISPLAY) it always ends once the arguments are done, writes its messages to\n"
+    "standard error, and exits with status 1 when anything failed, an argument named no\n"
+    "file (or no member), or changes were left unsaved; otherwise 0.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
+    "\n"
+    "morapack-tool works on the same archives from scripts. See morapack(1).\n";
+
+// "--help" or "--version" as the first argument: answered on standard output, and the
+// program ends, with or without a display.
+bool answeredAlone(int argc, char** argv) {
+    if (argc < 2) return false;
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h") {
+        std::fputs(kUsage, stdout);
+        return true;
+    }
+    if (first == "--version") {
+        std::printf("morapack %s\n", morapack::kVersion);
+        return true;
+    }
+    return false;
+}
+
 bool displayAvailable() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -33,6 +74,7 @@ bool displayAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answeredAlone(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
     qtHandler = qInstallMessageHandler(dropRuntimeDirNotice);
     if (!std::getenv("QT_QPA_PLATFORM") && !displayAvailable()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 

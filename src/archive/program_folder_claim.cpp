@@ -36,17 +36,21 @@ bool isSettingsTemporaryName(const std::string& name) {
     return settingsName.size() > 4 && platform::asciiLower(platform::extensionOf(settingsName)) == ".ini";
 }
 
-platform::FolderLock claimProgramFolder(const std::string& programFolder) {
-    platform::FolderLock alone = platform::FolderLock::tryTake(programFolder, platform::FolderLock::Mode::Exclusive);
+platform::FolderLock claimProgramFolder(const std::string& dataFolder, const std::string& settingsFolder) {
+    platform::FolderLock alone = platform::FolderLock::tryTake(dataFolder, platform::FolderLock::Mode::Exclusive);
     if (alone.isHeld()) {
-        removeMatching(stagingFolderFor(programFolder), isStagedFileName);
-        removeMatching(programFolder, isSettingsTemporaryName);
-        const std::string staging = stagingFolderFor(programFolder);
+        const std::string staging = stagingFolderFor(dataFolder);
+        removeMatching(staging, isStagedFileName);
+        removeMatching(settingsFolder, isSettingsTemporaryName);
         for (const std::string& name : platform::listFolder(staging))
             if (isDragFolderName(name)) platform::removeFolderTree(staging + name);
         if (alone.share()) return alone;
     }
-    return platform::FolderLock::takeShared(programFolder);
+    return platform::FolderLock::takeShared(dataFolder);
+}
+
+platform::FolderLock claimProgramFolder(const std::string& programFolder) {
+    return claimProgramFolder(programFolder, programFolder);
 }
 
 }  // namespace archive

@@ -14,11 +14,13 @@
 
 namespace archive {
 
-// Takes the run's shared lock on `programFolder` (with its trailing "/"), first
-// removing what earlier runs left behind (staged files, settings temporaries and the
-// folders of members dragged out) when no other copy is running. Keep the
-// result for the whole run. Holds nothing when the folder cannot be locked (the run
-// then goes on without cleaning).
+// Takes the run's shared lock on `dataFolder` (with its trailing "/"), first removing
+// what earlier runs left behind (staged files and the folders of members dragged out
+// in its staging folder, settings temporaries in `settingsFolder`) when no other copy
+// is running. Keep the result for the whole run. Holds nothing when the folder cannot
+// be locked (the run then goes on without cleaning).
+platform::FolderLock claimProgramFolder(const std::string& dataFolder, const std::string& settingsFolder);
+// The same with one folder for both.
 platform::FolderLock claimProgramFolder(const std::string& programFolder);
 
 // A file name that only a run of the program makes and removes again: a staged file

@@ -10,24 +10,31 @@
 
 #include "archive/codec.h"
 #include "platform/locked_file.h"
+#include "platform/program_folder.h"
 
 namespace archive {
 
 class Workspace {
 public:
-    // `programFolder` with its trailing "/" (created when missing); the settings file
-    // is `settingsFileName` in it. The run's claim on the folder is taken (what killed
-    // runs left there is removed first, when no other copy runs), and the codec's
-    // settings are read from the settings file; `codes`, when given, replace its mask
-    // codes.
-    Workspace(std::string programFolder, const std::string& settingsFileName,
+    // The settings file is `settingsFileName` in `folders.settings` (read from
+    // `folders.earlierSettings` once, by copying it there, when only that place has
+    // one); the staging folder is Temp/ in `folders.data`. Both folders are created
+    // when missing. The run's claim on the data folder is taken (what killed runs left
+    // there is removed first, when no other copy runs), and the codec's settings are
+    // read from the settings file; `codes`, when given, replace its mask codes.
+    Workspace(const platform::ProgramFolders& folders, const std::string& settingsFileName,
+              const std::optional<MaskCodes>& codes = std::nullopt);
+    // One folder for the settings file and the staging folder ($MORAPACK_HOME, a
+    // portable copy, a test).
+    Workspace(const std::string& programFolder, const std::string& settingsFileName,
               const std::optional<MaskCodes>& codes = std::nullopt);
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    const std::string& programFolder() const { return programFolder_; }
+    // The folder of the settings file, with its trailing "/" (the program folder).
+    const std::string& programFolder() const { return folders_.settings; }
     const std::string& settingsFile() const { return settingsFile_; }
-    // "<program folder>Temp/", where added files wait for the next save.
+    // "<data folder>Temp/", where added files wait for the next save.
     const std::string& stagingFolder() const { return stagingFolder_; }
     Codec& codec() { return codec_; }
     const Codec& codec() const { return codec_; }
@@ -35,7 +42,7 @@ public:
     bool recompress() const { return recompress_; }
 
 private:
-    std::string programFolder_;
+    platform::ProgramFolders folders_;
     std::string settingsFile_;
     std::string stagingFolder_;
     platform::FolderLock claim_;

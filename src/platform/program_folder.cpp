@@ -1,5 +1,6 @@
 #include "platform/program_folder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,15 +13,34 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
+// $NAME with its slash, else the home folder's `fallback`.
+std::string xdgFolder(const char* name, const char* fallback) {
+    if (const char* value = std::getenv(name); value && *value) return withSlash(value);
+    if (const char* home = std::getenv("HOME"); home && *home) return withSlash(home) + fallback;
+    return std::string();
+}
+
+bool regularFileAt(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
-std::string programFolder(const std::string& ownFolder) {
-    if (const char* home = std::getenv("MORAPACK_HOME"); home && *home) return withSlash(home);
-    if (!ownFolder.empty() && ::access(ownFolder.c_str(), W_OK) == 0) return ownFolder;
-    std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) data = withSlash(xdg);
-    else if (const char* user = std::getenv("HOME"); user && *user) data = withSlash(user) + ".local/share/";
-    return data + "morapack/";
+ProgramFolders programFolders(const std::string& ownFolder) {
+    ProgramFolders folders;
+    if (const char* home = std::getenv("MORAPACK_HOME"); home && *home) {
+        folders.settings = folders.data = withSlash(home);
+        return folders;
+    }
+    if (!ownFolder.empty() && regularFileAt(withSlash(ownFolder) + kSettingsFileName)) {
+        folders.settings = folders.data = withSlash(ownFolder);
+        return folders;
+    }
+    folders.settings = xdgFolder("XDG_CONFIG_HOME", ".config/") + "morapack/";
+    folders.data = xdgFolder("XDG_DATA_HOME", ".local/share/") + "morapack/";
+    folders.earlierSettings = folders.data;
+    return folders;
 }
 
 std::string runningProgramPath() {

@@ -1,15 +1,32 @@
 #pragma once
-// The program folder: where the window and morapack-tool keep the settings file and
-// stage files, one rule for both so that they share one of each.
+// Where the window and morapack-tool keep their settings file and stage files, one
+// rule for both so that they share one of each.
 
 #include <string>
 
 namespace platform {
 
-// With a trailing "/": $MORAPACK_HOME when set; otherwise `ownFolder` (the folder of
-// the running program) when it is writable; otherwise $XDG_DATA_HOME/morapack/
-// (default ~/.local/share/morapack/). Nothing is created here.
-std::string programFolder(const std::string& ownFolder);
+// The name of the settings file both programs read.
+constexpr const char* kSettingsFileName = "morapack.ini";
+
+struct ProgramFolders {
+    std::string settings;  // the settings file's folder, with a trailing "/"
+    std::string data;      // the staging folder's parent (and the run's claim), with a trailing "/"
+    // Where earlier versions of an installed program kept the settings file: read from
+    // there when `settings` holds none yet ("" when there is no such place).
+    std::string earlierSettings;
+};
+
+// - $MORAPACK_HOME, when set: both there.
+// - A portable copy, whose own folder (`ownFolder`) holds a settings file beside the
+//   program (the build tree has one; a user marks a folder by putting one there): both
+//   there.
+// - Otherwise an installed program, which never writes under its installation prefix:
+//   the settings in $XDG_CONFIG_HOME/morapack/ (default ~/.config/morapack/), the staging
+//   folder in $XDG_DATA_HOME/morapack/ (default ~/.local/share/morapack/), where earlier
+//   versions kept the settings too.
+// Nothing is created here.
+ProgramFolders programFolders(const std::string& ownFolder);
 
 // The full path of the running program's file ("" when it cannot be told).
 std::string runningProgramPath();

@@ -36,8 +36,8 @@ int run(const std::vector<std::string>& arguments) {
     context.options = parsed.options;
     context.tablePath = archive::tableOfPair(parsed.options.table);
     // The window's program folder and settings file: both programs share one of each.
-    archive::Workspace workspace(platform::programFolder(platform::folderPart(platform::runningProgramPath())),
-                                 "morapack.ini", parsed.options.codes);
+    archive::Workspace workspace(platform::programFolders(platform::folderPart(platform::runningProgramPath())),
+                                 platform::kSettingsFileName, parsed.options.codes);
     context.workspace = &workspace;
 
     const std::string& command = context.options.command;

@@ -84,7 +84,22 @@ private slots:
     void stagedFilesNeverOutliveTheRun_data();
     void stagedFilesNeverOutliveTheRun();
     void windowAndToolWriteTheSamePairs();
+    void skippedArgumentsAreNamedWithoutADisplay();
 };
+
+// A run without a display names each argument it skipped on standard error: a file to
+// add that is not there (or a folder), a member to delete that the archive lacks.
+void BatchTest::skippedArgumentsAreNamedWithoutADisplay() {
+    QTemporaryDir folder;
+    makeWorkFolder(folder.path());
+    const Run run = runProgram(folder.path(), {"nosuch.bmp", "x.bmp", "out.tbl", "a.tbl", "/d", "gone.bmp", "a.tbl"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains(QStringLiteral("ファイルの追加 - MoraPack: nosuch.bmp ファイルが見つかりません。")),
+             qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(QStringLiteral("メンバーの削除 - MoraPack: gone.bmp このメンバーはありません。")),
+             qPrintable(run.errors));
+    QCOMPARE(describe((folder.path() + "/out.tbl").toStdString()), QStringLiteral("x.bmp:new-x"));
+}
 
 void BatchTest::programWorksTheCommandLineThrough_data() {
     QTest::addColumn<QStringList>("arguments");
@@ -104,14 +119,16 @@ void BatchTest::programWorksTheCommandLineThrough_data() {
         << QStringList{"a.tbl", "/d", "x.bmp", "a.tbl"} << QStringList{"a.tbl=k.bmp:keep"} << 0;
     QTest::newRow("upper-case switch")
         << QStringList{"a.tbl", "/D", "x.bmp", "/A", "y.bmp", "a.tbl"} << QStringList{"a.tbl=k.bmp:keep,y.bmp:yyy"} << 0;
+    // An argument that names no file (or no member) is skipped; without a display the
+    // run says so and ends with status 1, the rest done all the same.
     QTest::newRow("/delete is no switch")
-        << QStringList{"/delete", "y.bmp", "out.tbl"} << QStringList{"out.tbl=y.bmp:yyy"} << 0;
+        << QStringList{"/delete", "y.bmp", "out.tbl"} << QStringList{"out.tbl=y.bmp:yyy"} << 1;
     QTest::newRow("name after the exclamation mark")
         << QStringList{"dir/01!tex.bmp", "out.tbl"} << QStringList{"out.tbl=tex.bmp:tex"} << 0;
     QTest::newRow("delete argument with a folder matches no member")
-        << QStringList{"a.tbl", "/d", "dir/x.bmp", "a.tbl"} << QStringList{"a.tbl=k.bmp:keep,x.bmp:old-x"} << 0;
+        << QStringList{"a.tbl", "/d", "dir/x.bmp", "a.tbl"} << QStringList{"a.tbl=k.bmp:keep,x.bmp:old-x"} << 1;
     QTest::newRow("folder in add mode skipped")
-        << QStringList{"dir", "y.bmp", "out.tbl"} << QStringList{"out.tbl=y.bmp:yyy"} << 0;
+        << QStringList{"dir", "y.bmp", "out.tbl"} << QStringList{"out.tbl=y.bmp:yyy"} << 1;
     QTest::newRow("upper-case archive names")
         << QStringList{"A.TBL", "y.bmp", "OUT.PP"} << QStringList{"OUT.tbl=k.bmp:keep,x.bmp:old-x,y.bmp:yyy"} << 0;
     QTest::newRow("output name alone")

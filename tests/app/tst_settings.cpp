@@ -178,7 +178,8 @@ void SettingsTest::installFolderComesFromTheWineRegistry_data() {
     QTest::addColumn<QString>("value");  // as written in system.reg; null = no value
     QTest::addColumn<QString>("expected");  // relative to the prefix; "" = program folder
     QTest::newRow("trailing backslash") << "C:\\\\Game\\\\" << "/drive_c/Game/DATA/";
-    QTest::newRow("no trailing backslash") << "C:\\\\Game" << "/drive_c/GameDATA/";
+    // The same folder, written without its trailing backslash.
+    QTest::newRow("no trailing backslash") << "C:\\\\Game" << "/drive_c/Game/DATA/";
     QTest::newRow("lower-case drive") << "c:\\\\Game\\\\" << "/drive_c/Game/DATA/";
     QTest::newRow("empty value") << "" << "";
     QTest::newRow("no value") << QString() << "";
