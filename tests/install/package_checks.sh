@@ -21,7 +21,7 @@ for program in desktop-file-validate appstreamcli lintian man groff dpkg-deb dpk
 done
 
 desktop-file-validate "$source/packaging/morapack.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net --pedantic "$source/packaging/org.example.morapack.metainfo.xml" ||
+appstreamcli validate --pedantic "$build/packaging/org.example.morapack.metainfo.xml" ||
     fail "appstreamcli validate"
 
 # The manual pages read without a warning from man or groff.
@@ -51,8 +51,16 @@ done
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends without Qt: $(dpkg-deb -f "$deb" Depends)"
 
 # The package is not uploaded to Debian, so there is no ITP bug for its first
-# changelog entry to close.
-lintian --fail-on error,warning --tag-display-limit 0 --suppress-tags initial-upload-closes-no-bugs \
+# changelog entry to close. The project has no mail address of its own: a package built
+# without DEBEMAIL names its maintainer without one, which lintian reports in the
+# control file and in the changelog's trailer; nothing but an invented address would
+# silence that, so those two tags are left out then (and only then).
+suppressed=initial-upload-closes-no-bugs
+case $(dpkg-deb -f "$deb" Maintainer) in
+    *"<"*"@"*">"*) ;;
+    *) suppressed=$suppressed,malformed-contact,syntax-error-in-debian-changelog ;;
+esac
+lintian --fail-on error,warning --tag-display-limit 0 --suppress-tags "$suppressed" \
     "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log" >&2; fail "lintian"; }
 cat "$work/lintian.log"
