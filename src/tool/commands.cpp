@@ -6,16 +6,20 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "archive/pair_files.h"
 #include "archive/archive_session.h"
 #include "archive/member_extract.h"
+#include "archive/member_list_json.h"
 #include "archive/member_name_set.h"
+#include "archive/member_stream.h"
 #include "archive/staging.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "tool/members.h"
+#include "tool/progress.h"
 #include "tool/report.h"
 
 namespace tool {
@@ -36,7 +40,27 @@ bool openArchive(const Context& context, archive::ArchiveSession& session) {
 }
 
 bool save(const Context& context, archive::ArchiveSession& session) {
-    if (archive::MaybeFailure failure = session.save(context.workspace->recompress())) {
+    // A save that rebuilds the pack copies every member into it, in table order.
+    std::vector<std::uint32_t> lengths;
+    std::uint64_t totalBytes = 0;
+    if (context.progress) {
+        const archive::TableImage& table = session.table();
+        const int count = int(table.entryCount());
+        for (int i = 0; i < count; ++i) {
+            lengths.push_back(table.storedLength(i));
+            totalBytes += lengths.back();
+        }
+    }
+    Progress progress(context.progress, "saving", "members", lengths.size(), totalBytes);
+    std::size_t copied = 0;
+    std::uint64_t copiedBytes = 0;
+    archive::ArchiveSession::SaveProgress events;
+    events.afterEachMember = [&] {
+        if (copied < lengths.size()) copiedBytes += lengths[copied];
+        progress.update(++copied, copiedBytes);
+        return true;
+    };
+    if (archive::MaybeFailure failure = session.save(context.workspace->recompress(), events)) {
         reportFailure(context.tablePath, *failure);
         return false;
     }
@@ -55,10 +79,30 @@ bool finishOutput() {
 // saved when one file fails: the archive stays as it was.
 int addFiles(const Context& context, archive::ArchiveSession& session) {
     const bool replace = !context.options.noReplace;
-    archive::AddEvents events;
-    events.mayReplace = [replace](const std::string&) { return replace; };
+    const std::vector<std::string>& paths = context.options.args;
     archive::AddReport report;
-    const archive::MaybeFailure failure = session.addFiles(context.options.args, events, report);
+    archive::MaybeFailure failure;
+    {
+        Progress progress(context.progress, "adding", "files", paths.size());
+        std::string path;              // the file being staged
+        std::size_t notAddedBefore = 0;
+        archive::AddEvents events;
+        events.mayReplace = [replace](const std::string&) { return replace; };
+        events.beforeEach = [&](std::size_t index, const std::string& next) {
+            progress.update(index);
+            path = next;
+            notAddedBefore = report.notAdded.size();
+            return true;
+        };
+        // -v names each member a file became (its member kept by --no-replace is not one).
+        events.afterEach = [&] {
+            std::string name;
+            if (context.options.verbose && report.notAdded.size() == notAddedBefore &&
+                !archive::memberNameForPath(path, name))
+                printVerbose(displayName(name), false);
+        };
+        failure = session.addFiles(paths, events, report);
+    }
     for (const archive::AddReport::NotAdded& file : report.notAdded) {
         if (file.archiveFile)
             printError(file.path + ": skipped (table and pack files are never added as members)");
@@ -73,6 +117,35 @@ int addFiles(const Context& context, archive::ArchiveSession& session) {
     return save(context, session) ? kOk : kFailed;
 }
 
+// The bytes of the members, one after the other, on standard output (extract -O).
+int extractToStandardOutput(const Context& context, archive::ArchiveSession& session, const std::vector<int>& members) {
+    const archive::TableImage& table = session.table();
+    std::uint64_t totalBytes = 0;
+    for (const int index : members) totalBytes += table.storedLength(index);
+    Progress progress(context.progress, "extracting", "members", members.size(), totalBytes);
+    const archive::ByteSink toStandardOutput = [](const char* bytes, std::size_t count) {
+        errno = 0;
+        if (std::fwrite(bytes, 1, count, stdout) == count) return 0;
+        return errno != 0 ? errno : EIO;
+    };
+    archive::MemberStreamer streamer;
+    int status = kOk;
+    std::uint64_t doneBytes = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const int index = members[i];
+        progress.update(i, doneBytes);
+        if (context.options.verbose) printVerbose(displayName(table.name(index)), true);
+        if (archive::MaybeFailure failure = streamer.copy(session.memberLocation(index), toStandardOutput)) {
+            printError(displayName(table.name(index)) + ": " + failureText(*failure, "standard output"));
+            status = kFailed;
+            // Standard output that took no more takes none of the next member either.
+            if (failure->code == archive::ErrorCode::ExtractWrite) break;
+        }
+        doneBytes += table.storedLength(index);
+    }
+    return finishOutput() ? status : kFailed;
+}
+
 }  // namespace
 
 int runList(const Context& context) {
@@ -80,7 +153,10 @@ int runList(const Context& context) {
     if (!openArchive(context, session)) return kFailed;
     const archive::TableImage& table = session.table();
     const int count = int(table.entryCount());
-    if (context.options.csv) {
+    if (context.options.format == ListFormat::Json) {
+        const std::string json = archive::memberListJson(table);
+        std::fwrite(json.data(), 1, json.size(), stdout);
+    } else if (context.options.format == ListFormat::Csv) {
         // The list export's lines, names and the table's file name in CP932.
         const std::string tableName = platform::fileNamePart(context.tablePath);
         const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
@@ -98,10 +174,11 @@ int runExtract(const Context& context) {
     archive::ArchiveSession session(*context.workspace);
     if (!openArchive(context, session)) return kFailed;
     const archive::TableImage& table = session.table();
+    const bool toStdout = context.options.toStdout;
 
     std::string folder = context.options.folder.value_or(".");
     if (folder.back() != '/') folder += '/';
-    if (!platform::folderExists(folder) && !platform::makeFolders(folder)) {
+    if (!toStdout && !platform::folderExists(folder) && !platform::makeFolders(folder)) {
         printError("cannot create the folder " + folder + ": " + std::strerror(errno));
         return kFailed;
     }
@@ -110,23 +187,40 @@ int runExtract(const Context& context) {
     std::vector<int> members;
     std::set<int> chosen;
     const int count = int(table.entryCount());
-    if (context.options.args.empty()) {
+    // All members when none is named; a list of names (-T) names them, even when empty.
+    if (context.options.args.empty() && context.options.nameLists.empty()) {
         for (int i = 0; i < count; ++i) members.push_back(i);
     } else {
         for (const std::string& argument : context.options.args) {
-            const int index = findMember(table, argument);
-            if (index < 0) {
+            const std::vector<int> found = findMembers(table, argument);
+            if (found.empty()) {
                 printError(argument + ": no such member");
                 status = kFailed;
-            } else if (chosen.insert(index).second) {
-                members.push_back(index);
             }
+            for (const int index : found)
+                if (chosen.insert(index).second) members.push_back(index);
         }
     }
+    if (toStdout) {
+        const int written = extractToStandardOutput(context, session, members);
+        return written != kOk ? written : status;
+    }
+
+    std::uint64_t totalBytes = 0;
+    for (const int index : members) totalBytes += table.storedLength(index);
+    Progress progress(context.progress, "extracting", "members", members.size(), totalBytes);
+    std::size_t counted = 0;  // members whose bytes doneBytes holds
+    std::uint64_t doneBytes = 0;
 
     // A file that is there is replaced only with --overwrite; a file another member of
     // this run went to (two names that give one file name) never.
     archive::ExtractEvents events;
+    events.beforeEach = [&](std::size_t index, const std::string& name) {
+        for (; counted < index; ++counted) doneBytes += table.storedLength(members[counted]);
+        progress.update(index, doneBytes);
+        if (context.options.verbose) printVerbose(displayName(name), false);
+        return true;
+    };
     events.whenTaken = [&](const std::string& name, const std::string& destination, bool writtenThisRun) {
         if (writtenThisRun) {
             printError(displayName(name) + ": not written, another member of this run went to " + destination);
@@ -147,6 +241,7 @@ int runExtract(const Context& context) {
 int runAdd(const Context& context) {
     archive::ArchiveSession session(*context.workspace);
     if (!openArchive(context, session)) return kFailed;
+    if (context.options.args.empty()) return kOk;  // an empty list (-T) adds nothing
     return addFiles(context, session);
 }
 
@@ -175,15 +270,20 @@ int runDelete(const Context& context) {
     std::set<int> chosen;
     std::vector<std::string> names;
     for (const std::string& argument : context.options.args) {
-        const int index = findMember(table, argument);
-        if (index < 0) {
+        const std::vector<int> found = findMembers(table, argument);
+        if (found.empty()) {
             printError(argument + ": no such member; nothing deleted");
             return kFailed;
         }
-        if (chosen.insert(index).second) names.push_back(table.name(index));
+        for (const int index : found)
+            if (chosen.insert(index).second) names.push_back(table.name(index));
     }
+    if (names.empty()) return kOk;  // an empty list (-T) names nothing to delete
     session.removeMembers(names);
-    return save(context, session) ? kOk : kFailed;
+    if (!save(context, session)) return kFailed;
+    if (context.options.verbose)
+        for (const std::string& name : names) printVerbose(displayName(name), false);
+    return kOk;
 }
 
 int runRename(const Context& context) {
@@ -225,7 +325,9 @@ int runRename(const Context& context) {
     // The first member of the old name is the one findMember found: names are unique
     // in a table the program wrote, and find-by-name takes the first.
     session.renameMembers({{oldName, *newName}});
-    return save(context, session) ? kOk : kFailed;
+    if (!save(context, session)) return kFailed;
+    if (context.options.verbose) printVerbose(displayName(oldName) + " -> " + displayName(*newName), false);
+    return kOk;
 }
 
 }  // namespace tool

@@ -12,6 +12,8 @@ struct Context {
     std::string tablePath;  // the table file (a .pp argument already mapped)
     // The run's program folder, claim and codec (settings file and --codes).
     archive::Workspace* workspace = nullptr;
+    // Draw progress lines: standard error is a terminal and --quiet was not given.
+    bool progress = false;
 };
 
 int runList(const Context& context);

@@ -11,19 +11,44 @@
 #include "archive/failure.h"
 #include "archive/pair_files.h"
 #include "archive/workspace.h"
+#include "platform/file_status.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
+#include "platform/standard_io.h"
+#include "platform/text_lines.h"
 #include "tool/commands.h"
 #include "tool/members.h"
 #include "tool/options.h"
 #include "tool/report.h"
+#include "version.h"
 
 namespace {
+
+// Appends the lines of the -T lists to the arguments: one a line, a CR before the line
+// end dropped, empty lines skipped. False, after saying why, when a list cannot be read.
+bool readNameLists(tool::Options& options) {
+    for (const std::string& list : options.nameLists) {
+        std::string text;
+        const int error = list == "-" ? platform::readStandardInput(text) : platform::readWholeStream(list, text);
+        if (error != 0) {
+            tool::printError("cannot read the list " + (list == "-" ? std::string("on standard input") : list) + ": " +
+                             platform::errorText(error));
+            return false;
+        }
+        for (const std::string& line : platform::splitLines(text))
+            if (!line.empty()) options.args.push_back(line);
+    }
+    return true;
+}
 
 int run(const std::vector<std::string>& arguments) {
     const tool::ParseResult parsed = tool::parseCommandLine(arguments);
     if (parsed.options.help) {
         std::fputs(tool::kUsage, stdout);
+        return tool::kOk;
+    }
+    if (parsed.options.version) {
+        std::printf("morapack-tool %s\n", morapack::kVersion);
         return tool::kOk;
     }
     if (!parsed.error.empty()) {
@@ -34,6 +59,8 @@ int run(const std::vector<std::string>& arguments) {
 
     tool::Context context;
     context.options = parsed.options;
+    if (!readNameLists(context.options)) return tool::kFailed;
+    context.progress = !context.options.quiet && platform::standardErrorIsTerminal();
     context.tablePath = archive::tableOfPair(parsed.options.table);
     // The window's program folder and settings file: both programs share one of each.
     archive::Workspace workspace(platform::programFolders(platform::folderPart(platform::runningProgramPath())),

@@ -1,5 +1,6 @@
 #include "tool/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -8,18 +9,21 @@ namespace tool {
 
 const char* const kUsage =
     "Usage: morapack-tool [OPTIONS] COMMAND TABLE.tbl [ARGUMENTS...]\n"
+    "       morapack-tool --help | --version\n"
     "\n"
     "Works on MoraPack archives (TABLE.tbl with its pack TABLE.pp) without a window.\n"
     "A TABLE.pp argument names the archive of TABLE.tbl.\n"
     "\n"
     "Commands:\n"
-    "  list T.tbl [--csv]             one member a line: name, offset, length (tab-separated);\n"
-    "                                 --csv writes the WendoEdit list format instead\n"
-    "                                 (name,offset,length,tablefile with CR LF, names in CP932)\n"
-    "  extract T.tbl [MEMBER...] [-C DIR] [--overwrite]\n"
+    "  list T.tbl [--format=FMT]      one member a line: name, offset, length (tab-separated);\n"
+    "                                 --format=csv (or --csv) writes the WendoEdit list\n"
+    "                                 format instead (name,offset,length,tablefile with\n"
+    "                                 CR LF, names in CP932), --format=json a JSON array\n"
+    "  extract T.tbl [MEMBER...] [-C DIR] [--overwrite] [-O]\n"
     "                                 writes the members (all when none is named) to files\n"
     "                                 of their names in DIR (default: the current folder);\n"
-    "                                 existing files are kept unless --overwrite is given\n"
+    "                                 existing files are kept unless --overwrite is given;\n"
+    "                                 with -O their bytes go to standard output instead\n"
     "  add T.tbl FILE... [--no-replace]\n"
     "                                 adds files as members; a member of the same name is\n"
     "                                 replaced unless --no-replace is given\n"
@@ -31,16 +35,32 @@ const char* const kUsage =
     "\n"
     "A file's member name is its file name, only the text after the first \"!\" when it\n"
     "has one (01!tex.bmp gives tex.bmp), at most 63 bytes of Shift-JIS (CP932).\n"
-    "MEMBER names are written as `list` shows them.\n"
+    "MEMBER names are written as `list` shows them. For extract and delete, * in a\n"
+    "MEMBER stands for any run of characters and ? for one (letter case counts), so\n"
+    "'*.bmp' names every BMP member; a member of exactly that name is taken alone.\n"
     "\n"
     "Options:\n"
     "  --codes L B     the mask codes (decimal, or hexadecimal with 0x) instead of\n"
     "                  those of the settings file\n"
-    "  -C DIR          extract into DIR (created when missing)\n"
-    "  --csv           list in the WendoEdit list format\n"
+    "  -C DIR, --directory DIR\n"
+    "                  extract into DIR (created when missing)\n"
+    "  --format=FMT    list as tsv (the default), csv or json\n"
+    "  --csv           list in the WendoEdit list format (--format=csv)\n"
     "  --no-replace    add: keep existing members of the same name\n"
     "  --overwrite     extract: replace existing files\n"
+    "  -O, --to-stdout extract: the members' bytes on standard output, one after the\n"
+    "                  other, in the order named; no file is written\n"
+    "  -T FILE, --files-from FILE\n"
+    "                  add, create: more files to add, one a line; extract, delete:\n"
+    "                  more MEMBER names (an empty FILE extracts nothing).\n"
+    "                  \"-\" is standard input; empty lines are skipped, a CR before\n"
+    "                  the line end is dropped; taken after the command line's\n"
+    "  -v, --verbose   a line per member added, extracted, deleted or renamed, on\n"
+    "                  standard output (with -O on standard error)\n"
+    "  -q, --quiet     no progress line (drawn on standard error only when it is a\n"
+    "                  terminal)\n"
     "  --help          this text\n"
+    "  --version       the program's name and version\n"
     "  --              ends the options\n"
     "\n"
     "The mask codes and ring positions come from morapack.ini in $MORAPACK_HOME, else in\n"
@@ -73,22 +93,30 @@ namespace {
 
 struct CommandRule {
     const char* name;
-    std::size_t minArgs;      // after the table
+    std::size_t minArgs;      // after the table (none with -T, whose lists may hold them)
     std::size_t maxArgs;      // ditto; SIZE_MAX for any number
-    bool csv, noReplace, overwrite, folder;
+    bool format, noReplace, overwrite, folder, toStdout, nameLists, verbose;
 };
 
 constexpr std::size_t kAny = std::size_t(-1);
 
 const CommandRule kRules[] = {
-    {"list", 0, 0, true, false, false, false},
-    {"extract", 0, kAny, false, false, true, true},
-    {"add", 1, kAny, false, true, false, false},
-    {"delete", 1, kAny, false, false, false, false},
-    {"rename", 2, 2, false, false, false, false},
-    {"verify", 0, 0, false, false, false, false},
-    {"create", 0, kAny, false, false, false, false},
+    // name, min and max arguments, then: --format, --no-replace, --overwrite, -C, -O, -T, -v
+    {"list", 0, 0, true, false, false, false, false, false, false},
+    {"extract", 0, kAny, false, false, true, true, true, true, true},
+    {"add", 1, kAny, false, true, false, false, false, true, true},
+    {"delete", 1, kAny, false, false, false, false, false, true, true},
+    {"rename", 2, 2, false, false, false, false, false, false, true},
+    {"verify", 0, 0, false, false, false, false, false, false, false},
+    {"create", 0, kAny, false, false, false, false, false, true, true},
 };
+
+std::optional<ListFormat> formatNamed(const std::string& name) {
+    if (name == "tsv") return ListFormat::Tsv;
+    if (name == "csv") return ListFormat::Csv;
+    if (name == "json") return ListFormat::Json;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -97,31 +125,97 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     Options& o = result.options;
     std::vector<std::string> positional;
     bool optionsEnded = false;
+    bool csv = false;                        // --csv
+    std::optional<std::string> formatName;   // --format
     auto fail = [&result](std::string message) {
         if (result.error.empty()) result.error = std::move(message);
     };
+    // The value of an option that takes one: what follows "=" (`attached`), else the
+    // next argument. False when there is none.
+    std::size_t i = 0;
+    auto valueOf = [&](const std::optional<std::string>& attached, std::string& value) {
+        if (attached) {
+            value = *attached;
+            return true;
+        }
+        if (i + 1 >= arguments.size()) return false;
+        value = arguments[++i];
+        return true;
+    };
+    auto addNameList = [&](const std::string& list) {
+        if (list.empty()) fail("-T needs a file");
+        else if (list == "-" && std::find(o.nameLists.begin(), o.nameLists.end(), "-") != o.nameLists.end())
+            fail("-T -: standard input can be read only once");
+        else o.nameLists.push_back(list);
+    };
 
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+    for (; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (optionsEnded || a.size() < 2 || a[0] != '-') {
             positional.push_back(a);
-        } else if (a == "--") {
+            continue;
+        }
+        if (a == "--") {
             optionsEnded = true;
-        } else if (a == "--help" || a == "-h") {
+            continue;
+        }
+        if (a[1] != '-') {
+            // Short options, bundled as getopt bundles them: -C and -T take the rest of
+            // the argument as their value, or the next argument when nothing is left.
+            for (std::size_t k = 1; k < a.size(); ++k) {
+                const char letter = a[k];
+                if (letter == 'C' || letter == 'T') {
+                    std::string value;
+                    const std::optional<std::string> rest =
+                        k + 1 < a.size() ? std::optional<std::string>(a.substr(k + 1)) : std::nullopt;
+                    if (!valueOf(rest, value))
+                        fail(std::string("-") + letter + (letter == 'C' ? " needs a folder" : " needs a file"));
+                    else if (letter == 'C') o.folder = value;
+                    else addNameList(value);
+                    break;
+                }
+                if (letter == 'h') o.help = true;
+                else if (letter == 'v') o.verbose = true;
+                else if (letter == 'q') o.quiet = true;
+                else if (letter == 'O') o.toStdout = true;
+                else fail(std::string("unknown option -") + letter);
+            }
+            continue;
+        }
+        // Long options; those that take a value take it after "=" or as the next argument.
+        const std::size_t equals = a.find('=');
+        const std::string name = a.substr(0, equals);
+        const std::optional<std::string> attached =
+            equals == std::string::npos ? std::nullopt : std::optional<std::string>(a.substr(equals + 1));
+        std::string value;
+        if (name == "--directory") {
+            if (!valueOf(attached, value)) fail(name + " needs a folder");
+            else o.folder = value;
+        } else if (name == "--files-from") {
+            if (!valueOf(attached, value)) fail(name + " needs a file");
+            else addNameList(value);
+        } else if (name == "--format") {
+            if (!valueOf(attached, value)) fail("--format needs tsv, csv or json");
+            else if (!formatNamed(value)) fail("--format: unknown format " + value + " (tsv, csv or json)");
+            else formatName = value;
+        } else if (attached) {
+            fail("unknown option " + a);
+        } else if (a == "--help") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--csv") {
-            o.csv = true;
+            csv = true;
         } else if (a == "--no-replace") {
             o.noReplace = true;
         } else if (a == "--overwrite") {
             o.overwrite = true;
-        } else if (a == "-C" || a == "--directory") {
-            if (i + 1 >= arguments.size()) fail(a + " needs a folder");
-            else o.folder = arguments[++i];
-        } else if (a.compare(0, 2, "-C") == 0) {
-            o.folder = a.substr(2);
-        } else if (a.compare(0, 12, "--directory=") == 0) {
-            o.folder = a.substr(12);
+        } else if (a == "--to-stdout") {
+            o.toStdout = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
         } else if (a == "--codes") {
             if (i + 2 >= arguments.size()) {
                 fail("--codes needs two codes, L and B");
@@ -138,7 +232,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             fail("unknown option " + a);
         }
     }
-    if (o.help || !result.error.empty()) return result;
+    if (o.help || o.version || !result.error.empty()) return result;
 
     if (positional.empty()) {
         fail("no command given");
@@ -158,16 +252,25 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     }
     o.table = positional[1];
     o.args.assign(positional.begin() + 2, positional.end());
-    if (o.args.size() < rule->minArgs) {
+    const std::size_t minArgs = o.nameLists.empty() ? rule->minArgs : 0;
+    if (o.args.size() < minArgs) {
         fail(o.command + ": too few arguments");
     } else if (rule->maxArgs != kAny && o.args.size() > rule->maxArgs) {
         fail(o.command + ": too many arguments");
     }
-    if (o.csv && !rule->csv) fail("--csv applies to list only");
+    if (csv && formatName && *formatName != "csv") fail("--csv and --format=" + *formatName + " disagree");
+    if (formatName) o.format = *formatNamed(*formatName);
+    else if (csv) o.format = ListFormat::Csv;
+    if (csv && !rule->format) fail("--csv applies to list only");
+    if (formatName && !rule->format) fail("--format applies to list only");
     if (o.noReplace && !rule->noReplace) fail("--no-replace applies to add only");
     if (o.overwrite && !rule->overwrite) fail("--overwrite applies to extract only");
     if (o.folder && !rule->folder) fail("-C applies to extract only");
     if (o.folder && o.folder->empty()) fail("-C needs a folder");
+    if (o.toStdout && !rule->toStdout) fail("-O applies to extract only");
+    if (o.toStdout && (o.folder || o.overwrite)) fail("-O writes no file: -C and --overwrite do not go with it");
+    if (!o.nameLists.empty() && !rule->nameLists) fail("-T applies to add, create, extract and delete only");
+    if (o.verbose && !rule->verbose) fail("-v applies to add, create, extract, delete and rename only");
     if (o.table.empty()) fail(o.command + ": the table file name is empty");
     return result;
 }

@@ -2,6 +2,7 @@
 // The command line of morapack-tool:
 //   morapack-tool [OPTIONS] COMMAND TABLE [ARGUMENTS...]
 // Options may stand anywhere; "--" ends them, so names that begin with "-" can follow.
+// Short options may be bundled as getopt bundles them ("-vO", "-vCout", "-vT list").
 
 #include <optional>
 #include <string>
@@ -11,15 +12,24 @@
 
 namespace tool {
 
+enum class ListFormat { Tsv, Csv, Json };
+
 struct Options {
     std::string command;             // "list", "extract", ...; "" with --help alone
     std::string table;               // the table file argument as given
     std::vector<std::string> args;   // the arguments after the table
     bool help = false;
-    bool csv = false;                // list
+    bool version = false;
+    ListFormat format = ListFormat::Tsv;  // list: --format, --csv
     bool noReplace = false;          // add
     bool overwrite = false;          // extract
+    bool toStdout = false;           // extract: -O
+    bool verbose = false;            // -v: a line per member handled
+    bool quiet = false;              // -q: no progress line
     std::optional<std::string> folder;         // extract: -C DIR
+    // -T FILE: files holding more arguments, one a line, in the order given ("-" is
+    // standard input).
+    std::vector<std::string> nameLists;
     std::optional<archive::MaskCodes> codes;   // --codes L B
 };
 

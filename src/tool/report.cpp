@@ -29,8 +29,40 @@ std::string displayName(const std::string& name) {
     return text;
 }
 
+namespace {
+
+// The width of the progress line on the screen (its text is ASCII): what a clear or a
+// shorter text must blank.
+std::size_t progressWidth = 0;
+
+}  // namespace
+
+void showProgressLine(const std::string& text) {
+    // Standard output first: on a terminal both streams end up on one screen, and a
+    // line of output still in its buffer would land inside the progress line.
+    std::fflush(stdout);
+    std::string line = "\r" + text;
+    if (text.size() < progressWidth) line += std::string(progressWidth - text.size(), ' ') + "\r" + text;
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    progressWidth = text.size();
+}
+
+void clearProgressLine() {
+    if (progressWidth == 0) return;
+    std::fputs(("\r" + std::string(progressWidth, ' ') + "\r").c_str(), stderr);
+    std::fflush(stderr);
+    progressWidth = 0;
+}
+
 void printError(const std::string& message) {
+    clearProgressLine();
     std::fprintf(stderr, "morapack-tool: %s\n", message.c_str());
+}
+
+void printVerbose(const std::string& line, bool toStandardError) {
+    clearProgressLine();
+    std::fprintf(toStandardError ? stderr : stdout, "%s\n", line.c_str());
 }
 
 namespace {

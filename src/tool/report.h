@@ -14,8 +14,17 @@ enum ExitStatus { kOk = 0, kFailed = 1, kBadUsage = 2 };
 // of one line.
 std::string displayName(const std::string& name);
 
-// "morapack-tool: <message>" on standard error.
+// "morapack-tool: <message>" on standard error (a progress line there is cleared first).
 void printError(const std::string& message);
+// A line of -v: on standard output, or on standard error when standard output holds
+// the members' bytes (extract -O). A progress line is cleared first.
+void printVerbose(const std::string& line, bool toStandardError);
+
+// The progress line on standard error (a terminal's), rewritten in place: `text`
+// replaces what it showed. Messages clear it, and the next update draws it again.
+void showProgressLine(const std::string& text);
+// Clears the progress line, leaving the cursor at the start of the empty line.
+void clearProgressLine();
 // A core failure in English for scripts and terminals: what could not be done, the
 // file concerned and the system's reason ("cannot open a.pp: Permission denied").
 // `subject` names the file when the failure itself carries none (the archive the

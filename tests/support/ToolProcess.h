@@ -1,10 +1,13 @@
 #pragma once
 // Runs the built morapack-tool as its own process, as a script would, and collects
-// its exit status and both outputs.
+// its exit status and both outputs; its standard input can be given, and its standard
+// error can be a terminal (a pseudo-terminal the test holds), as a user's is.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +27,57 @@ struct ToolResult {
     std::string err;
 };
 
+// The standard streams of a run beyond what runTool gives.
+struct ToolStreams {
+    std::string input;             // standard input, read from a file holding these bytes
+    bool errorOnTerminal = false;  // standard error is a pseudo-terminal
+};
+
+// A pseudo-terminal in raw mode (no "\n" turned into "\r\n"), so what is read from it
+// is byte for byte what the program wrote to it.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        const char* name = ::ptsname(master_);
+        if (!name) return;
+        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios mode{};
+        if (slave_ < 0 || ::tcgetattr(slave_, &mode) != 0) return;
+        ::cfmakeraw(&mode);
+        if (::tcsetattr(slave_, TCSANOW, &mode) != 0) return;
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        ready_ = true;
+    }
+    ~PseudoTerminal() {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool ready() const { return ready_; }
+    // The terminal's side the program writes to.
+    int slave() const { return slave_; }
+    // Appends what is waiting to be read, waiting up to `milliseconds` for the first byte.
+    void drain(std::string& into, int milliseconds) {
+        pollfd ready{master_, POLLIN, 0};
+        while (::poll(&ready, 1, milliseconds) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            into.append(buffer, std::size_t(n));
+            milliseconds = 0;
+        }
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    bool ready_ = false;
+};
+
 inline std::string captureFile() {
     std::string pattern = "/tmp/morapack-tool-output-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
@@ -32,9 +86,10 @@ inline std::string captureFile() {
 }
 
 // Runs the tool with `arguments` in `workFolder`. `environment` adds or replaces
-// variables; a value "" removes the variable.
+// variables; a value "" removes the variable. Standard input is the test's own.
 inline ToolResult runTool(const std::vector<std::string>& arguments, const std::string& workFolder,
-                          const std::map<std::string, std::string>& environment) {
+                          const std::map<std::string, std::string>& environment,
+                          const ToolStreams* streams = nullptr) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -55,23 +110,42 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
     // The outputs are caught outside the working folder, whose entries tests look at.
     const std::string outPath = captureFile();
     const std::string errPath = captureFile();
+    const std::string inPath = streams ? captureFile() : std::string();
+    if (streams) writeFile(inPath, streams->input);
+    ToolResult result;
+    PseudoTerminal terminal;
+    const bool onTerminal = streams && streams->errorOnTerminal;
+    if (onTerminal && !terminal.ready()) {
+        result.err = "(no pseudo-terminal could be opened)";
+        return result;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (streams) posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (onTerminal) posix_spawn_file_actions_adddup2(&actions, terminal.slave(), 2);
+    else posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
-    ToolResult result;
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
     int status = 0;
-    if (::waitpid(pid, &status, 0) < 0) return result;
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    if (spawned == 0) {
+        // The terminal is read while the program runs (it would stop on a full
+        // terminal), and once more after it ended: this side holds the terminal open
+        // too, so nothing the program wrote is lost with its end.
+        std::string onScreen;
+        pid_t ended = 0;
+        while (onTerminal && (ended = ::waitpid(pid, &status, WNOHANG)) == 0) terminal.drain(onScreen, 20);
+        if (onTerminal) terminal.drain(onScreen, 0);
+        if (ended == 0) ended = ::waitpid(pid, &status, 0);
+        if (ended == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        result.out = readFile(outPath);
+        result.err = onTerminal ? onScreen : readFile(errPath);
+    }
     ::unlink(outPath.c_str());
     ::unlink(errPath.c_str());
+    if (streams) ::unlink(inPath.c_str());
     return result;
 }
 

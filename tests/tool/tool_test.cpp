@@ -20,6 +20,7 @@
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "support/ToolProcess.h"
+#include "version.h"
 
 namespace {
 
@@ -500,6 +501,168 @@ TEST_F(ToolTest, CsvListIsTheListExportFormat) {
     EXPECT_EQ(r.out, "a.bmp\t16\t100\nb.bmp\t116\t50\nテ,x\t166\t1\n");
 }
 
+// ---- The options of tar and unzip users ---------------------------------------------
+
+// What a terminal shows of `bytes`: "\r" goes back to the start of the line, every other
+// byte overwrites the one under the cursor; lines without their trailing blanks.
+std::string screenOf(const std::string& bytes) {
+    std::vector<std::string> lines{""};
+    std::size_t column = 0;
+    for (const char c : bytes) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else {
+            std::string& line = lines.back();
+            if (column < line.size()) line[column] = c;
+            else line += c;
+            ++column;
+        }
+    }
+    std::string screen;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        line.erase(line.find_last_not_of(' ') + 1);
+        screen += line + (i + 1 < lines.size() ? "\n" : "");
+    }
+    return screen;
+}
+
+TEST_F(ToolTest, VersionListsWildcardsStandardOutputProgressAndVerboseLines) {
+    const std::vector<Member> members = {
+        {"a.bmp", "AAA"},       {"b.bmp", "BB"},         {"b\x81", "R"},       {"c.wav", "C"},
+        {"q\"\\\x01.x", "Q"},   {"s*.bmp", "S1"},        {"star.bmp", "S2"},   {cp932("テスト.bmp"), "TT"},
+    };
+    // Table order (CP932 byte order), as list shows the names.
+    const std::vector<std::string> all = {"a.bmp", "b.bmp", "b\x81", "c.wav", "q\"\\\x01.x", "s*.bmp", "star.bmp",
+                                          cp932("テスト.bmp")};
+    const std::vector<std::string> allFiles = {"a.bmp", "b.bmp", "b_x81", "c.wav", "q\"__.x", "s*.bmp", "star.bmp",
+                                               "テスト.bmp"};
+    auto without = [&all](std::vector<std::string> gone) {
+        std::vector<std::string> left;
+        for (const std::string& name : all)
+            if (std::find(gone.begin(), gone.end(), name) == gone.end()) left.push_back(name);
+        return left;
+    };
+    auto with = [&all](std::vector<std::string> added) {
+        added.insert(added.end(), all.begin(), all.end());
+        std::sort(added.begin(), added.end());
+        return added;
+    };
+    std::filesystem::create_directories(file("new"));
+    std::filesystem::create_directories(file("keep"));
+    put("new/01!d.bmp", "D");
+    put("e.bmp", "E");
+    put("keep/a.bmp", "not added");
+    put("names.txt", "a.bmp\r\n\r\nb.bmp\n");
+    put("empty.txt", "");
+
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        testsupport::ToolStreams streams;  // standard input; standard error on a terminal
+        int status;
+        std::string out;
+        std::string err;       // as the screen shows it when standard error is a terminal
+        std::string progress;  // a text the progress line shows ("": no progress line at all)
+        std::vector<std::string> membersAfter;  // the archive's member names afterwards
+        std::vector<std::string> written;       // the files in out/ afterwards
+        std::function<void()> before = {};
+    };
+    const std::string version = std::string("morapack-tool ") + morapack::kVersion + "\n";
+    const std::vector<Case> cases = {
+        {"--version", {"--version"}, {}, 0, version, "", "", all, {}},
+        // -T: the command line's names, then each list's in the order given.
+        {"-T names", {"extract", "x.tbl", "c.wav", "-T", "names.txt", "-T", "-", "-v", "-C", "out"}, {"star.bmp\n"},
+         0, "c.wav\na.bmp\nb.bmp\nstar.bmp\n", "", "", all, {"a.bmp", "b.bmp", "c.wav", "star.bmp"}},
+        {"-T empty list extracts nothing", {"extract", "x.tbl", "-O", "-T", "empty.txt"}, {}, 0, "", "", "", all, {}},
+        {"-T missing list", {"extract", "x.tbl", "-T", "missing.txt"}, {}, 1, "",
+         "morapack-tool: cannot read the list missing.txt: No such file or directory\n", "", all, {}},
+        {"-T files to add", {"add", "x.tbl", "-v", "--files-from=-"}, {"new/01!d.bmp\r\n\r\ne.bmp\n"}, 0,
+         "d.bmp\ne.bmp\n", "", "", with({"d.bmp", "e.bmp"}), {}},
+        {"-T names to delete", {"delete", "x.tbl", "-T", "-"}, {"c.wav\r\nb\\x81\n"}, 0, "", "", "",
+         without({"c.wav", "b\x81"}), {}},
+        // -O: the bytes of the members named, in that order; all in table order when none is.
+        {"-O all", {"extract", "x.tbl", "-O"}, {}, 0, "AAABBRCQS1S2TT", "", "", all, {}},
+        {"-O -v", {"extract", "x.tbl", "--to-stdout", "テスト.bmp", "-v", "a.bmp"}, {}, 0, "TTAAA",
+         "テスト.bmp\na.bmp\n", "", all, {}},
+        {"bundled -vO", {"extract", "x.tbl", "-vO", "c.wav"}, {}, 0, "C", "c.wav\n", "", all, {}},
+        {"bundled -vCout", {"extract", "x.tbl", "-vCout", "c.wav"}, {}, 0, "c.wav\n", "", "", all, {"c.wav"}},
+        // Wildcards: ? is one character (a Japanese one too), letter case counts, a
+        // member of the very name is taken alone, a member named twice is written once.
+        {"?.bmp", {"extract", "x.tbl", "-O", "?.bmp"}, {}, 0, "AAABB", "", "", all, {}},
+        {"???.bmp", {"extract", "x.tbl", "-O", "???.bmp"}, {}, 0, "TT", "", "", all, {}},
+        {"exact name wins", {"extract", "x.tbl", "-O", "s*.bmp"}, {}, 0, "S1", "", "", all, {}},
+        {"s*", {"extract", "x.tbl", "-O", "s*"}, {}, 0, "S1S2", "", "", all, {}},
+        {"escaped byte", {"extract", "x.tbl", "-O", "b*"}, {}, 0, "BBR", "", "", all, {}},
+        {"overlapping", {"extract", "x.tbl", "-O", "*.bmp", "a.bmp"}, {}, 0, "AAABBS1S2TT", "", "", all, {}},
+        {"no match", {"extract", "x.tbl", "-O", "A.*", "c.wav"}, {}, 1, "C",
+         "morapack-tool: A.*: no such member\n", "", all, {}},
+        {"delete *.bmp", {"delete", "x.tbl", "*.bmp", "-v"}, {}, 0, "a.bmp\nb.bmp\ns*.bmp\nstar.bmp\nテスト.bmp\n", "",
+         "", without({"a.bmp", "b.bmp", "s*.bmp", "star.bmp", cp932("テスト.bmp")}), {}},
+        {"delete no match", {"delete", "x.tbl", "c.wav", "nothing*"}, {}, 1, "",
+         "morapack-tool: nothing*: no such member; nothing deleted\n", "", all, {}},
+        // -v names the members that became, not a file whose member was kept.
+        {"add -v --no-replace", {"add", "x.tbl", "-v", "--no-replace", "keep/a.bmp", "e.bmp"}, {}, 0, "e.bmp\n",
+         "morapack-tool: keep/a.bmp: the member a.bmp exists and is kept (--no-replace)\n", "", with({"e.bmp"}), {}},
+        {"rename -v", {"rename", "-v", "x.tbl", "c.wav", "d.wav"}, {}, 0, "c.wav -> d.wav\n", "", "",
+         {"a.bmp", "b.bmp", "b\x81", "d.wav", "q\"\\\x01.x", "s*.bmp", "star.bmp", cp932("テスト.bmp")}, {}},
+        // list --format.
+        {"json", {"list", "x.tbl", "--format=json"}, {}, 0,
+         "[\n"
+         "  {\"name\": \"a.bmp\", \"offset\": 0, \"length\": 3},\n"
+         "  {\"name\": \"b.bmp\", \"offset\": 3, \"length\": 2},\n"
+         "  {\"name\": \"b\\\\x81\", \"offset\": 5, \"length\": 1, \"raw\": \"6281\"},\n"
+         "  {\"name\": \"c.wav\", \"offset\": 6, \"length\": 1},\n"
+         "  {\"name\": \"q\\\"\\\\\\u0001.x\", \"offset\": 7, \"length\": 1},\n"
+         "  {\"name\": \"s*.bmp\", \"offset\": 8, \"length\": 2},\n"
+         "  {\"name\": \"star.bmp\", \"offset\": 10, \"length\": 2},\n"
+         "  {\"name\": \"テスト.bmp\", \"offset\": 12, \"length\": 2}\n"
+         "]\n",
+         "", "", all, {}},
+        {"tsv", {"list", "x.tbl", "--format", "tsv"}, {}, 0,
+         "a.bmp\t0\t3\nb.bmp\t3\t2\nb\\x81\t5\t1\nc.wav\t6\t1\nq\"\\\\x01.x\t7\t1\ns*.bmp\t8\t2\nstar.bmp\t10\t2\n"
+         "テスト.bmp\t12\t2\n",
+         "", "", all, {}},
+        // Progress on a terminal: one line rewritten in place, gone at the end, cleared
+        // before a message; none with --quiet.
+        {"progress of extract", {"extract", "x.tbl", "-C", "out"}, {"", true}, 0, "", "",
+         "extracting 0/8 members, 0 B of 14 B (0%)", all, allFiles},
+        {"progress --quiet", {"extract", "x.tbl", "-q", "-C", "out"}, {"", true}, 0, "", "", "", all, allFiles},
+        {"progress and a message", {"extract", "x.tbl", "-C", "out"}, {"", true}, 1, "",
+         "morapack-tool: b.bmp: not written, out/b.bmp exists (--overwrite replaces it)\n", "extracting 0/8 members",
+         all, allFiles, [&] {
+             std::filesystem::create_directories(file("out"));
+             put("out/b.bmp", "there before");
+         }},
+        {"progress of -O", {"extract", "x.tbl", "-O", "a.bmp"}, {"", true}, 0, "AAA", "", "extracting 0/1 members",
+         all, {}},
+        {"progress of add and save", {"add", "x.tbl", "e.bmp"}, {"", true}, 0, "", "", "adding 0/1 files",
+         with({"e.bmp"}), {}},
+        {"progress of a save", {"delete", "x.tbl", "a.bmp"}, {"", true}, 0, "", "", "saving 1/7 members",
+         without({"a.bmp"}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::writePair(file("x.tbl"), testsupport::buildArchive(members));
+        std::filesystem::remove_all(file("out"));
+        if (c.before) c.before();
+        const ToolResult r = testsupport::runTool(c.arguments, work.path(), {{"MORAPACK_HOME", home()}}, &c.streams);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(screenOf(r.err), c.err);
+        if (c.progress.empty()) EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+        else EXPECT_NE(r.err.find("\r" + c.progress), std::string::npos) << r.err;
+        std::vector<std::string> names;
+        for (const testsupport::Entry& entry : tableEntries("x.tbl")) names.push_back(std::get<0>(entry));
+        EXPECT_EQ(names, c.membersAfter);
+        EXPECT_EQ(entries("out"), c.written);
+        expectNothingStaged();
+    }
+}
+
 // ---- Settings and codes -------------------------------------------------------------
 
 TEST_F(ToolTest, CodesAndRingPositionsComeFromTheSettingsFileOrTheCommandLine) {
@@ -550,6 +713,21 @@ TEST_F(ToolTest, BadUsageExitsWithTwo) {
         {"extract", "x.tbl", "-C"},
         {"add", "--overwrite", "x.tbl", "a"},
         {"extract", "--no-replace", "x.tbl"},
+        {"list", "--format=xml", "x.tbl"},
+        {"list", "--format"},
+        {"list", "--csv", "--format=json", "x.tbl"},
+        {"extract", "--format=json", "x.tbl"},
+        {"list", "-O", "x.tbl"},
+        {"extract", "-O", "-C", "out", "x.tbl"},
+        {"extract", "--to-stdout", "--overwrite", "x.tbl"},
+        {"rename", "-T", "names.txt", "x.tbl", "a", "b"},
+        {"extract", "x.tbl", "-T"},
+        {"add", "x.tbl", "--files-from"},
+        {"delete", "x.tbl", "-T", "-", "--files-from=-"},
+        {"list", "-v", "x.tbl"},
+        {"verify", "--verbose", "x.tbl"},
+        {"-vx", "extract", "x.tbl"},
+        {"--quiet=1", "list", "x.tbl"},
     };
     for (const auto& arguments : cases) {
         std::string line;
