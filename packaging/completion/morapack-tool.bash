@@ -1,9 +1,10 @@
 # bash completion for morapack-tool                           -*- shell-script -*-
 #
-# Completes the commands, the options each command takes, table files (*.tbl) and,
-# for extract, delete and rename, the names of the table's members, which it reads
-# with `morapack-tool list` (so the settings file's mask codes, or the --codes of
-# the command line, apply as they do for the command itself).
+# Completes the commands, the options each command takes, table files (*.tbl), the
+# files of -T and the formats of --format and, for extract, delete and rename, the
+# names of the table's members, which it reads with `morapack-tool list` (so the
+# settings file's mask codes, or the --codes of the command line, apply as they do
+# for the command itself).
 
 # The text of a word as the shell will pass it: backslashes, single and double quotes
 # removed, a leading ~/ expanded. Nothing in the word is run (no eval).
@@ -50,7 +51,8 @@ _morapack_tool()
         if [[ -z $ended && $word == -* && $word != - ]]; then
             case $word in
                 --) ended=1 ;;
-                -C | --directory) ((i++)) ;;
+                # Also a bundle of short options that ends in -C or -T (-vT FILE).
+                -C | --directory | -T | --files-from | --format | -[!-]*[CT]) ((i++)) ;;
                 --codes)
                     codes=(--codes "$(_morapack_tool_unquote "${words[i + 1]}")" \
                         "$(_morapack_tool_unquote "${words[i + 2]}")")
@@ -68,28 +70,52 @@ _morapack_tool()
 
     # The arguments of options.
     case $prev in
-        -C | --directory)
+        -C | --directory | -[!-]*C)
             _filedir -d
+            return
+            ;;
+        -T | --files-from | -[!-]*T)
+            _filedir
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W "tsv csv json" -- "$cur"))
             return
             ;;
     esac
     if [[ ${words[cword - 1]} == --codes || ${words[cword - 2]} == --codes ]]; then
         return
     fi
-    if [[ $cur == --directory=* ]]; then
-        cur=${cur#--directory=}
-        _filedir -d
-        return
-    fi
+    # A value after "=": bash replaces only the text after it.
+    case $cur in
+        --directory=*)
+            cur=${cur#--directory=}
+            _filedir -d
+            return
+            ;;
+        --files-from=*)
+            cur=${cur#--files-from=}
+            _filedir
+            return
+            ;;
+        --format=*)
+            COMPREPLY=($(compgen -W "tsv csv json" -- "${cur#--format=}"))
+            return
+            ;;
+    esac
 
     if [[ -z $ended && $cur == -* ]]; then
-        local options="--codes --help --"
+        local options="--codes --help --version -q --quiet --"
         case $command in
-            list) options+=" --csv" ;;
-            extract) options+=" -C --directory --overwrite" ;;
-            add) options+=" --no-replace" ;;
+            list) options+=" --csv --format=" ;;
+            extract) options+=" -C --directory --overwrite -O --to-stdout -T --files-from -v --verbose" ;;
+            add) options+=" --no-replace -T --files-from -v --verbose" ;;
+            create | delete) options+=" -T --files-from -v --verbose" ;;
+            rename) options+=" -v --verbose" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        # --format= waits for its value, without a blank after it.
+        [[ ${COMPREPLY[*]} == --format= ]] && compopt -o nospace 2>/dev/null
         return
     fi
 

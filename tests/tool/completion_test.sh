@@ -35,13 +35,14 @@ touch notes.txt
 
 failures=0
 # check EXPECTED WORD...: completes the last WORD of the line; EXPECTED is the
-# sorted replies joined with "|".
+# sorted replies joined with "|". The line is the words joined by blanks, or $typed
+# when that is set (bash splits words at "=" too: "--format=j" is three words).
 check() {
     local expected=$1
     shift
     COMP_WORDS=("$@")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    COMP_LINE="$*"
+    COMP_LINE="${typed:-$*}"
     COMP_POINT=${#COMP_LINE}
     COMPREPLY=()
     _morapack_tool
@@ -57,15 +58,33 @@ T=$tool
 # Commands and options.
 check "add|create|delete|extract|list|rename|verify" "$T" ""
 check "extract" "$T" ex
-check "--|--codes|--csv|--help" "$T" list x.tbl --
-check "--|--codes|--directory|--help|--overwrite|-C" "$T" extract x.tbl -
+check "--|--codes|--csv|--format=|--help|--quiet|--version" "$T" list x.tbl --
+check "--|--codes|--directory|--files-from|--help|--overwrite|--quiet|--to-stdout|--verbose|--version|-C|-O|-T|-q|-v" "$T" extract x.tbl -
 check "--no-replace" "$T" add x.tbl --no
+check "--|--codes|--files-from|--help|--no-replace|--quiet|--verbose|--version|-T|-q|-v" "$T" add x.tbl -
+check "--|--codes|--files-from|--help|--quiet|--verbose|--version|-T|-q|-v" "$T" delete x.tbl -
+check "--verbose|--version" "$T" rename x.tbl --ver
+check "--|--codes|--help|--quiet|--version" "$T" verify x.tbl --
+check "--version" "$T" --vers
+# The values of --format, before and after "=" (one word, or three as bash splits it).
+check "csv|json|tsv" "$T" list x.tbl --format ""
+check "json" "$T" list x.tbl --format=j
+typed="$T list x.tbl --format=j" check "json" "$T" list x.tbl --format = j
+check "x.tbl" "$T" list --format json x
 # Table files (folders, to go into), files to add, folders for -C.
 check "files|masked.tbl|sub|x.tbl" "$T" list ""
 check "x.tbl" "$T" --codes 1 2 verify x
 check "files/a b.bmp|files/it's.bmp|files/say \"hi\".bmp|files/tex.bmp|files/tex2.bmp|files/テクスチャ.bmp" "$T" add x.tbl files/
 check "files|sub" "$T" extract x.tbl -C ""
+check "files|sub" "$T" extract x.tbl -vC ""
 check "" "$T" --codes 1 ""
+# The lists of -T are files of any name; the words after one are still the command's.
+check "files|masked.pp|masked.tbl|notes.txt|sub|x.pp|x.tbl" "$T" add x.tbl -T ""
+check "notes.txt" "$T" extract x.tbl --files-from no
+check "notes.txt" "$T" delete x.tbl --files-from=no
+check "notes.txt" "$T" extract -vT no
+check "tex.bmp|tex2.bmp" "$T" extract -T notes.txt x.tbl te
+check "tex.bmp|tex2.bmp" "$T" delete x.tbl -vT notes.txt te
 # Member names, read from the table through the tool, as typed with or without quotes.
 check "a b.bmp|it's.bmp|say \"hi\".bmp|tex.bmp|tex2.bmp|テクスチャ.bmp" "$T" extract x.tbl ""
 check "tex.bmp|tex2.bmp" "$T" delete x.tbl te
