@@ -161,7 +161,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (a[1] != '-') {
             // Short options, bundled as getopt bundles them: -C and -T take the rest of
-            // the argument as their value, or the next argument when nothing is left.
+            // the argument as their value, or the next argument when nothing is left. A
+            // word that is no such bundle ("-help") is refused whole, none of its
+            // letters taken.
+            const std::size_t flagsEnd = a.find_first_not_of("hvqO", 1);
+            if (flagsEnd != std::string::npos && a[flagsEnd] != 'C' && a[flagsEnd] != 'T') {
+                fail("unknown option " + a);
+                continue;
+            }
             for (std::size_t k = 1; k < a.size(); ++k) {
                 const char letter = a[k];
                 if (letter == 'C' || letter == 'T') {
@@ -177,8 +184,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
                 if (letter == 'h') o.help = true;
                 else if (letter == 'v') o.verbose = true;
                 else if (letter == 'q') o.quiet = true;
-                else if (letter == 'O') o.toStdout = true;
-                else fail(std::string("unknown option -") + letter);
+                else o.toStdout = true;  // O
             }
             continue;
         }

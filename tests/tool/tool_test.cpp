@@ -727,6 +727,7 @@ TEST_F(ToolTest, BadUsageExitsWithTwo) {
         {"list", "-v", "x.tbl"},
         {"verify", "--verbose", "x.tbl"},
         {"-vx", "extract", "x.tbl"},
+        {"-help", "list", "x.tbl"},  // no bundle of -h and others: refused, not the usage
         {"--quiet=1", "list", "x.tbl"},
     };
     for (const auto& arguments : cases) {
