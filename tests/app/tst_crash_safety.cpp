@@ -107,9 +107,13 @@ void CrashSafetyTest::killedSaveLeavesOldOrNewArchive() {
         }
 
         // The program itself, run again on the files as they were left, saves the new
-        // archive.
+        // archive. (Where the kill left the new archive already, a member the run
+        // deletes is gone, and the run says so: the only message it may give.)
         const testsupport::Run again = runProgram(work.path(), arguments);
-        QVERIFY2(again.exitCode == 0, qPrintable(point + ": the next run failed: " + again.errors));
+        const bool onlyMemberGone =
+            again.boxes.size() == 1 && again.boxes.front().contains(QStringLiteral("このメンバーはありません。"));
+        QVERIFY2(again.exitCode == 0 || (loaded == after && onlyMemberGone),
+                 qPrintable(point + ": the next run failed: " + again.errors));
         QVERIFY2(readPair(work.path() + "/" + target) == after, qPrintable(point));
         QVERIFY2(testsupport::saveTempFiles(work.path()).isEmpty(), qPrintable(point));
     }
