@@ -26,6 +26,7 @@
 #include "app/Application.h"
 #include "archive/pair_files.h"
 #include "app/DialogSeam.h"
+#include "app/MemberListWidget.h"
 #include "app/WindowFont.h"
 #include "app/commands/DragOut.h"
 
@@ -58,6 +59,37 @@ TMainForm::TMainForm(DialogSeam& seam, QStringList arguments, QWidget* parent)
 
 TMainForm::~TMainForm() = default;
 
+namespace {
+
+// Fits a caption that is wider than its button: in a smaller font, down to a size that
+// still reads; what is still too wide is shortened at the end of its words, a closing
+// access key "(&X)" kept whole. The button's tool tip is then the whole caption.
+void fitCaption(QPushButton& button) {
+    constexpr qreal kSmallestPointSize = 7;
+    const QString caption = button.text();
+    const QString shown = QString(caption).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    const int room = button.width() - 10;
+    if (button.fontMetrics().horizontalAdvance(shown) <= room) return;
+    button.setToolTip(shown);
+    QFont font = button.font();
+    for (qreal size = font.pointSizeF() - 0.5; size >= kSmallestPointSize; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (QFontMetrics(font).horizontalAdvance(shown) <= room) break;
+    }
+    button.setFont(font);
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(shown) <= room) return;
+    static const QRegularExpression accessKey(QStringLiteral("\\s*\\(&.\\)$"));
+    const QRegularExpressionMatch key = accessKey.match(caption);
+    const QString words = key.hasMatch() ? caption.left(key.capturedStart()) : caption;
+    const QString tail = key.hasMatch() ? key.captured() : QString();
+    const QString shownTail = QString(tail).remove(QLatin1Char('&'));
+    const QString fitted = metrics.elidedText(words, Qt::ElideRight, room - metrics.horizontalAdvance(shownTail));
+    button.setText(fitted + tail);
+}
+
+}  // namespace
+
 void TMainForm::createControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
@@ -81,14 +113,15 @@ void TMainForm::createControls() {
         button->setObjectName(QString::fromLatin1(place.name));
         button->setGeometry(352, place.top, 75, 25);
         button->setAutoDefault(false);
-        // The buttons keep the form's size; a caption cut by it ("Save Wendo List (&J)")
-        // is shown whole as the button's tool tip.
-        const QString shown = QString(button->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
-        if (button->fontMetrics().horizontalAdvance(shown) > button->width() - 8) button->setToolTip(shown);
+        // The buttons keep the form's size. A caption wider than its button
+        // ("Save Wendo List (&J)") would be cut on both sides of its middle: it is
+        // shortened at its end instead, its access key kept, so that its start reads
+        // right; the whole caption is the button's tool tip.
+        fitCaption(*button);
         *place.field = button;
     }
 
-    ListBox1 = new QListWidget(client);
+    ListBox1 = new MemberListWidget(client);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(12, 4, 333, 317);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -33,6 +33,7 @@ const char* const kHeightKey = "プレビュー高さ";
 
 constexpr int kDefaultWidth = 600;
 constexpr int kDefaultHeight = 420;
+
 // A picture is kept no larger than this on either side: enough for a preview window
 // on most screens, and a 4096 x 4096 texture then costs 60 MB less to keep.
 constexpr int kKeptImageSide = 1024;
@@ -259,16 +260,14 @@ PreviewForm::PreviewForm(TMainForm& owner, const QRect& lastPlace) : QWidget(&ow
     connect(list->model(), &QAbstractItemModel::rowsInserted, this, &PreviewForm::followList);
     connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &PreviewForm::followList);
 
-    // Its last place, or beside the main window; kept on the screen at the bottom and
-    // right edges as the dialogs are.
-    QRect place = lastPlace;
-    if (!place.isValid()) {
-        const QRect main = owner_.frameGeometry();
-        place = QRect(main.right() + 8, main.top(), kDefaultWidth, kDefaultHeight);
-    }
-    resize(place.size());
+    // Its last place (where the user left it), or clear of the main window: to its
+    // right, else to its left, else below or above it, whichever the screen has room
+    // for; kept on the screen at the bottom and right edges as the dialogs are.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    QRect place = lastPlace;
+    if (!place.isValid()) place = placeBeside(owner_.frameGeometry(), area);
+    resize(place.size());
     int left = place.left();
     int top = place.top();
     if (area.height() < top + place.height()) top = area.height() - place.height();
@@ -290,6 +289,19 @@ QString PreviewForm::contentText() const {
     case State::Image: return QStringLiteral("");
     default: return message_->text();
     }
+}
+
+QRect PreviewForm::placeBeside(const QRect& main, const QRect& area) {
+    const QSize size(kDefaultWidth, kDefaultHeight);
+    const QRect candidates[] = {
+        QRect(QPoint(main.x() + main.width() + 8, main.top()), size),
+        QRect(QPoint(main.left() - 8 - size.width(), main.top()), size),
+        QRect(QPoint(main.left(), main.y() + main.height() + 8), size),
+        QRect(QPoint(main.left(), main.top() - 8 - size.height()), size),
+    };
+    for (const QRect& candidate : candidates)
+        if (area.contains(candidate)) return candidate;
+    return candidates[0];
 }
 
 QRect PreviewForm::place() const { return isVisible() ? QRect(pos(), size()) : lastPlace_; }

@@ -75,6 +75,10 @@ public:
     // The place kept in the settings file ("表示" section; nothing when the preview
     // was never shown, so a run without it leaves the file as it was).
     static std::optional<QRect> readPlace(const platform::IniFile& ini);
+    // Where the preview first opens: beside the main window (`main`, its frame) on the
+    // screen `area`, to its right, else its left, else below or above it, the first that
+    // lies wholly on the screen; to its right when none does.
+    static QRect placeBeside(const QRect& main, const QRect& area);
     static void writePlace(platform::IniFile& ini, const QRect& place);
 
 public slots:

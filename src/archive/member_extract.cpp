@@ -89,7 +89,8 @@ bool MemberExtractor::insidePack(int index) {
     return std::uint64_t(table_.packOffset(index)) + table_.storedLength(index) <= packSize_;
 }
 
-MaybeFailure MemberExtractor::extract(int index, const std::string& destination, bool replaceExisting) {
+MaybeFailure MemberExtractor::extract(int index, const std::string& destination, bool replaceExisting,
+                                      const std::function<bool()>& keepGoing) {
     // The open archive's own files are never written: replacing its pack would lose
     // every member, and its table the whole archive. The pack's exact name counts too
     // when the pack was found in another letter case: a file of that name would be
@@ -110,7 +111,7 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     if (!part) return withCause(extractFailure(ErrorCode::ExtractCreate), destination, part.openError());
 
     MaybeFailure failure = copySpan(staged, staged.empty() ? table_.packOffset(index) : 0, part,
-                                    staged.empty() ? &pack_ : nullptr, table_.storedLength(index));
+                                    staged.empty() ? &pack_ : nullptr, table_.storedLength(index), keepGoing);
     if (failure) {
         // The copier speaks of a save's files; here its destination is the extracted
         // file, named as the caller asked for it rather than by its temporary name.
@@ -136,6 +137,23 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     return failure;
 }
 
+namespace {
+
+// "NAME (n).EXT" for the first n from 2 on that names no entry of the folder and no
+// file this extraction wrote.
+std::string anotherName(const std::string& folder, const std::string& fileName, const std::set<std::string>& written) {
+    const std::size_t dot = fileName.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot != 0;
+    const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
+    const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
+    for (unsigned n = 2;; ++n) {
+        const std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
+        if (!written.count(candidate) && !platform::entryExists(folder + candidate)) return candidate;
+    }
+}
+
+}  // namespace
+
 ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table, const std::vector<int>& records,
                              const std::string& folder, const ExtractEvents& events) {
     ExtractReport report;
@@ -147,13 +165,12 @@ ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table
             report.stopped = true;
             break;
         }
-        const std::string fileName = extractedFileName(name);
-        const std::string destination = folder + fileName;
+        std::string fileName = extractedFileName(name);
         bool replace = false;
         const bool writtenThisRun = written.count(fileName) != 0;
-        if (writtenThisRun || platform::entryExists(destination)) {
+        if (writtenThisRun || platform::entryExists(folder + fileName)) {
             const ExtractChoice choice =
-                events.whenTaken ? events.whenTaken(name, destination, writtenThisRun) : ExtractChoice::Skip;
+                events.whenTaken ? events.whenTaken(name, folder + fileName, writtenThisRun) : ExtractChoice::Skip;
             if (choice == ExtractChoice::Stop) {
                 report.stopped = true;
                 break;
@@ -162,9 +179,15 @@ ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table
                 ++report.skipped;
                 continue;
             }
-            replace = true;
+            if (choice == ExtractChoice::AnotherName) fileName = anotherName(folder, fileName, written);
+            else replace = true;
         }
-        if (MaybeFailure failure = extractor.extract(index, destination, replace)) {
+        const std::string destination = folder + fileName;
+        if (MaybeFailure failure = extractor.extract(index, destination, replace, events.whileCopying)) {
+            if (failure->code == ErrorCode::Cancelled) {
+                report.stopped = true;
+                break;
+            }
             if (events.whenFailed) events.whenFailed(name, destination, *failure);
             report.failed.push_back({name, *failure});
             continue;

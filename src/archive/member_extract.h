@@ -52,7 +52,10 @@ public:
     // file): MemberOutsidePack, ContentOpen / ContentRead (the pack or the staged
     // file), ExtractCreate, ExtractWrite, OutOfMemory. Each names its file and, where
     // the system gave one, its errno.
-    MaybeFailure extract(int index, const std::string& destination, bool replaceExisting);
+    // `keepGoing`, when given, runs during the copy (see copySpan): false stops it with
+    // Cancelled, the destination as it was.
+    MaybeFailure extract(int index, const std::string& destination, bool replaceExisting,
+                         const std::function<bool()>& keepGoing = {});
 
 private:
     bool openPack();
@@ -68,9 +71,10 @@ private:
 
 // What to do with a member whose file is there already.
 enum class ExtractChoice {
-    Replace,  // replace the file
-    Skip,     // leave it and go on with the next member
-    Stop,     // leave it and stop
+    Replace,      // replace the file
+    Skip,         // leave it and go on with the next member
+    Stop,         // leave it and stop
+    AnotherName,  // write the member beside it as "NAME (2).EXT" (the first such name free)
 };
 
 // The events of an extraction of several members.
@@ -82,6 +86,9 @@ struct ExtractEvents {
     // never replaced unless this says so. Empty: skip.
     std::function<ExtractChoice(const std::string& name, const std::string& destination, bool writtenThisRun)>
         whenTaken;
+    // During each member's copy, after each megabyte (a window repaints there); false
+    // stops the extraction, the member being copied not written.
+    std::function<bool()> whileCopying;
     // A member could not be written (after its failure, the extraction goes on).
     std::function<void(const std::string& name, const std::string& destination, const Failure& failure)> whenFailed;
 };

@@ -125,7 +125,15 @@ void MainWindowTest::controlsAreWhereTheFormPutsThem() {
     WindowFixture w;
     auto* button = w.form->findChild<QPushButton*>(name);
     QVERIFY(button);
-    QCOMPARE(button->text(), caption);
+    // The caption reads whole within the button: in a smaller font, or shortened at the
+    // end of its words (its start and its access key kept) where it cannot.
+    const QString shown = QString(button->text()).remove(QLatin1Char('&'));
+    QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(shown) <= button->width() - 10, qPrintable(shown));
+    if (button->text() != caption) {
+        QVERIFY2(button->text().startsWith(caption.left(5)) && button->text().endsWith(caption.right(4)),
+                 qPrintable(button->text()));
+        QCOMPARE(button->toolTip(), QString(caption).remove(QLatin1Char('&')));
+    }
     QCOMPARE(button->geometry(), place);
     QCOMPARE(button->isEnabled(), enabled);
 }

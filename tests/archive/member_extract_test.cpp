@@ -355,6 +355,82 @@ TEST_F(MemberExtractTest, AFailedCopyLeavesTheDestinationAsItWas) {
     }
 }
 
+// The extraction job: members whose file names meet (".", ".." and the empty name all
+// give "_") are written beside each other when the caller asks for another name, each
+// with its own bytes and without a question; a stop during a member's copy leaves no
+// file of that member and stops the job.
+TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
+    testsupport::ScopedMasks masks;
+    testsupport::TempFolder dir;
+    const std::string big = testsupport::patternBytes(std::size_t(3) << 20, 7);
+    const std::vector<Member> members = {
+        {".", "dot"}, {"..", "dot dot"}, {"_", "underscore"}, {"big.bin", big}, {"after", "after"}};
+    testsupport::writePair(dir.file("a.tbl"), testsupport::buildArchive(members));
+    archive::LoadResult loaded = archive::loadTableFile(dir.file("a.tbl"), testsupport::codec());
+    ASSERT_FALSE(loaded.failure);
+    const archive::TableImage& table = loaded.table;
+    auto records = [&](std::initializer_list<const char*> names) {
+        std::vector<int> found;
+        for (const char* name : names) found.push_back(table.findByName(name));
+        return found;
+    };
+
+    {
+        SCOPED_TRACE("another name");
+        fs::create_directories(dir.file("clash"));
+        testsupport::writeFile(dir.file("clash/_ (2)"), "the user's");
+        archive::MemberExtractor extractor(table, dir.file("a.tbl"), archive::packPathFor(dir.file("a.tbl")));
+        archive::ExtractEvents events;
+        std::vector<bool> writtenThisRun;
+        events.whenTaken = [&](const std::string&, const std::string&, bool thisRun) {
+            writtenThisRun.push_back(thisRun);
+            return archive::ExtractChoice::AnotherName;
+        };
+        const archive::ExtractReport report =
+            archive::extractMembers(extractor, table, records({".", "..", "_"}), dir.file("clash/"), events);
+        EXPECT_FALSE(report.stopped);
+        EXPECT_EQ(report.written, 3u);
+        EXPECT_TRUE(report.failed.empty());
+        EXPECT_EQ(writtenThisRun, (std::vector<bool>{true, true}));
+        const std::map<std::string, std::string> expected = {
+            {dir.file("clash/_"), "dot"},
+            {dir.file("clash/_ (2)"), "the user's"},
+            {dir.file("clash/_ (3)"), "dot dot"},
+            {dir.file("clash/_ (4)"), "underscore"},
+        };
+        std::map<std::string, std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir.file("clash")))
+            found[entry.path().string()] = testsupport::readFile(entry.path().string());
+        EXPECT_EQ(found, expected);
+    }
+    for (const char* rules : {"", "fail:copy:1:EXDEV"}) {
+        SCOPED_TRACE(*rules ? "a stop during a copy through the buffer" : "a stop during a copy in the kernel");
+        fs::remove_all(dir.file("stop"));
+        fs::create_directories(dir.file("stop"));
+        archive::MemberExtractor extractor(table, dir.file("a.tbl"), archive::packPathFor(dir.file("a.tbl")));
+        archive::ExtractEvents events;
+        std::vector<std::string> begun;
+        events.beforeEach = [&](std::size_t, const std::string& name) {
+            begun.push_back(name);
+            return true;
+        };
+        int asked = 0;
+        events.whileCopying = [&] { return ++asked < 2; };
+        platform::faults::configure(*rules ? rules : nullptr);
+        const archive::ExtractReport report =
+            archive::extractMembers(extractor, table, records({"_", "big.bin", "after"}), dir.file("stop/"), events);
+        platform::faults::configure(nullptr);
+        EXPECT_TRUE(report.stopped);
+        EXPECT_EQ(report.written, 1u);
+        EXPECT_TRUE(report.failed.empty());
+        EXPECT_EQ(begun, (std::vector<std::string>{"_", "big.bin"}));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.file("stop")))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, (std::vector<std::string>{"_"}));
+    }
+}
+
 // The file name a member is written under names one entry of the chosen folder,
 // whatever the archive's maker put into the member's name.
 TEST(ExtractedFileName, NamesOneEntryOfTheChosenFolder) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,13 +20,17 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/MainForm.h"
 #include "app/commands/DragOut.h"
 #include "platform/cp932.h"
+#include "platform/fault_injection.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 
@@ -99,7 +104,9 @@ private:
 
 // Presses on `from` in the list and, from the drag's own event loop, moves the
 // pointer to `to` (global) and releases it there.
-void dragTo(TMainForm& form, QPoint from, QWidget* target, QPoint to) {
+// `linger`: the pointer moves on once more over the list before it leaves it, as a
+// hand does, where the list's own drag would start if it had one.
+void dragTo(TMainForm& form, QPoint from, QWidget* target, QPoint to, bool linger = false) {
     QWidget* viewport = form.controls().ListBox1->viewport();
     QTimer::singleShot(100, [=] {
         QTest::mouseMove(target, to);
@@ -111,7 +118,34 @@ void dragTo(TMainForm& form, QPoint from, QWidget* target, QPoint to) {
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(viewport, from + QPoint(10, 0));
     QTest::mouseMove(viewport, from + QPoint(30, 0));
+    if (linger) QTest::mouseMove(viewport, from + QPoint(60, 0));
 }
+
+// A drop target that takes whatever is dropped on it, as a move: what a drag of the
+// list's own lines would let it take away from the list.
+class TakeAnything : public QWidget {
+public:
+    TakeAnything() {
+        setAcceptDrops(true);
+        resize(200, 200);
+    }
+    int drops = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        ++drops;
+    }
+};
 
 bool onRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -126,6 +160,9 @@ private slots:
     void theGestureKeepsTheSelectionAndNeverTakesTheEndMarker();
     void dropsIntoAFolderWindowAsACopy();
     void aDragBackOntoTheListDoesNothing();
+    void membersOfOneFileNameAreCarriedWithoutAQuestion();
+    void cancelWhileWritingDragsNothingAndLeavesNothing();
+    void aDragWithNothingToOfferIsNoDragAtAll();
 };
 
 void TestDragOut::carriesTheSelectedMembersAsSafeFiles() {
@@ -260,6 +297,117 @@ void TestDragOut::aDragBackOntoTheListDoesNothing() {
     QVERIFY(!form.isModified());
     QVERIFY(dragFolders(form).isEmpty());
     QVERIFY(window.seam.boxes.empty());
+}
+
+void TestDragOut::membersOfOneFileNameAreCarriedWithoutAQuestion() {
+    // "." and ".." both give the file name "_": no question may come during the
+    // gesture, so the second is carried as "_ (2)"; nothing names the private folder.
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    const std::string path = window.path(QStringLiteral("dots.tbl"));
+    testsupport::writeArchive(path, {{".", "dot"}, {"..", "dot dot"}, {"z", "z"}});
+    window.seam.openAnswers.push_back({q(path)});
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    for (const char* name : {".", ".."}) ctrlClick(form, name);
+    MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
+    std::string folder;
+    std::unique_ptr<QMimeData> data(dragOut->prepare(folder));
+    QVERIFY(data);
+    QCOMPARE(fileNames(data->urls()), (std::set<QString>{"_", "_ (2)"}));
+    QCOMPARE(testsupport::readFile(folder + "_"), std::string("dot"));
+    QCOMPARE(testsupport::readFile(folder + "_ (2)"), std::string("dot dot"));
+    QVERIFY(window.seam.boxes.empty());
+    dragOut->finish(folder, false);
+}
+
+void TestDragOut::cancelWhileWritingDragsNothingAndLeavesNothing() {
+    // Cancel pressed while a large member is written (the window keeps running its
+    // events during the copy): no drag, and the files already written are gone.
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    const std::string path = window.path(QStringLiteral("big.tbl"));
+    // a.txt fills a page, so b.bin's bytes start on one and its copy goes in pieces.
+    testsupport::writeArchive(path, {{"a.txt", std::string(4096, 'a')},
+                                     {"b.bin", testsupport::patternBytes(std::size_t(6) << 20, 3)}});
+    window.seam.openAnswers.push_back({q(path)});
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    for (const char* name : {"a.txt", "b.bin"}) ctrlClick(form, name);
+
+    // The copy holds after b.bin's first megabyte until a helper thread lets it go on;
+    // the window's next look at its events then finds Cancel pressed.
+    const std::string held = window.path(QStringLiteral("held")).c_str();
+    const std::string rules = "pause:copy:2:" + held;
+    std::atomic<bool> wasHeld{false};
+    std::thread release([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!QFileInfo::exists(q(held)))
+            if (std::chrono::steady_clock::now() > deadline) return;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        wasHeld = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        QFile::remove(q(held));
+    });
+    QTimer canceller;
+    bool sawFileWritten = false;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (!wasHeld) return;
+        sawFileWritten = !dragFolders(form).isEmpty();
+        for (QProgressDialog* dialog : form.findChildren<QProgressDialog*>()) dialog->cancel();
+    });
+    canceller.start(0);
+    MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
+    QSignalSpy finished(dragOut, &MemberDragOut::dragFinished);
+    std::string folder;
+    platform::faults::configure(rules.c_str());
+    std::unique_ptr<QMimeData> data(dragOut->prepare(folder));
+    platform::faults::configure(nullptr);
+    canceller.stop();
+    release.join();
+    QVERIFY(wasHeld);
+    QVERIFY(sawFileWritten);
+    QVERIFY(!data);
+    QVERIFY(folder.empty());
+    QVERIFY(dragFolders(form).isEmpty());
+    QVERIFY(window.seam.boxes.empty());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(!form.busy());
+}
+
+void TestDragOut::aDragWithNothingToOfferIsNoDragAtAll() {
+    // The only member selected lies beyond the end of its pack, so no file can be
+    // written for it: the gesture drags nothing (Qt's own drag of the list's line
+    // would let a target take the line away), and the member is named once the
+    // gesture is over.
+    WindowFixture window;
+    TMainForm& form = *window.form;
+    const std::string path = openArchive(window);
+    const QString pack = q(path.substr(0, path.size() - 4) + ".pp");
+    QFile(pack).resize(QFileInfo(pack).size() - 3);  // gamma.x, the last member, is cut
+    ctrlClick(form, "gamma.x");
+    const int lines = form.controls().ListBox1->count();
+    MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
+    QSignalSpy finished(dragOut, &MemberDragOut::dragFinished);
+    if (onRealDisplay()) {
+        TakeAnything target;
+        target.move(form.frameGeometry().right() + 20, form.y());
+        target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+        dragTo(form, lineCentre(form, "gamma.x"), &target, QPoint(100, 100), true);
+        QTest::qWait(600);
+        QCOMPARE(target.drops, 0);
+    } else {
+        const QPoint from = lineCentre(form, "gamma.x");
+        QTest::mousePress(form.controls().ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(form.controls().ListBox1->viewport(), from + QPoint(40, 0));
+        QTest::mouseMove(form.controls().ListBox1->viewport(), from + QPoint(80, 0));
+        QTest::mouseRelease(form.controls().ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 0));
+    }
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(form.controls().ListBox1->count(), lines);
+    QCOMPARE(form.indexOfLine("gamma.x") >= 0, true);
+    QVERIFY(dragFolders(form).isEmpty());
+    QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+    QVERIFY(window.seam.boxes.front().text.contains(QStringLiteral("gamma.x")));
 }
 
 QTEST_MAIN(TestDragOut)

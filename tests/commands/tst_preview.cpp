@@ -101,6 +101,8 @@ private slots:
     void followsTheCurrentLineAndDropsStaleResults();
     void menuItemsComeAfterTheOthersAndToggle();
     void keepsItsPlaceAndSizeInTheSettingsFile();
+    void firstOpensBesideTheMainWindowNeverOverIt_data();
+    void firstOpensBesideTheMainWindowNeverOverIt();
 };
 
 void TestPreview::showsEachKindOfMember_data() {
@@ -308,6 +310,27 @@ void TestPreview::keepsItsPlaceAndSizeInTheSettingsFile() {
         QCOMPARE(again->size(), QSize(333, 222));
         QCOMPARE(again->pos(), place.topLeft());
     }
+}
+
+void TestPreview::firstOpensBesideTheMainWindowNeverOverIt_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("expected");
+    // The preview is 600 x 420; the screen 1280 x 800.
+    QTest::newRow("room on the right") << QRect(10, 10, 440, 370) << QRect(458, 10, 600, 420);
+    QTest::newRow("room on the left only") << QRect(700, 20, 440, 370) << QRect(92, 20, 600, 420);
+    QTest::newRow("the screen's width taken: below") << QRect(0, 0, 1280, 300) << QRect(0, 308, 600, 420);
+    QTest::newRow("the screen's width taken, low: above") << QRect(0, 450, 1280, 340) << QRect(0, 22, 600, 420);
+    QTest::newRow("the whole screen taken: no side fits, to the right")
+        << QRect(0, 0, 1280, 800) << QRect(1288, 0, 600, 420);
+}
+
+void TestPreview::firstOpensBesideTheMainWindowNeverOverIt() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, expected);
+    const QRect screen(0, 0, 1280, 800);
+    const QRect place = PreviewForm::placeBeside(main, screen);
+    QCOMPARE(place, expected);
+    if (screen.contains(place)) QVERIFY(!place.intersects(main));
 }
 
 QTEST_MAIN(TestPreview)

@@ -34,6 +34,7 @@ MemberDragOut::~MemberDragOut() {
 
 QMimeData* MemberDragOut::prepare(std::string& folder) {
     folder.clear();
+    notWritten_.clear();
     if (!form_.table()) return nullptr;
     QListWidget* list = form_.controls().ListBox1;
     std::vector<std::string> names;
@@ -51,13 +52,22 @@ QMimeData* MemberDragOut::prepare(std::string& folder) {
         return nullptr;
     }
 
-    std::vector<ExtractFailed> failed;
+    // Everything is decided before the drag begins: no question may come while the
+    // user holds the button. Two members of one file name are both written, the second
+    // under another name; what could not be written is told once the drag is over.
+    archive::ExtractReport report;
     {
         BusyScope busy(form_);
         CommandProgress progress(&form_, extractTitle(), int(records.size()), kProgressDelayMs);
-        failed = extractRecords(form_, records, folder, progress);
+        report = extractRecords(form_, records, folder, progress, NameClash::AnotherName);
     }
-    if (!failed.empty()) form_.errorBox(extractFailureList(failed), extractTitle());
+    // Cancel: no drag at all, and nothing of it left.
+    if (report.stopped) {
+        platform::removeFolderTree(folder);
+        folder.clear();
+        return nullptr;
+    }
+    notWritten_ = report.failed;
 
     // The files written; members that could not be written have none.
     QList<QUrl> urls;
@@ -68,11 +78,19 @@ QMimeData* MemberDragOut::prepare(std::string& folder) {
     if (urls.isEmpty()) {
         platform::removeFolderTree(folder);
         folder.clear();
+        tellNotWritten();
         return nullptr;
     }
     auto* data = new QMimeData;
     data->setUrls(urls);
     return data;
+}
+
+void MemberDragOut::tellNotWritten() {
+    if (notWritten_.empty()) return;
+    const std::vector<archive::ExtractReport::Failed> failed = std::move(notWritten_);
+    notWritten_.clear();
+    form_.errorBox(extractFailureList(failed), extractTitle());
 }
 
 void MemberDragOut::finish(const std::string& folder, bool dropped) {
@@ -96,6 +114,7 @@ void MemberDragOut::startDrag() {
         action = drag->exec(Qt::CopyAction, Qt::CopyAction);
     }
     finish(folder, action != Qt::IgnoreAction);
+    tellNotWritten();
 }
 
 bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
@@ -147,7 +166,8 @@ bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
 MemberDragOut* installMemberDragOut(TMainForm& form) {
     auto* dragOut = new MemberDragOut(form);
     // A press on one of several selected lines keeps the selection until the button
-    // is released (it may start a drag); the list's own drags never start (above).
+    // is released (it may start a drag). The list's own item drags never start: the
+    // list offers none (MemberListWidget), and its gesture is this one.
     form.controls().ListBox1->setDragEnabled(true);
     form.controls().ListBox1->viewport()->installEventFilter(dragOut);
     return dragOut;

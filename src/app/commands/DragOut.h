@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/member_extract.h"
+
 class QListWidget;
 class QMimeData;
 class QWidget;
@@ -31,8 +33,10 @@ public:
 
     // Writes the selected members into a new private folder and returns the drag's
     // data for them (owned by the caller), with `folder` set; null when there is
-    // nothing to drag or the folder cannot be made (an error box says so). Members
-    // that could not be written are told in the error box of Extract and left out.
+    // nothing to drag, the folder cannot be made (an error box says so) or Cancel was
+    // pressed while the members were written (nothing of them is left). Members that
+    // could not be written are left out and told by tellNotWritten(); two members of
+    // one file name are both carried, the second under another name.
     QMimeData* prepare(std::string& folder);
     // After the drag: a drag nobody took removes its folder, a dropped one keeps it
     // until the window closes.
@@ -42,6 +46,8 @@ public:
 
     // The folders kept for drops that were taken.
     const std::vector<std::string>& keptFolders() const { return kept_; }
+    // Says which members the last drag could not carry (once the drag is over).
+    void tellNotWritten();
 
 signals:
     // A drag ended (for tests and the benchmark).
@@ -57,6 +63,8 @@ private:
     QPoint pressPosition_;
     int pressRow_ = -1;
     std::vector<std::string> kept_;
+    // The members the drag being prepared could not write, told after the drag.
+    std::vector<archive::ExtractReport::Failed> notWritten_;
 };
 
 // Makes the list's drag gesture drag members out; the object lives with the window.

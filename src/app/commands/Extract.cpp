@@ -37,7 +37,7 @@ std::string& lastExtractFolder() {
 
 }  // namespace
 
-QString extractFailureList(const std::vector<ExtractFailed>& failed) {
+QString extractFailureList(const std::vector<archive::ExtractReport::Failed>& failed) {
     QStringList lines;
     for (std::size_t i = 0; i < failed.size() && i < kListedFailures; ++i)
         lines << shownName(failed[i].name) + QStringLiteral(": ") +
@@ -47,17 +47,21 @@ QString extractFailureList(const std::vector<ExtractFailed>& failed) {
     return QString::fromUtf8("次のメンバーは取り出せませんでした。\n") + lines.join(QLatin1Char('\n'));
 }
 
-std::vector<ExtractFailed> extractRecords(TMainForm& form, const std::vector<int>& records, const std::string& folder,
-                                          CommandProgress& progress) {
+archive::ExtractReport extractRecords(TMainForm& form, const std::vector<int>& records, const std::string& folder,
+                                      CommandProgress& progress, NameClash clash) {
     const QString title = extractTitle();
     enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
+    int current = 0;
     archive::ExtractEvents events;
-    events.beforeEach = [&progress](std::size_t index, const std::string& name) {
-        return progress.step(int(index), shownName(name));
+    events.beforeEach = [&progress, &current](std::size_t index, const std::string& name) {
+        current = int(index);
+        return progress.step(current, shownName(name));
     };
+    events.whileCopying = [&progress, &current] { return progress.step(current); };
     // A file that is there (or that another member of this run went to) is replaced
     // only after a Yes, or a Yes to all.
     events.whenTaken = [&](const std::string&, const std::string& destination, bool) {
+        if (clash == NameClash::AnotherName) return archive::ExtractChoice::AnotherName;
         if (forAll != ForAll::Ask)
             return forAll == ForAll::Replace ? archive::ExtractChoice::Replace : archive::ExtractChoice::Skip;
         const CommandProgress::Pause waiting(&progress);
@@ -72,10 +76,7 @@ std::vector<ExtractFailed> extractRecords(TMainForm& form, const std::vector<int
                    ? archive::ExtractChoice::Replace
                    : archive::ExtractChoice::Skip;
     };
-    const archive::ExtractReport report = form.session().extractMembers(records, folder, events);
-    std::vector<ExtractFailed> failed;
-    for (const archive::ExtractReport::Failed& member : report.failed) failed.push_back({member.name, member.failure});
-    return failed;
+    return form.session().extractMembers(records, folder, events);
 }
 
 void TMainForm::Extract1Click() {
@@ -103,11 +104,11 @@ void TMainForm::Extract1Click() {
 
     BusyScope busy(*this);
     const QString title = extractTitle();
-    std::vector<ExtractFailed> failed;
+    archive::ExtractReport report;
     {
         CommandProgress progress(this, title, int(records.size()), kProgressDelayMs);
-        failed = extractRecords(*this, records, folder, progress);
+        report = extractRecords(*this, records, folder, progress, NameClash::Ask);
     }  // the progress dialog closes before the report
 
-    if (!failed.empty()) errorBox(extractFailureList(failed), title);
+    if (!report.failed.empty()) errorBox(extractFailureList(report.failed), title);
 }

@@ -10,20 +10,21 @@
 #include <vector>
 
 #include "archive/failure.h"
+#include "archive/member_extract.h"
 
 class CommandProgress;
 class TMainForm;
 
-struct ExtractFailed {
-    std::string name;  // the member's CP932 name
-    archive::Failure failure;
-};
+// What to do with a member whose file name is taken: ask (Extract), or write it beside
+// under another name without asking (a drag, during which no question may come).
+enum class NameClash { Ask, AnotherName };
 
 // Writes the records (of the open archive's table) into `folder` (with its trailing
-// "/"), stepping `progress` before each. Stops at Cancel (of the progress or of the
-// question); returns the members that could not be written.
-std::vector<ExtractFailed> extractRecords(TMainForm& form, const std::vector<int>& records, const std::string& folder,
-                                          CommandProgress& progress);
+// "/"), stepping `progress` before each and during each copy, so the window repaints
+// and Cancel works also inside one large member. Stops at Cancel (of the progress or
+// of the question): the report says so.
+archive::ExtractReport extractRecords(TMainForm& form, const std::vector<int>& records, const std::string& folder,
+                                      CommandProgress& progress, NameClash clash);
 
-// The text of the error box that lists them.
-QString extractFailureList(const std::vector<ExtractFailed>& failed);
+// The text of the error box that lists the members that could not be written.
+QString extractFailureList(const std::vector<archive::ExtractReport::Failed>& failed);
