@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Opening an archive of 100,000 members in the main window until its list is painted,
-# side by side with `tar -tf` listing a tar of the same 100,000 names (goal: within 2x).
+# side by side with `tar -tf` listing a tar of the same 100,000 names (goal: within 1.2x), and its peak memory against the window alone.
 #
 #   bench/open_100k.sh [members (default 100000)] [runs (default 5)]
 #
@@ -76,7 +76,16 @@ awk -v t="$tar_median" -v o="$open_median" -v w="$window_median" -v n="$members"
   t /= 1000; w /= 1000
   printf "members listed: %d (tar entries: %d), median of %d runs\n", n, l, runs
   printf "tar -tf:                        %8.1f ms\n", t
-  printf "Open until the list is painted: %8.1f ms   ratio %.2f (goal <= 2)\n", o, o / t
+  printf "Open until the list is painted: %8.1f ms   ratio %.2f (goal <= 1.2)\n", o, o / t
   printf "whole process (start to exit):  %8.1f ms   ratio %.2f\n", w, w / t
   printf "then, until painted: page down %.1f ms, jump to the end %.1f ms, click a line %.1f ms\n", p, e, c
+}'
+
+# Peak memory (resident set, no display) of the window with the archive open, against
+# the window without an archive (goal: at most 1.5x).
+peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+idle_kb=$(peak_kb "$PROGRAM" idle -)
+open_kb=$(peak_kb "$PROGRAM" open "$WORK/big.tbl")
+awk -v i="$idle_kb" -v o="$open_kb" 'BEGIN {
+  printf "peak memory: window alone %.1f MB, with the archive %.1f MB   ratio %.2f (goal <= 1.5)\n", i / 1024, o / 1024, o / i
 }'

@@ -4,6 +4,8 @@
 //
 //   open_100k_window make <table.tbl> <count>   writes an archive pair of <count> members
 //   open_100k_window names <count>              prints the member names, one a line
+//   open_100k_window idle -                     shows the window without an archive, paints
+//                                               it once and ends (for its peak memory)
 //   open_100k_window open <table.tbl>           opens it once and prints the milliseconds,
 //                                               the member count, and the milliseconds of a
 //                                               page down, a jump to the end and a click
@@ -14,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,6 +28,7 @@
 
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "archive/codec.h"
 #include "archive/table.h"
 
@@ -142,10 +144,10 @@ int openArchive(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
     const double pageMs = untilPainted(counter, [&ui] { QTest::keyClick(ui.ListBox1, Qt::Key_PageDown); });
     const double endMs = untilPainted(counter, [&ui] { QTest::keyClick(ui.ListBox1, Qt::Key_End); });
     const double clickMs = untilPainted(counter, [&ui, viewport] {
-        const QRect line = ui.ListBox1->visualItemRect(ui.ListBox1->item(ui.ListBox1->count() - 2));
+        const QRect line = ui.ListBox1->rowRect(ui.ListBox1->count() - 2);
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, line.center());
     });
-    if (ui.ListBox1->selectedItems().size() != 1) {
+    if (ui.ListBox1->selectedCount() != 1) {
         std::fprintf(stderr, "the click did not select one line\n");
         return 1;
     }
@@ -157,7 +159,7 @@ int openArchive(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s make <table> <count> | names <count> | open <table>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s make <table> <count> | names <count> | open <table> | idle -\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -175,5 +177,10 @@ int main(int argc, char** argv) {
 
     if (mode == "make" && argc >= 4) return makeArchive(argv[2], std::atoi(argv[3]));
     if (mode == "open") return openArchive(form, seam, QString::fromLocal8Bit(argv[2]));
+    if (mode == "idle") {
+        PaintCounter counter;
+        form.controls().ListBox1->viewport()->installEventFilter(&counter);
+        return untilPainted(counter, [&form] { form.controls().ListBox1->viewport()->update(); }) < 0 ? 1 : 0;
+    }
     return 2;
 }

@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +29,7 @@
 
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "app/PreviewForm.h"
 #include "archive/archive_session.h"
 #include "archive/table.h"
@@ -90,7 +90,7 @@ int preview(TMainForm& form, BenchSeam& seam, const std::string& folder, int sid
     PreviewForm* previewForm = form.findChild<PreviewForm*>();
     QCoreApplication::processEvents();
 
-    const QRect line = ui.ListBox1->visualItemRect(ui.ListBox1->item(0));
+    const QRect line = ui.ListBox1->rowRect(0);
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
@@ -131,7 +131,7 @@ int select(TMainForm& form, BenchSeam& seam, const QString& table, const QString
     });
     form.SelectMatch1Click();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %d\n", ms, int(form.controls().ListBox1->selectedItems().size()));
+    std::printf("%.1f %d\n", ms, int(form.controls().ListBox1->selectedCount()));
     return 0;
 }
 

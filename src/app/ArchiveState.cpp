@@ -4,13 +4,13 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 
 #include <initializer_list>
 
 #include "app/Application.h"
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "platform/paths.h"
 
 const char* const kNoArchiveCaption = "MoraPack v.1.04 (eng) ";
@@ -112,7 +112,7 @@ void TMainForm::archiveCleared() {
     // The staged copies go with the archive; the pair on disk is never touched here.
     session_.discard();
     UpdateCommandState(CommandEvent::NoArchive);
-    ListBox1->clear();
+    members_.clear();
     StatusPanel0->clear();
     StatusPanel1->clear();
     showCaption();

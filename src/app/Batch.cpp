@@ -3,13 +3,13 @@
 // delete members.
 
 #include <QLabel>
-#include <QListWidget>
 
 #include <optional>
 #include <set>
 
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "platform/cp932.h"
 #include "platform/file_copy.h"
 #include "platform/file_status.h"

@@ -10,7 +10,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -26,7 +25,7 @@
 #include "app/Application.h"
 #include "archive/pair_files.h"
 #include "app/DialogSeam.h"
-#include "app/MemberListWidget.h"
+#include "app/MemberListView.h"
 #include "app/WindowFont.h"
 #include "app/commands/DragOut.h"
 
@@ -121,12 +120,10 @@ void TMainForm::createControls() {
         *place.field = button;
     }
 
-    ListBox1 = new MemberListWidget(client);
+    ListBox1 = new MemberListView(members_, client);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(12, 4, 333, 317);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Every line has one height: lets the view lay out 100,000 lines at once.
-    ListBox1->setUniformItemSizes(true);
     ListBox1->viewport()->installEventFilter(this);
     ListBox1->installEventFilter(this);
 
@@ -244,7 +241,7 @@ void TMainForm::wireCommands() {
     for (QAction* a : {Preview2, Preview3}) connect(a, &QAction::triggered, this, [this] { Preview1Click(); });
     // Only the user's selection changes reach this: the program's own are made with
     // the list's signals blocked.
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { runCommand([this] { ListBox1Click(); }); });
+    connect(ListBox1, &MemberListView::selectedRowsChanged, this, [this] { runCommand([this] { ListBox1Click(); }); });
 }
 
 // ---- Boxes ------------------------------------------------------------------------
@@ -377,8 +374,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             return button == Qt::RightButton;
         }
     } else if (watched == ListBox1 && event->type() == QEvent::ShortcutOverride) {
-        // Ctrl+A belongs to Select all, not to the list's own select-everything (which
-        // would take the end marker too).
+        // Ctrl+A belongs to Select all, not to the list's own select-everything, which
+        // would bypass the command's own state and status text.
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::SelectAll)) {
             key->ignore();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/MainWindowControls.h"
+#include "app/MemberListModel.h"
 #include "app/WindowSettings.h"
 #include "app/ProgramFolder.h"
 #include "archive/archive_session.h"
@@ -46,7 +47,6 @@ enum class CommandEvent {
     BatchFinished,
 };
 
-extern const char* const kEndMarker;          // "---EOF---"
 extern const char* const kNoArchiveCaption;    // "MoraPack v.1.04 (eng) "
 extern const char* const kUntitledCaption;     // "無題 - MoraPack v.1.04"
 extern const char* const kCaptionSuffix;       // " - MoraPack v.1.04"
@@ -149,6 +149,10 @@ public:
     // equal to `name` without regard to letter case (-1 when none).
     std::string lineBytes(int row) const;
     int indexOfLine(const std::string& name) const;
+    // The table records of the selected lines, in the list's order.
+    std::vector<int> selectedRecords() const;
+    // The list's rows.
+    const MemberListModel& members() const { return members_; }
 
     // Sets the command groups (and whether the archive counts as modified) for what
     // just happened.
@@ -266,6 +270,8 @@ private:
     archive::Workspace workspace_{programFolders(), settingsFileName()};
     archive::ArchiveSession session_{workspace_};
     const TableView FTable{session_};
+    // The list's rows: the open archive's members in list order, and the end marker.
+    MemberListModel members_{session_};
     // The list is being rebuilt in several steps: RefreshList leaves the repaint and
     // the status texts to the caller.
     bool FListUpdating = false;

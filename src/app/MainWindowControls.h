@@ -6,7 +6,7 @@
 
 class QAction;
 class QLabel;
-class QListWidget;
+class MemberListView;
 class QMenu;
 class QPushButton;
 class QStatusBar;
@@ -22,7 +22,7 @@ struct MainWindowControls {
     QPushButton* Close1 = nullptr;
     QPushButton* Exit1 = nullptr;
     QPushButton* List1 = nullptr;
-    QListWidget* ListBox1 = nullptr;
+    MemberListView* ListBox1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel0 = nullptr;  // selection count, 200 pixels
     QLabel* StatusPanel1 = nullptr;  // member count, 50 pixels

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
-#include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -19,6 +18,7 @@
 #include <algorithm>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "archive/member_content.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
@@ -253,7 +253,7 @@ PreviewForm::PreviewForm(TMainForm& owner, const QRect& lastPlace) : QWidget(&ow
     connect(loadingTimer_, &QTimer::timeout, this, &PreviewForm::showLoadingContent);
 
     // The list's current line, its selection and its lines.
-    QListWidget* list = owner_.controls().ListBox1;
+    MemberListView* list = owner_.controls().ListBox1;
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, &PreviewForm::followList);
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PreviewForm::followList);
     connect(list->model(), &QAbstractItemModel::modelReset, this, &PreviewForm::followList);
@@ -345,10 +345,11 @@ void PreviewForm::refresh() {
         followTimer_->start(100);
         return;
     }
-    QListWidget* list = owner_.controls().ListBox1;
-    const int lastMember = list->count() - 2;
+    const MemberListView* list = owner_.controls().ListBox1;
+    const MemberListModel& members = list->members();
+    const int lastMember = members.memberCount() - 1;
     int row = list->currentRow();
-    if (row < 0 || row > lastMember) {
+    if (!members.isMemberRow(row)) {
         // No current member line (after the list was rebuilt, or on the end marker):
         // the first selected one, if any.
         row = -1;
@@ -360,13 +361,8 @@ void PreviewForm::refresh() {
         return;
     }
     PreviewRequest request;
-    request.name = owner_.lineBytes(row);
-    const std::vector<int> records = owner_.session().recordsFor({request.name});
-    if (records.empty()) {
-        showEmpty(QString());
-        return;
-    }
-    request.where = owner_.session().memberLocation(records.front());
+    request.name = members.nameAt(row);
+    request.where = owner_.session().memberLocation(members.recordAt(row));
     if (shown_ && shown_->name == request.name && shown_->where == request.where) return;
     request.generation = ++generation_;
     shown_ = request;

@@ -172,6 +172,11 @@ std::string TableImage::name(int index) const {
     return std::string(reinterpret_cast<const char*>(field), nameLength(field));
 }
 
+std::string_view TableImage::nameView(int index) const {
+    const std::uint8_t* field = record(index) + kNameOffset;
+    return std::string_view(reinterpret_cast<const char*>(field), nameLength(field));
+}
+
 std::uint32_t TableImage::packOffset(int index) const { return readLe32(record(index) + kPackOffsetOffset); }
 void TableImage::setPackOffset(int index, std::uint32_t offset) { writeLe32(record(index) + kPackOffsetOffset, offset); }
 std::uint32_t TableImage::storedLength(int index) const { return readLe32(record(index) + kLengthOffset); }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace archive {
@@ -84,6 +85,8 @@ public:
 
     // Record accessors, for records 0 .. entryCount() - 1.
     std::string name(int index) const;
+    // The same bytes, read in place (valid until the table changes).
+    std::string_view nameView(int index) const;
     std::uint32_t packOffset(int index) const;
     void setPackOffset(int index, std::uint32_t offset);
     std::uint32_t storedLength(int index) const;

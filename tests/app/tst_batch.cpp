@@ -2,13 +2,13 @@
 // final state for runs that leave an archive open.
 
 #include <QDir>
-#include <QListWidget>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/MemberListView.h"
 #include "archive/program_folder_claim.h"
 #include "archive/failure.h"
 #include "platform/cp932.h"
@@ -217,7 +217,7 @@ void BatchTest::windowKeepsTheOpenArchiveWithTouchedNamesSelected() {
     QCOMPARE(f.windowTitle(), QStringLiteral("a.tbl - MoraPack v.1.04"));
     QCOMPARE(f.FTableFileName(), (base + "a.tbl").toStdString());
     QStringList selected;
-    for (QListWidgetItem* item : ui.ListBox1->selectedItems()) selected << item->text();
+    for (const QModelIndex& index : ui.ListBox1->selectionModel()->selectedIndexes()) selected << index.data().toString();
     selected.sort();
     QCOMPARE(selected, (QStringList{"tex.bmp", "x.bmp"}));
     QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("2 files selected        "));
@@ -236,7 +236,7 @@ void BatchTest::windowShowsUntitledArchiveAndTakesUpperCaseTableNames() {
         WindowFixture w({base + "y.bmp"});
         QCOMPARE(w.form->windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
         QVERIFY(w.form->isModified());
-        QCOMPARE(w.form->controls().ListBox1->selectedItems().size(), 1);
+        QCOMPARE(w.form->controls().ListBox1->selectedCount(), 1);
     }
     {
         WindowFixture w({base + "A.TBL"});

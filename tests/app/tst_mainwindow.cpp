@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QFontInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 
 #include "app/Application.h"
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 
@@ -231,7 +231,7 @@ void MainWindowTest::commandStateFollowsEachEvent() {
     WindowFixture w;
     TMainForm& f = *w.form;
     showMembers(f, members ? std::vector<std::string>{"a.bmp", "b.bmp"} : std::vector<std::string>{});
-    if (selection) f.controls().ListBox1->item(0)->setSelected(true);
+    if (selection) f.controls().ListBox1->setRowSelected(0, true);
     setAll(f, startOn);
     f.UpdateCommandState(CommandEvent(event));
     QCOMPARE(groupState(f), expected);
@@ -257,9 +257,9 @@ void MainWindowTest::refreshClearsTheSelectionAndTheLeadingSpanIsTheSmallestOffs
     WindowFixture w;
     TMainForm& f = *w.form;
     showMembers(f, {"a", "b", "c"}, {0x80000000u, 0x7FFFFFFFu, 0x90000000u});
-    f.controls().ListBox1->item(1)->setSelected(true);
+    f.controls().ListBox1->setRowSelected(1, true);
     f.RefreshList();
-    QVERIFY(f.controls().ListBox1->selectedItems().isEmpty());
+    QVERIFY(f.controls().ListBox1->selectedCount() == 0);
     QCOMPARE(f.FMinOffset(), 0x7FFFFFFFu);  // unsigned: the top bit makes an offset larger
 }
 
@@ -270,13 +270,13 @@ void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
     std::vector<std::string> names;
     for (int i = 0; i < 200; ++i) names.push_back("m" + std::to_string(1000 + i) + ".bmp");
     showMembers(f, names);
-    ui.ListBox1->scrollToItem(ui.ListBox1->item(120), QAbstractItemView::PositionAtTop);
+    ui.ListBox1->scrollToRow(120, QAbstractItemView::PositionAtTop);
     const int top = ui.ListBox1->indexAt(QPoint(0, 0)).row();
     QVERIFY(top > 0);
     f.BatchedRefresh({"M1005.BMP", "m1150.bmp", "absent", "---eof---x"});
-    QCOMPARE(ui.ListBox1->selectedItems().size(), 2);
-    QVERIFY(ui.ListBox1->item(5)->isSelected());
-    QVERIFY(ui.ListBox1->item(150)->isSelected());
+    QCOMPARE(ui.ListBox1->selectedCount(), 2);
+    QVERIFY(ui.ListBox1->isRowSelected(5));
+    QVERIFY(ui.ListBox1->isRowSelected(150));
     QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("2 files selected        "));
     QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("200 total files     "));
     QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), top);
@@ -309,9 +309,9 @@ void MainWindowTest::linesCarryTheRawNameBytes() {
     const int kanjiRow = f.indexOfLine(kanji);
     const int brokenRow = f.indexOfLine(broken);
     QVERIFY(kanjiRow >= 0 && brokenRow >= 0);
-    QCOMPARE(ui.ListBox1->item(kanjiRow)->text(), QStringLiteral("表.bmp"));
+    QCOMPARE(ui.ListBox1->rowText(kanjiRow), QStringLiteral("表.bmp"));
     QCOMPARE(f.lineBytes(kanjiRow), kanji);
-    QCOMPARE(ui.ListBox1->item(brokenRow)->text(), QStringLiteral("\\xFFA.bmp"));
+    QCOMPARE(ui.ListBox1->rowText(brokenRow), QStringLiteral("\\xFFA.bmp"));
     QCOMPARE(f.lineBytes(brokenRow), broken);
     QCOMPARE(f.lineBytes(ui.ListBox1->count() - 1), std::string("---EOF---"));
 }

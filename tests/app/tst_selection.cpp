@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 
@@ -43,17 +43,17 @@ void openArchive(WindowFixture& window, int count) {
 std::set<int> selectedRows(const TMainForm& form) {
     std::set<int> rows;
     for (int row = 0; row < form.controls().ListBox1->count(); ++row)
-        if (form.controls().ListBox1->item(row)->isSelected()) rows.insert(row);
+        if (form.controls().ListBox1->isRowSelected(row)) rows.insert(row);
     return rows;
 }
 
 QPoint rowCenter(const TMainForm& form, int row) {
-    return form.controls().ListBox1->visualItemRect(form.controls().ListBox1->item(row)).center();
+    return form.controls().ListBox1->rowRect(row).center();
 }
 
 void clickRow(TMainForm& form, int row, Qt::KeyboardModifiers modifiers = {}) {
     const MainWindowControls& ui = form.controls();
-    ui.ListBox1->scrollToItem(ui.ListBox1->item(row));
+    ui.ListBox1->scrollToRow(row);
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, modifiers, rowCenter(form, row));
 }
 
@@ -88,7 +88,7 @@ private slots:
         TMainForm& form = *window.form;
         verifySelectionCommands(form, false);
         // Scrolled into the middle: the same line stays on top.
-        form.controls().ListBox1->scrollToItem(form.controls().ListBox1->item(20), QAbstractItemView::PositionAtTop);
+        form.controls().ListBox1->scrollToRow(20, QAbstractItemView::PositionAtTop);
         const int top = firstVisibleRow(form);
         QVERIFY(top > 0);
 
@@ -100,7 +100,7 @@ private slots:
 
         // The popup's twin does the same from a partial selection.
         clickRow(form, 5);
-        form.controls().ListBox1->scrollToItem(form.controls().ListBox1->item(20), QAbstractItemView::PositionAtTop);
+        form.controls().ListBox1->scrollToRow(20, QAbstractItemView::PositionAtTop);
         form.controls().SelectAll1->trigger();
         QCOMPARE(selectedRows(form), range(0, 59));
         QCOMPARE(firstVisibleRow(form), top);
@@ -116,7 +116,7 @@ private slots:
         clickRow(form, 59, Qt::ControlModifier);
         const std::set<int> chosen = {2, 4, 5, 59};
         QCOMPARE(selectedRows(form), chosen);
-        form.controls().ListBox1->scrollToItem(form.controls().ListBox1->item(30), QAbstractItemView::PositionAtTop);
+        form.controls().ListBox1->scrollToRow(30, QAbstractItemView::PositionAtTop);
         const int top = firstVisibleRow(form);
 
         form.controls().SelectTurn2->trigger();

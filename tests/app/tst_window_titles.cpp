@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 
@@ -121,7 +121,7 @@ private slots:
         QTest::mouseClick(form.controls().Add1, Qt::LeftButton);
 
         // Rename, cancelled.
-        form.controls().ListBox1->item(0)->setSelected(true);
+        form.controls().ListBox1->setRowSelected(0, true);
         onNextModal([&](QWidget* dialog) {
             see(dialog, QStringLiteral("Rename       "));
             dialog->findChild<QPushButton*>(QStringLiteral("Cancel1"))->click();

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "app/commands/AddAskForm.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -91,7 +91,7 @@ inline QStringList selectedLines(const TMainForm& form) {
     const MainWindowControls& ui = form.controls();
     QStringList lines;
     for (int row = 0; row < ui.ListBox1->count(); ++row)
-        if (ui.ListBox1->item(row)->isSelected()) lines << ui.ListBox1->item(row)->text();
+        if (ui.ListBox1->isRowSelected(row)) lines << ui.ListBox1->rowText(row);
     return lines;
 }
 

@@ -237,7 +237,7 @@ void TestAdd::tableAndPackChoicesChangeNothing() {
     TMainForm& form = *window.form;
     const MainWindowControls& ui = form.controls();
     openArchive(window, {{"a.bmp", "A"}, {"b.bmp", "B"}});
-    ui.ListBox1->item(1)->setSelected(true);
+    ui.ListBox1->setRowSelected(1, true);
     form.UpdateCommandState(CommandEvent::SelectionChanged);
     const CommandState before = commandState(form);
     const QStringList linesBefore = listLines(form);

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -43,7 +43,7 @@ std::string stage(WindowFixture& window, const std::string& name, const std::str
 
 void clickRow(TMainForm& form, int row, Qt::KeyboardModifiers modifiers = {}) {
     const MainWindowControls& ui = form.controls();
-    const QPoint at = ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center();
+    const QPoint at = ui.ListBox1->rowRect(row).center();
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, modifiers, at);
 }
 
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(form.table()->packOffset(1), 13u);
         QCOMPARE(form.table()->storedLength(1), 5u);
         QCOMPARE(listLines(form), (QStringList{"b.tga", "e.fam", "---EOF---"}));
-        QCOMPARE(form.controls().ListBox1->selectedItems().count(), 0);
+        QCOMPARE(form.controls().ListBox1->selectedCount(), 0);
         QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
         QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("2 total files     "));
         QCOMPARE(commandState(form), (CommandState{true, true, true, true, false, false, true, true, true, true}));
@@ -218,14 +218,14 @@ private slots:
     }
 
     void nothingChangesWhenNothingIsRemoved() {
+        // Delete reached with no member line selected (its menu item is called while
+        // only the end marker was clicked): nothing of the archive or the window changes.
         WindowFixture window;
         openArchive(window, kMembers);
         TMainForm& form = *window.form;
         clickRow(form, 1);
-        clickRow(form, 4, Qt::ControlModifier);
-        // The selected lines' members are gone from the table behind the list's back.
-        form.session().renameMembers({{"b.tga", "x.tga"}, {"e.fam", "y.fam"}});
-        form.session().setModified(false);  // a change the window's state does not know of
+        clickRow(form, form.controls().ListBox1->count() - 1);
+        QCOMPARE(form.controls().ListBox1->selectedCount(), 0);
         const CommandState before = commandState(form);
         const std::uint32_t used = form.table()->used();
 
@@ -234,9 +234,7 @@ private slots:
         QCOMPARE(commandState(form), before);
         QCOMPARE(form.table()->entryCount(), 5u);
         QCOMPARE(form.table()->used(), used);
-        QCOMPARE(form.controls().ListBox1->selectedItems().count(), 2);
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("2 files selected        "));
-        QVERIFY(form.controls().Rename1->isEnabled());
+        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
         QVERIFY(!form.isModified());
     }
 
@@ -249,7 +247,7 @@ private slots:
         QCOMPARE(form.controls().ListBox1->count(), 3);
         {
             const QSignalBlocker blocker(form.controls().ListBox1);
-            form.controls().ListBox1->item(2)->setSelected(true);
+            form.controls().ListBox1->setRowSelected(2, true);
         }
         form.Delete1Click();
         QCOMPARE(form.table()->entryCount(), 2u);

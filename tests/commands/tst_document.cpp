@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"

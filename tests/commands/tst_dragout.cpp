@@ -9,7 +9,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "app/commands/DragOut.h"
 #include "platform/cp932.h"
 #include "platform/fault_injection.h"
@@ -60,11 +60,11 @@ void ctrlClick(TMainForm& form, const std::string& name) {
     const MainWindowControls& ui = form.controls();
     const int row = form.indexOfLine(name);
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton,
-                      Qt::ControlModifier, ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center());
+                      Qt::ControlModifier, ui.ListBox1->rowRect(row).center());
 }
 
 QPoint lineCentre(TMainForm& form, const std::string& name) {
-    return form.controls().ListBox1->visualItemRect(form.controls().ListBox1->item(form.indexOfLine(name))).center();
+    return form.controls().ListBox1->rowRect(form.indexOfLine(name)).center();
 }
 
 std::set<QString> fileNames(const QList<QUrl>& urls) {
@@ -243,13 +243,13 @@ void TestDragOut::theGestureKeepsTheSelectionAndNeverTakesTheEndMarker() {
     QTest::mouseMove(ui.ListBox1->viewport(), from + QPoint(40, 0));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
-    QCOMPARE(ui.ListBox1->selectedItems().size(), 3);
+    QCOMPARE(ui.ListBox1->selectedCount(), 3);
     QVERIFY(dragFolders(form).isEmpty());
     QVERIFY(!form.busy());
 
     // The end marker line starts no drag: moving from it sweeps a selection.
     const int marker = ui.ListBox1->count() - 1;
-    const QPoint end = ui.ListBox1->visualItemRect(ui.ListBox1->item(marker)).center();
+    const QPoint end = ui.ListBox1->rowRect(marker).center();
     QTest::mousePress(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, end);
     QTest::mouseMove(ui.ListBox1->viewport(), end + QPoint(40, 0));
     QTest::mouseRelease(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, end + QPoint(40, 0));

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QListWidget>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "archive/codec.h"
 #include "archive/failure.h"
 #include "archive/table.h"
@@ -61,9 +61,9 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
 void clickLines(TMainForm& form, const std::vector<int>& rows) {
     const MainWindowControls& ui = form.controls();
     for (int row : rows) {
-        ui.ListBox1->scrollToItem(ui.ListBox1->item(row));
+        ui.ListBox1->scrollToRow(row);
         QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center());
+                          ui.ListBox1->rowRect(row).center());
     }
 }
 
@@ -117,7 +117,7 @@ void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
     }
     window.seam.openAnswers.push_back(chosen);
     QTest::mouseClick(ui.Add1, Qt::LeftButton);
-    QCOMPARE(ui.ListBox1->selectedItems().size(), 4);  // the added lines are selected
+    QCOMPARE(ui.ListBox1->selectedCount(), 4);  // the added lines are selected
     QVERIFY(extractEnabled(form));
 
     const std::string staged = window.path("out-staged");
@@ -387,7 +387,7 @@ void TestExtract::windowAndToolSeeTheSameArchive() {
     window.seam.openAnswers.push_back({window.folder() + "/t.tbl"});
     QTest::mouseClick(ui.Open1, Qt::LeftButton);
     QStringList lines;
-    for (int row = 0; row < ui.ListBox1->count(); ++row) lines << ui.ListBox1->item(row)->text();
+    for (int row = 0; row < ui.ListBox1->count(); ++row) lines << ui.ListBox1->rowText(row);
     QCOMPARE(lines, (QStringList{"b.bmp", "Tex.bmp", "音.wav", "---EOF---"}));
     clickAllMembers(form);
     extractTo(window, window.path("by-window"));

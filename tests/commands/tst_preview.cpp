@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "app/PreviewForm.h"
 #include "commands/PreviewSamples.h"
 #include "platform/cp932.h"
@@ -68,9 +68,9 @@ int rowOf(const TMainForm& form, const std::string& name) {
 
 void clickLine(TMainForm& form, int row) {
     const MainWindowControls& ui = form.controls();
-    ui.ListBox1->scrollToItem(ui.ListBox1->item(row));
+    ui.ListBox1->scrollToRow(row);
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center());
+                      ui.ListBox1->rowRect(row).center());
 }
 
 PreviewForm* openPreview(TMainForm& form) {

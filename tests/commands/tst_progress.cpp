@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "app/commands/CommandProgress.h"
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
@@ -242,7 +242,7 @@ void TestProgress::cancelledAddKeepsTheFilesStagedSoFar() {
     }
     QCOMPARE(int(entries(form.settings().FExeFolder + "Temp").size()), staged);
     QCOMPARE(ui.ListBox1->count(), staged + 1);
-    QCOMPARE(ui.ListBox1->selectedItems().size(), staged);
+    QCOMPARE(ui.ListBox1->selectedCount(), staged);
     QVERIFY(form.isModified());
     QVERIFY(ui.Save1->isEnabled());
     QVERIFY(!form.busy());

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "app/commands/RenameForm.h"
 #include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
@@ -57,7 +57,7 @@ void selectNames(TMainForm& form, const std::vector<std::string>& names) {
         for (int r = 0; r + 1 < ui.ListBox1->count(); ++r)
             if (form.lineBytes(r) == name) row = r;
         QVERIFY2(row >= 0, name.c_str());
-        const QPoint at = ui.ListBox1->visualItemRect(ui.ListBox1->item(row)).center();
+        const QPoint at = ui.ListBox1->rowRect(row).center();
         QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, at);
         first = false;
     }
@@ -66,7 +66,7 @@ void selectNames(TMainForm& form, const std::vector<std::string>& names) {
 std::set<std::string> selectedNames(const TMainForm& form) {
     std::set<std::string> names;
     for (int row = 0; row < form.controls().ListBox1->count(); ++row)
-        if (form.controls().ListBox1->item(row)->isSelected()) names.insert(form.lineBytes(row));
+        if (form.controls().ListBox1->isRowSelected(row)) names.insert(form.lineBytes(row));
     return names;
 }
 
@@ -192,8 +192,8 @@ private slots:
         });
         // Cancel renames nothing.
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(form.controls().ListBox1->item(0)->text(), QStringLiteral("a.bmp"));
-        QCOMPARE(form.controls().ListBox1->item(1)->text(), QStringLiteral("b.bmp"));
+        QCOMPARE(form.controls().ListBox1->rowText(0), QStringLiteral("a.bmp"));
+        QCOMPARE(form.controls().ListBox1->rowText(1), QStringLiteral("b.bmp"));
         QVERIFY(!form.isModified());
     }
 
@@ -247,11 +247,11 @@ private slots:
         });
         QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
         QCOMPARE(tableNames(form), (std::vector<std::string>{"---EOF---", "a.bmp", "c.bmp"}));
-        const QListWidget* list = form.controls().ListBox1;
+        const MemberListView* list = form.controls().ListBox1;
         QCOMPARE(list->count(), 4);
-        QCOMPARE(list->item(3)->text(), QStringLiteral("---EOF---"));
+        QCOMPARE(list->rowText(3), QStringLiteral("---EOF---"));
         QCOMPARE(selectedNames(form), std::set<std::string>{"---EOF---"});
-        QVERIFY(!list->item(3)->isSelected());
+        QVERIFY(!list->isRowSelected(3));
     }
 
     void refusedNames_data() {

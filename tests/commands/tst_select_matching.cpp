@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "app/commands/SelectMatchForm.h"
 #include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
@@ -57,7 +57,7 @@ void answerDialog(const QString& patterns, bool ok, QString* shownText = nullptr
 std::set<std::string> selectedNames(const TMainForm& form) {
     std::set<std::string> names;
     for (int row = 0; row < form.controls().ListBox1->count(); ++row)
-        if (form.controls().ListBox1->item(row)->isSelected()) names.insert(form.lineBytes(row));
+        if (form.controls().ListBox1->isRowSelected(row)) names.insert(form.lineBytes(row));
     return names;
 }
 
@@ -110,7 +110,7 @@ void TestSelectMatching::selectsTheMatchingMembers() {
     QCOMPARE(ui.StatusPanel0->text(), QString::number(wanted.size()) + QStringLiteral(" files selected        "));
     QCOMPARE(ui.Rename1->isEnabled(), !wanted.empty());
     QCOMPARE(ui.Delete1->isEnabled(), !wanted.empty());
-    QVERIFY(!ui.ListBox1->item(ui.ListBox1->count() - 1)->isSelected());
+    QVERIFY(!ui.ListBox1->isRowSelected(ui.ListBox1->count() - 1));
 }
 
 void TestSelectMatching::addsToTheSelectionAndKeepsTheEndMarkerOut() {
@@ -121,7 +121,7 @@ void TestSelectMatching::addsToTheSelectionAndKeepsTheEndMarkerOut() {
     // The user's own selection: "readme" by a click.
     const int readme = form.indexOfLine("readme");
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      ui.ListBox1->visualItemRect(ui.ListBox1->item(readme)).center());
+                      ui.ListBox1->rowRect(readme).center());
     const int top = ui.ListBox1->indexAt(QPoint(0, 0)).row();
     answerDialog(QStringLiteral("*.txt"), true);
     ui.SelectMatch1->trigger();  // the popup's twin
@@ -131,7 +131,7 @@ void TestSelectMatching::addsToTheSelectionAndKeepsTheEndMarkerOut() {
     answerDialog(QStringLiteral("*"), true);
     ui.SelectMatch2->trigger();
     QCOMPARE(int(selectedNames(form).size()), int(kNames.size()));
-    QVERIFY(!ui.ListBox1->item(ui.ListBox1->count() - 1)->isSelected());
+    QVERIFY(!ui.ListBox1->isRowSelected(ui.ListBox1->count() - 1));
 }
 
 void TestSelectMatching::cancelChangesNothingAndTheLastPatternsComeBack() {

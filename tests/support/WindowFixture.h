@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "support/ScriptedSeam.h"
 
 namespace testsupport {
@@ -72,9 +72,9 @@ inline std::string stageMember(TMainForm& form, const std::string& name, const s
 
 // The list's lines as shown, the end marker included.
 inline QStringList listLines(const TMainForm& form) {
-    const QListWidget* list = form.controls().ListBox1;
+    const MemberListView* list = form.controls().ListBox1;
     QStringList lines;
-    for (int row = 0; row < list->count(); ++row) lines << list->item(row)->text();
+    for (int row = 0; row < list->count(); ++row) lines << list->rowText(row);
     return lines;
 }
 

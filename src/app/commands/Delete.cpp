@@ -1,12 +1,11 @@
 // The Delete command: the selected members leave the table in memory. Nothing on disk
 // changes but the staged files of members added since the archive was opened.
 
-#include <QListWidget>
-
 #include <string>
 #include <vector>
 
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "app/commands/Selection.h"
 #include "app/WaitCursor.h"
 
@@ -14,10 +13,10 @@ void TMainForm::Delete1Click() {
     TWaitCursor waitCursor;
     if (!FTable) return;
     const std::vector<bool> selected = selectedLineMarks(*ListBox1);
-    // The end marker, the last line, is never looked at. Each line removes the first
-    // record, in table order, that bears its name byte for byte.
+    // Each line removes the first record, in table order, that bears its name byte
+    // for byte.
     std::vector<std::string> lines;
-    for (int row = 0; row < ListBox1->count() - 1; ++row)
+    for (int row = 0; row < members_.memberCount(); ++row)
         if (selected[std::size_t(row)]) lines.push_back(lineBytes(row));
     if (session_.removeMembers(lines) == 0) return;
     RefreshList();

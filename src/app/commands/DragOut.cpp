@@ -2,12 +2,13 @@
 
 #include <QApplication>
 #include <QDrag>
-#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 
 #include "app/MainForm.h"
+#include "app/MemberListModel.h"
+#include "app/MemberListView.h"
 #include "app/WaitCursor.h"
 #include "archive/drag_folder.h"
 #include "archive/member_extract.h"
@@ -36,12 +37,8 @@ QMimeData* MemberDragOut::prepare(std::string& folder) {
     folder.clear();
     notWritten_.clear();
     if (!form_.table()) return nullptr;
-    QListWidget* list = form_.controls().ListBox1;
-    std::vector<std::string> names;
-    for (int row = 0; row + 1 < list->count(); ++row)
-        if (list->item(row)->isSelected()) names.push_back(form_.lineBytes(row));
-    if (names.empty()) return nullptr;
-    const std::vector<int> records = form_.session().recordsFor(names);
+    const std::vector<int> records = form_.selectedRecords();
+    if (records.empty()) return nullptr;
 
     int error = 0;
     folder = archive::createDragFolder(archive::stagingFolderFor(form_.settings().FExeFolder), error);
@@ -125,7 +122,7 @@ bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
-    QListWidget* list = list_;
+    MemberListView* list = list_;
     if (!list) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -135,7 +132,7 @@ bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
             pressPosition_ = mouse->position().toPoint();
             const QModelIndex index = list->indexAt(pressPosition_);
             // The end marker is never dragged.
-            if (index.isValid() && index.row() < list->count() - 1) pressRow_ = index.row();
+            if (index.isValid() && list->members().isMemberRow(index.row())) pressRow_ = index.row();
         }
         return false;
     }
@@ -144,7 +141,7 @@ bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
         if (pressRow_ < 0 || !(mouse->buttons() & Qt::LeftButton)) return false;
         // A press on a line that is not selected (after the list's own handling of
         // it) sweeps a selection instead.
-        if (!list->item(pressRow_)->isSelected() || form_.busy()) {
+        if (!list->isRowSelected(pressRow_) || form_.busy()) {
             pressRow_ = -1;
             return false;
         }

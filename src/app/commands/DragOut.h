@@ -19,7 +19,7 @@
 
 #include "archive/member_extract.h"
 
-class QListWidget;
+class MemberListView;
 class QMimeData;
 class QWidget;
 class TMainForm;
@@ -58,7 +58,7 @@ protected:
 
 private:
     TMainForm& form_;
-    QPointer<QListWidget> list_;
+    QPointer<MemberListView> list_;
     QPointer<QWidget> viewport_;
     QPoint pressPosition_;
     int pressRow_ = -1;

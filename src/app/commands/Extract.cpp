@@ -2,7 +2,6 @@
 // folder the user chooses, from the pack of the archive or from their staged files.
 // Nothing of the archive changes.
 
-#include <QListWidget>
 
 #include <string>
 #include <utility>
@@ -81,11 +80,8 @@ archive::ExtractReport extractRecords(TMainForm& form, const std::vector<int>& r
 
 void TMainForm::Extract1Click() {
     if (!FTable) return;
-    // The end marker, the last line, is never a member.
-    std::vector<std::string> names;
-    for (int row = 0; row + 1 < ListBox1->count(); ++row)
-        if (ListBox1->item(row)->isSelected()) names.push_back(lineBytes(row));
-    if (names.empty()) return;
+    const std::vector<int> records = selectedRecords();
+    if (records.empty()) return;
 
     std::string start = lastExtractFolder();
     if (start.empty())
@@ -98,9 +94,6 @@ void TMainForm::Extract1Click() {
     // A folder typed into the dialog may not exist yet; a failure shows in each file.
     if (!platform::folderExists(folder)) platform::makeFolders(folder);
 
-    // Each line stands for the first record of its name in table order; lines of a
-    // name that the table repeats take its following records.
-    const std::vector<int> records = session_.recordsFor(names);
 
     BusyScope busy(*this);
     const QString title = extractTitle();

@@ -2,7 +2,6 @@
 // and only when it ends with OK are they written into the table.
 
 #include <QItemSelection>
-#include <QListWidget>
 #include <QSignalBlocker>
 
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "app/MainForm.h"
 #include "archive/member_name_set.h"
+#include "app/MemberListView.h"
 #include "app/commands/Selection.h"
 #include "app/commands/RenameForm.h"
 
@@ -21,16 +21,16 @@ namespace {
 // Selects, for each name, the first line equal to it without regard to letter case.
 // The lines' names are indexed once, by the key the list orders them by, so many
 // names cost one pass over the list instead of one pass each.
-void selectFirstLines(const TMainForm& form, QListWidget& list, const std::vector<std::string>& names) {
+void selectFirstLines(const TMainForm& form, MemberListView& list, const std::vector<std::string>& names) {
     std::unordered_map<std::string, int> firstRow;
-    for (int row = list.count() - 1; row >= 0; --row) firstRow[archive::nameKey(form.lineBytes(row))] = row;
-    std::vector<bool> chosen(std::size_t(list.count()), false);
+    for (int row = list.members().memberCount() - 1; row >= 0; --row) firstRow[archive::nameKey(form.lineBytes(row))] = row;
+    std::vector<bool> chosen(std::size_t(list.members().memberCount()), false);
     for (const std::string& name : names) {
         const auto found = firstRow.find(archive::nameKey(name));
         if (found != firstRow.end()) chosen[std::size_t(found->second)] = true;
     }
     QItemSelection selection;
-    for (int row = 0; row < list.count(); ++row) {
+    for (int row = 0; row < list.members().memberCount(); ++row) {
         if (!chosen[std::size_t(row)]) continue;
         const QModelIndex index = list.model()->index(row, 0);
         selection.select(index, index);
@@ -48,7 +48,7 @@ void TMainForm::Rename1Click() {
     // marker is neither.
     RenameRequest request;
     const std::vector<bool> selected = selectedLineMarks(*ListBox1);
-    for (int row = 0; row < ListBox1->count() - 1; ++row)
+    for (int row = 0; row < members_.memberCount(); ++row)
         (selected[std::size_t(row)] ? request.oldNames : request.takenNames).push_back(lineBytes(row));
     if (request.oldNames.empty()) return;
     request.place = QPoint(settings_.FRenameLeft, settings_.FRenameTop);

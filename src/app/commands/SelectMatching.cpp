@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,6 +12,7 @@
 
 #include "app/DialogSeam.h"
 #include "app/MainForm.h"
+#include "app/MemberListView.h"
 #include "archive/member_name_set.h"
 #include "platform/name_fold.h"
 #include "app/commands/Selection.h"
@@ -90,10 +90,9 @@ void TMainForm::SelectMatch1Click() {
     const QStringList patterns = parseNamePatterns(typed);
     if (patterns.isEmpty()) return;
 
-    // Lines already selected stay so; the end marker keeps its state.
+    // Lines already selected stay so.
     std::vector<bool> marks = selectedLineMarks(*ListBox1);
-    const int lastMember = ListBox1->count() - 2;
-    for (int row = 0; row <= lastMember; ++row) {
+    for (int row = 0; row < members_.memberCount(); ++row) {
         if (marks[std::size_t(row)]) continue;
         const QString name = QString::fromStdString(archive::nameKey(lineBytes(row)));
         for (const QString& pattern : patterns) {

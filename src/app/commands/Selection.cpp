@@ -1,19 +1,21 @@
-// The selection commands of the member list: Select all, Invert, keeping the end
-// marker out of every selection, and the list's popup menu.
+// The selection commands of the member list: Select all, Invert, and the list's
+// popup menu.
 
 #include "app/commands/Selection.h"
 
 #include <QItemSelection>
-#include <QListWidget>
 #include <QMenu>
 #include <QSignalBlocker>
 
 #include <algorithm>
 
 #include "app/MainForm.h"
+#include "app/MemberListModel.h"
+#include "app/MemberListView.h"
 
-std::vector<bool> selectedLineMarks(const QListWidget& list) {
-    std::vector<bool> marks(std::size_t(std::max(list.count(), 0)), false);
+std::vector<bool> selectedLineMarks(const MemberListView& list) {
+    // A range the user swept over the end marker holds it too; only members count.
+    std::vector<bool> marks(std::size_t(list.members().memberCount()), false);
     for (const QItemSelectionRange& range : list.selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
             if (row >= 0 && std::size_t(row) < marks.size()) marks[std::size_t(row)] = true;
@@ -23,16 +25,11 @@ std::vector<bool> selectedLineMarks(const QListWidget& list) {
 namespace {
 
 // The first visible line, kept across a change of many lines' selection.
-int firstVisibleRow(const QListWidget& list) {
-    const QModelIndex top = list.indexAt(QPoint(0, 0));
-    return top.isValid() ? top.row() : -1;
+void restoreFirstVisibleRow(MemberListView& list, int row) {
+    if (row >= 0 && row < list.count()) list.scrollToRow(row, QAbstractItemView::PositionAtTop);
 }
 
-void restoreFirstVisibleRow(QListWidget& list, int row) {
-    if (row >= 0 && row < list.count()) list.scrollToItem(list.item(row), QAbstractItemView::PositionAtTop);
-}
-
-QModelIndex lineIndex(const QListWidget& list, int row) { return list.model()->index(row, 0); }
+QModelIndex lineIndex(const MemberListView& list, int row) { return list.model()->index(row, 0); }
 
 // Replaces the list's selection by `selection`, as the program's own change: the
 // list's click handler does not see it. Replacing it whole (rather than adding and
@@ -42,7 +39,7 @@ QModelIndex lineIndex(const QListWidget& list, int row) { return list.model()->i
 // Emptying the selection first and then selecting matters for speed: the selection
 // model compares the old and the new selection range by range (quadratic in the
 // number of ranges) unless one side is empty.
-void replaceSelection(QListWidget& list, const QItemSelection& selection) {
+void replaceSelection(MemberListView& list, const QItemSelection& selection) {
     const QSignalBlocker blocker(&list);
     list.selectionModel()->clearSelection();
     list.selectionModel()->select(selection, QItemSelectionModel::Select);
@@ -51,31 +48,22 @@ void replaceSelection(QListWidget& list, const QItemSelection& selection) {
 }  // namespace
 
 void TMainForm::SelectAll1Click() {
-    std::vector<bool> marks = selectedLineMarks(*ListBox1);
-    // Every member line; the end marker keeps its state, it is never selected.
-    if (!marks.empty()) std::fill(marks.begin(), marks.end() - 1, true);
-    replaceLineSelection(*ListBox1, marks);
+    // Every member line (the end marker cannot be selected).
+    replaceLineSelection(*ListBox1, std::vector<bool>(std::size_t(members_.memberCount()), true));
     UpdateCommandState(CommandEvent::AllSelected);
     showSelectionCount();
 }
 
 void TMainForm::SelectTurn1Click() {
     std::vector<bool> marks = selectedLineMarks(*ListBox1);
-    // The lines before the end marker flip; the marker keeps its state.
-    for (std::size_t row = 0; row + 1 < marks.size(); ++row) marks[row] = !marks[row];
+    marks.resize(std::size_t(members_.memberCount()));
+    marks.flip();
     replaceLineSelection(*ListBox1, marks);
     UpdateCommandState(CommandEvent::SelectionChanged);
     showSelectionCount();
 }
 
 void TMainForm::ListBox1Click() {
-    const int marker = ListBox1->count() - 1;
-    if (marker >= 0 && ListBox1->item(marker)->isSelected()) {
-        QItemSelection kept = ListBox1->selectionModel()->selection();
-        kept.merge(QItemSelection(lineIndex(*ListBox1, marker), lineIndex(*ListBox1, marker)),
-                   QItemSelectionModel::Deselect);
-        replaceSelection(*ListBox1, kept);
-    }
     UpdateCommandState(CommandEvent::SelectionChanged);
     showSelectionCount();
 }
@@ -86,8 +74,8 @@ void TMainForm::ListBox1MouseUp(Qt::MouseButton button, const QPoint& position) 
     PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(position));
 }
 
-void replaceLineSelection(QListWidget& list, const std::vector<bool>& marks) {
-    const int top = firstVisibleRow(list);
+void replaceLineSelection(MemberListView& list, const std::vector<bool>& marks) {
+    const int top = list.firstVisibleRow();
     list.setUpdatesEnabled(false);
     // Runs of marked lines become one range each.
     QItemSelection selection;

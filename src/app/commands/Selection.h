@@ -3,14 +3,16 @@
 
 #include <vector>
 
-class QListWidget;
+class MemberListView;
 
-// One mark per line of the list: true where the line is selected. Reads the
+// One mark per member line of the list (the end marker has none): true where the
+// line is selected. Reads the
 // selection's ranges once instead of asking line by line, which costs a walk over
 // all ranges per line.
-std::vector<bool> selectedLineMarks(const QListWidget& list);
+std::vector<bool> selectedLineMarks(const MemberListView& list);
 
-// Replaces the list's selection by the lines marked true (one mark per line), as the
+// Replaces the list's selection by the lines marked true (one mark per line, from the
+// first), as the
 // program's own change: the list's click handler does not see it. The first visible
 // line stays and the list repaints once.
-void replaceLineSelection(QListWidget& list, const std::vector<bool>& marks);
+void replaceLineSelection(MemberListView& list, const std::vector<bool>& marks);

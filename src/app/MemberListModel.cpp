@@ -1,0 +1,139 @@
+#include "app/MemberListModel.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+#include "archive/archive_session.h"
+#include "archive/member_name_set.h"
+#include "platform/cp932.h"
+#include "platform/name_fold.h"
+
+const char* const kEndMarker = "---EOF---";
+
+MemberListModel::MemberListModel(archive::ArchiveSession& session, QObject* parent)
+    : QAbstractListModel(parent), session_(session) {}
+
+namespace {
+
+bool isAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The list's order of the table's records: decoded names without regard to letter
+// case, ties in byte order. A name of ASCII bytes decodes to itself and folds to its
+// lower case, so it is compared in place; only the other names keep a folded copy
+// while the order is worked out (100,000 copies would cost more than the list).
+class ListOrder {
+public:
+    explicit ListOrder(const archive::TableImage& table) : table_(table), foldedOf_(std::size_t(table.entryCount()), -1) {
+        for (int i = 0; i < int(table.entryCount()); ++i) {
+            const std::string_view name = table.nameView(i);
+            if (isAscii(name)) continue;
+            foldedOf_[std::size_t(i)] = int(folded_.size());
+            folded_.push_back(platform::foldCase(platform::cp932ToUtf8(std::string(name))));
+        }
+    }
+
+    bool operator()(int a, int b) const {
+        const int c = compareFolded(a, b);
+        return c != 0 ? c < 0 : table_.nameView(a) < table_.nameView(b);
+    }
+
+private:
+    std::string_view keyOf(int record, std::string& lowered) const {
+        const int folded = foldedOf_[std::size_t(record)];
+        if (folded >= 0) return folded_[std::size_t(folded)];
+        const std::string_view name = table_.nameView(record);
+        lowered.assign(name.begin(), name.end());
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(), lowerAscii);
+        return lowered;
+    }
+
+    int compareFolded(int a, int b) const {
+        if (foldedOf_[std::size_t(a)] < 0 && foldedOf_[std::size_t(b)] < 0) {
+            const std::string_view x = table_.nameView(a);
+            const std::string_view y = table_.nameView(b);
+            const std::size_t common = std::min(x.size(), y.size());
+            for (std::size_t i = 0; i < common; ++i) {
+                const char p = lowerAscii(x[i]);
+                const char q = lowerAscii(y[i]);
+                if (p != q) return p < q ? -1 : 1;
+            }
+            return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
+        }
+        std::string loweredA;
+        std::string loweredB;
+        return keyOf(a, loweredA).compare(keyOf(b, loweredB));
+    }
+
+    const archive::TableImage& table_;
+    std::vector<int> foldedOf_;  // index into folded_, -1 for an ASCII name
+    std::vector<std::string> folded_;
+};
+
+}  // namespace
+
+void MemberListModel::reload() {
+    beginResetModel();
+    order_.clear();
+    markerShown_ = true;
+    if (session_.isOpen()) {
+        const archive::TableImage& table = session_.table();
+        order_.resize(std::size_t(table.entryCount()));
+        std::iota(order_.begin(), order_.end(), 0);
+        const ListOrder listOrder(table);
+        // By reference: the sort copies its comparison at every level.
+        std::sort(order_.begin(), order_.end(), std::cref(listOrder));
+        order_.shrink_to_fit();
+    }
+    endResetModel();
+}
+
+void MemberListModel::clear() {
+    beginResetModel();
+    order_.clear();
+    order_.shrink_to_fit();
+    markerShown_ = false;
+    endResetModel();
+}
+
+int MemberListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !markerShown_) return 0;
+    return memberCount() + 1;
+}
+
+std::string MemberListModel::nameAt(int row) const {
+    if (isMemberRow(row) && session_.isOpen()) return session_.table().name(recordAt(row));
+    return kEndMarker;
+}
+
+QVariant MemberListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(platform::cp932ToUtf8(nameAt(index.row())));
+    case NameBytesRole: {
+        const std::string bytes = nameAt(index.row());
+        return QByteArray(bytes.data(), int(bytes.size()));
+    }
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags MemberListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    // The marker is shown like a line but never selected, so no command sees it.
+    if (!isMemberRow(index.row())) return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+int MemberListModel::rowOfName(const std::string& name) const {
+    const std::string key = archive::nameKey(name);
+    for (int row = 0; row < rowCount(); ++row)
+        if (archive::nameKey(nameAt(row)) == key) return row;
+    return -1;
+}
