@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -42,14 +41,14 @@ int countOf(const TableImage& table) { return int(table.entryCount()); }
 // group before anything is written into it. On failure the result is closed, with
 // the reason in openError().
 platform::LockedFile createTemporary(const std::string& path, const platform::FileAccess& replaced = {}) {
-    std::error_code ignored;
     platform::LockedFile leftover;  // held while it is removed
-    if (std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::regular) {
+    if (platform::isPlainFile(path)) {
         leftover = platform::LockedFile::openForReading(path);
         if (!leftover.isOpen() && (leftover.openError() == EWOULDBLOCK || leftover.openError() == EAGAIN))
             return leftover;
     }
-    platform::removeFile(path);
+    if (leftover.isOpen()) platform::removeHeld(leftover);
+    else platform::removeFile(path);
     leftover.close();
     platform::LockedFile file = platform::LockedFile::createExclusive(path, replaced.exists ? replaced.mode : 0666);
     if (file && replaced.exists) platform::adoptAccess(file, replaced);
@@ -338,7 +337,9 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
         // rename() replaces the old pack in one step; it is never deleted first. Until
         // the rename is on disk, the new pack still lies in NAME.$p$, which tells the
         // recovery that nothing was renamed.
-        if (!platform::renameFile(files.tempPack, targetPack)) {
+        // The old pack is let go (Windows renames over no open file) and must still be
+        // the file locked at the start; the new pack keeps its lock under its new name.
+        if (!platform::replaceHeldFile(files.pack, targetPack, targetPackLock)) {
             const int error = errno;
             return undo(fileFailure(ErrorCode::PackReplace, targetPack, error));
         }
@@ -357,7 +358,7 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
         }
     }
 
-    if (!platform::renameFile(files.tempTable, target)) {
+    if (!platform::replaceHeldFile(files.table, target, targetTableLock)) {
         const int error = errno;
         // Nothing was replaced: the pair on disk is the old one, still consistent.
         if (!rebuild) return undo(fileFailure(ErrorCode::TableReplace, target, error));

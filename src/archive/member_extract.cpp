@@ -42,7 +42,7 @@ platform::LockedFile createPartFile(const std::string& destination, std::string&
 // The two paths name one file: the same path (spelled alike once "." and ".." are
 // resolved), or the same file through another name or a link.
 bool sameEntry(const std::string& a, const std::string& b) {
-    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
+    return std::filesystem::u8path(a).lexically_normal() == std::filesystem::u8path(b).lexically_normal() ||
            platform::sameFile(a, b);
 }
 
