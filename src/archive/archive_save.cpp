@@ -321,6 +321,30 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
         return undo(*failure);
 
     // ---- Commit ---------------------------------------------------------------------
+    // The same steps on every system. Windows renames over no file that a program has
+    // open, so there each rename first lets go of the file it replaces (its lock is
+    // the open), then checks that the name still holds that very file (volume and
+    // file index, size, write and change times), and renames the new file through its
+    // own open handle, which keeps the new file locked under its new name. What a
+    // crash leaves after each step, and what the next opening (recoverStoppedSave)
+    // does with it:
+    //  - before the journal's commit line is synced: the old pair untouched, beside
+    //    NAME.$j$ without a commit line and perhaps NAME.$p$ / NAME.$t$: removed.
+    //  - commit line synced, pack not yet renamed (NAME.$p$ still there): nothing was
+    //    renamed; the old pair is whole and the leftovers are removed.
+    //  - the old pack let go (Windows) but not yet replaced: as the step before; the
+    //    old pack was only closed.
+    //  - pack renamed (NAME.$p$ gone), table not yet: the new pack beside the old
+    //    table, with NAME.$t$ and the commit line naming both. NAME.$t$ is put in place
+    //    only when it is the table the line names and the pack is the pack it names
+    //    (size and digest); anything else is left as it is and reported.
+    //  - the old table let go (Windows) but not yet replaced: as the step before.
+    //  - table renamed, journal not yet removed: the new pair; the journal is removed.
+    // On Windows another program may open or replace a file in the moment between
+    // its release and the rename over it: the rename then fails (access denied, or
+    // kReplacedMeanwhile from the identity check) and the save stops as after any
+    // failed rename: before the pack's rename with nothing changed, after it with
+    // NAME.$t$ waiting beside the journal that proves it.
     // The source may have been written to while it was copied, and the targets may have
     // changed while the files were written: both are checked once more, last thing
     // before the journal's commit line.
