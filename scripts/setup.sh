@@ -2,8 +2,11 @@
 # Installs the Debian packages MoraPack needs. Idempotent: does nothing when everything
 # is already installed.
 #
-#   setup.sh        everything: to build and run, test, benchmark, fuzz and package
-#   setup.sh run    only what building and running the two programs needs
+#   setup.sh          everything: to build and run, test, benchmark, fuzz and package,
+#                     and to build morapack-tool for Windows and test it under Wine
+#   setup.sh run      only what building and running the two programs needs
+#   setup.sh windows  only what building morapack-tool for Windows and running it
+#                     under Wine needs
 set -euo pipefail
 
 run_packages=(
@@ -19,8 +22,16 @@ other_packages=(
   lintian desktop-file-utils appstream dpkg-dev
 )
 
-packages=("${run_packages[@]}")
-[ "${1:-}" = run ] || packages+=("${other_packages[@]}")
+# Debian's mingw-w64 (the POSIX thread model) and Wine's 64-bit loader.
+windows_packages=(
+  cmake make g++-mingw-w64-x86-64-posix wine64 scdoc groff-base
+)
+
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  *) packages=("${run_packages[@]}" "${other_packages[@]}" "${windows_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

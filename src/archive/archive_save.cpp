@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -42,14 +41,14 @@ int countOf(const TableImage& table) { return int(table.entryCount()); }
 // group before anything is written into it. On failure the result is closed, with
 // the reason in openError().
 platform::LockedFile createTemporary(const std::string& path, const platform::FileAccess& replaced = {}) {
-    std::error_code ignored;
     platform::LockedFile leftover;  // held while it is removed
-    if (std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::regular) {
+    if (platform::isPlainFile(path)) {
         leftover = platform::LockedFile::openForReading(path);
         if (!leftover.isOpen() && (leftover.openError() == EWOULDBLOCK || leftover.openError() == EAGAIN))
             return leftover;
     }
-    platform::removeFile(path);
+    if (leftover.isOpen()) platform::removeHeld(leftover);
+    else platform::removeFile(path);
     leftover.close();
     platform::LockedFile file = platform::LockedFile::createExclusive(path, replaced.exists ? replaced.mode : 0666);
     if (file && replaced.exists) platform::adoptAccess(file, replaced);
@@ -322,6 +321,30 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
         return undo(*failure);
 
     // ---- Commit ---------------------------------------------------------------------
+    // The same steps on every system. Windows renames over no file that a program has
+    // open, so there each rename first lets go of the file it replaces (its lock is
+    // the open), then checks that the name still holds that very file (volume and
+    // file index, size, write and change times), and renames the new file through its
+    // own open handle, which keeps the new file locked under its new name. What a
+    // crash leaves after each step, and what the next opening (recoverStoppedSave)
+    // does with it:
+    //  - before the journal's commit line is synced: the old pair untouched, beside
+    //    NAME.$j$ without a commit line and perhaps NAME.$p$ / NAME.$t$: removed.
+    //  - commit line synced, pack not yet renamed (NAME.$p$ still there): nothing was
+    //    renamed; the old pair is whole and the leftovers are removed.
+    //  - the old pack let go (Windows) but not yet replaced: as the step before; the
+    //    old pack was only closed.
+    //  - pack renamed (NAME.$p$ gone), table not yet: the new pack beside the old
+    //    table, with NAME.$t$ and the commit line naming both. NAME.$t$ is put in place
+    //    only when it is the table the line names and the pack is the pack it names
+    //    (size and digest); anything else is left as it is and reported.
+    //  - the old table let go (Windows) but not yet replaced: as the step before.
+    //  - table renamed, journal not yet removed: the new pair; the journal is removed.
+    // On Windows another program may open or replace a file in the moment between
+    // its release and the rename over it: the rename then fails (access denied, or
+    // kReplacedMeanwhile from the identity check) and the save stops as after any
+    // failed rename: before the pack's rename with nothing changed, after it with
+    // NAME.$t$ waiting beside the journal that proves it.
     // The source may have been written to while it was copied, and the targets may have
     // changed while the files were written: both are checked once more, last thing
     // before the journal's commit line.
@@ -338,7 +361,9 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
         // rename() replaces the old pack in one step; it is never deleted first. Until
         // the rename is on disk, the new pack still lies in NAME.$p$, which tells the
         // recovery that nothing was renamed.
-        if (!platform::renameFile(files.tempPack, targetPack)) {
+        // The old pack is let go (Windows renames over no open file) and must still be
+        // the file locked at the start; the new pack keeps its lock under its new name.
+        if (!platform::replaceHeldFile(files.pack, targetPack, targetPackLock)) {
             const int error = errno;
             return undo(fileFailure(ErrorCode::PackReplace, targetPack, error));
         }
@@ -357,7 +382,7 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
         }
     }
 
-    if (!platform::renameFile(files.tempTable, target)) {
+    if (!platform::replaceHeldFile(files.table, target, targetTableLock)) {
         const int error = errno;
         // Nothing was replaced: the pair on disk is the old one, still consistent.
         if (!rebuild) return undo(fileFailure(ErrorCode::TableReplace, target, error));

@@ -471,8 +471,8 @@ MaybeFailure ArchiveSession::checkListTarget(const std::string& path) const {
     // the pair its unsaved members are read from (a link or another spelling of one of
     // them is the same file).
     const auto sameEntry = [&path](const std::string& other) {
-        return !other.empty() && (std::filesystem::path(path).lexically_normal() ==
-                                      std::filesystem::path(other).lexically_normal() ||
+        return !other.empty() && (std::filesystem::u8path(path).lexically_normal() ==
+                                      std::filesystem::u8path(other).lexically_normal() ||
                                   platform::sameFile(path, other));
     };
     for (const std::string* table : {&tablePath_, &sourcePath_}) {

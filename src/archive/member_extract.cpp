@@ -42,8 +42,34 @@ platform::LockedFile createPartFile(const std::string& destination, std::string&
 // The two paths name one file: the same path (spelled alike once "." and ".." are
 // resolved), or the same file through another name or a link.
 bool sameEntry(const std::string& a, const std::string& b) {
-    return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal() ||
+    return std::filesystem::u8path(a).lexically_normal() == std::filesystem::u8path(b).lexically_normal() ||
            platform::sameFile(a, b);
+}
+
+}  // namespace
+
+namespace {
+
+// Characters no Windows file name may hold (besides "/", "\\" and the control
+// characters): ":" would name a stream of the file before it on NTFS, "?" and "*" are
+// wildcards, the rest have meanings in a path or to the shell.
+bool forbiddenOnWindows(unsigned char c) {
+    return c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*';
+}
+
+// The names Windows gives its devices in every folder, whatever extension follows:
+// "aux.bmp" opens the device AUX, never a file. Matched without regard to ASCII letter
+// case, on the part before the first ".", with the blanks Windows drops after it.
+bool namesWindowsDevice(const std::string& name) {
+    std::string stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    stem = platform::asciiLower(stem);
+    if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul" || stem == "conin$" || stem == "conout$")
+        return true;
+    if (stem.size() < 4 || (stem.compare(0, 3, "com") != 0 && stem.compare(0, 3, "lpt") != 0)) return false;
+    // COM1-COM9 and LPT1-LPT9. (Windows also counts the superscript digits one to
+    // three there; CP932 has no such characters, so no member name holds them.)
+    return stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9';
 }
 
 }  // namespace
@@ -51,10 +77,10 @@ bool sameEntry(const std::string& a, const std::string& b) {
 std::string extractedFileName(const std::string& memberName) {
     const std::string decoded = platform::cp932ToUtf8(memberName);
     std::string name;
-    name.reserve(decoded.size());
+    name.reserve(decoded.size() + 1);
     for (std::size_t i = 0; i < decoded.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(decoded[i]);
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) {
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F || forbiddenOnWindows(c)) {
             name += '_';
         } else if (isC1Control(decoded, i)) {
             name += '_';
@@ -64,6 +90,10 @@ std::string extractedFileName(const std::string& memberName) {
         }
     }
     if (name.empty() || name == "." || name == "..") return "_";
+    // Windows drops dots and blanks at the end of a name ("a." would be written as
+    // "a"): the last one becomes "_", and the name then ends in a character it keeps.
+    if (name.back() == '.' || name.back() == ' ') name.back() = '_';
+    if (namesWindowsDevice(name)) name.insert(0, 1, '_');
     return name;
 }
 

@@ -21,7 +21,11 @@ namespace archive {
 // The file name (UTF-8) for a member name (CP932 bytes): the decoded name, with every
 // "/", "\" and control character replaced by "_", so it names one entry of the folder
 // and never a path. "." and ".." (and an empty name) become "_". Bytes that are not
-// CP932 keep their "\xNN" escape, its "\" replaced too.
+// CP932 keep their "\xNN" escape, its "\" replaced too. The name is one that Windows
+// can hold as well, so that an archive extracts to the same file names on every
+// system: the characters <>:"|?* become "_", a dot or blank at the end becomes "_",
+// and a device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension)
+// gets a "_" in front.
 std::string extractedFileName(const std::string& memberName);
 
 // Reads the members of one archive for extraction. The pack of the table file is

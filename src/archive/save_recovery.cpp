@@ -1,7 +1,6 @@
 #include "archive/save_recovery.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <optional>
 
 #include "archive/pair_files.h"
@@ -16,9 +15,13 @@ namespace {
 constexpr std::size_t kJournalLimit = 4096;
 
 // A regular file at the path itself, not a link to one.
-bool isRegularFile(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::symlink_status(path, ignored).type() == std::filesystem::file_type::regular;
+bool isRegularFile(const std::string& path) { return platform::isPlainFile(path); }
+
+// Removes a file the recovery found: through its open (and locked) file when it holds
+// it, so that no other copy takes it in between.
+void removeFound(platform::LockedFile& file, const std::string& path) {
+    if (file.isOpen()) platform::removeHeld(file);
+    else platform::removeFile(path);
 }
 
 bool heldElsewhere(const platform::LockedFile& file) {
@@ -97,11 +100,11 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
     // committed journal and the new table beside the old pack.
     const auto discard = [&] {
         if (haveTable) {
-            platform::removeFile(tempTable);
+            removeFound(newTable, tempTable);
             platform::syncParentFolder(tablePath);
         }
-        if (havePack) platform::removeFile(tempPack);
-        if (haveJournal) platform::removeFile(journalPath);
+        if (havePack) removeFound(newPack, tempPack);
+        if (haveJournal) removeFound(journal, journalPath);
         platform::syncParentFolder(tablePath);
         return result(Recovery::Discarded);
     };
@@ -122,7 +125,7 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
 
     if (!haveTable) {
         // Both renames are done; only the journal was left.
-        platform::removeFile(journalPath);
+        removeFound(journal, journalPath);
         return result(Recovery::Nothing);
     }
 
@@ -135,12 +138,13 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
     }
 
     // Not over a table that another copy is reading at this moment.
-    const platform::LockedFile oldTable = platform::LockedFile::openForReading(tablePath);
+    platform::LockedFile oldTable = platform::LockedFile::openForReading(tablePath);
     if (heldElsewhere(oldTable)) return result(Recovery::Busy);
-    if (!platform::renameFile(tempTable, tablePath)) return result(Recovery::Pending, tablePath, errno);
+    if (!newTable.isOpen()) return result(Recovery::Pending, tempTable, newTable.openError());
+    if (!platform::replaceHeldFile(newTable, tablePath, oldTable)) return result(Recovery::Pending, tablePath, errno);
     // The journal goes only once the rename is on disk: the other way round, a power
     // loss could leave the new table waiting without the journal that proves it.
-    if (platform::syncParentFolder(tablePath)) platform::removeFile(journalPath);
+    if (platform::syncParentFolder(tablePath)) removeFound(journal, journalPath);
     return result(Recovery::Completed);
 }
 

@@ -1,4 +1,6 @@
 // Test seam: see fault_injection.h. Nothing here runs unless MORAPACK_FAULT is set.
+// The rules, the counts and the recorder are the same on every system; what ends,
+// holds or names a file of this process is the system's (fault_system.h).
 
 #include "platform/fault_injection.h"
 
@@ -12,11 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
+#include "platform/fault_system.h"
 
 namespace platform::faults {
 namespace {
@@ -56,21 +54,6 @@ bool kindNamed(const std::string& name, Kind& kind) {
         }
     }
     return false;
-}
-
-int errorNamed(const std::string& name) {
-    static const struct {
-        const char* name;
-        int value;
-    } known[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES},
-                 {"EPERM", EPERM},   {"EROFS", EROFS},   {"EINTR", EINTR},   {"ENOENT", ENOENT},
-                 {"EXDEV", EXDEV},   {"EBADF", EBADF},   {"EINVAL", EINVAL}, {"ENOMEM", ENOMEM},
-                 {"EAGAIN", EAGAIN}, {"EFBIG", EFBIG},   {"EMFILE", EMFILE}, {"EBUSY", EBUSY}};
-    for (const auto& entry : known)
-        if (name == entry.name) return entry.value;
-    char* end = nullptr;
-    const long value = std::strtol(name.c_str(), &end, 10);
-    return (!name.empty() && *end == '\0' && value > 0 && value < 4096) ? int(value) : 0;
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -122,7 +105,7 @@ Plan parse(const char* rules) {
             rule.action = Action::Kill;
         } else if (fields[0] == "fail" && fields.size() == 4) {
             rule.action = Action::Fail;
-            rule.error = errorNamed(fields[3]);
+            rule.error = system::errorNamed(fields[3]);
             if (rule.error == 0) malformed(rules, "unknown errno");
         } else if (fields[0] == "short" && fields.size() == 3) {
             if (rule.kind != Kind::Read && rule.kind != Kind::Write && rule.kind != Kind::Copy)
@@ -157,15 +140,6 @@ void registerCountAtExit() {
     (void)registered;
 }
 
-void holdUntilRemoved(const std::string& path) {
-    // Plain system calls: the seam must not count or fault its own files.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) ::close(fd);
-    const timespec tick{0, 10 * 1000 * 1000};
-    struct stat info;
-    for (int waited = 0; waited < 12000 && ::stat(path.c_str(), &info) == 0; ++waited) ::nanosleep(&tick, nullptr);
-}
-
 // The change recorder. The flag is all a call of the file layer looks at while no
 // recorder is set; the function and its lock are only reached while one is.
 std::atomic<bool> recorderSet{false};
@@ -180,24 +154,13 @@ Recorder& recorder() {
     return r;
 }
 
-void hand(const Change& change) {
+}  // namespace
+
+void handToRecorder(const Change& change) {
     Recorder& r = recorder();
     const std::lock_guard<std::mutex> hold(r.lock);
     if (r.call) r.call(change);
 }
-
-Change changeOf(Change::Type type, const char* path = nullptr, const char* newPath = nullptr) {
-    Change change;
-    change.type = type;
-    if (path) change.path = path;
-    if (newPath) change.newPath = newPath;
-    return change;
-}
-
-// Plain fstat: the recorder must not count, fault or record its own look.
-bool statOf(int fd, struct stat& info) { return ::fstat(fd, &info) == 0; }
-
-}  // namespace
 
 void recordChanges(std::function<void(const Change&)> call) {
     Recorder& r = recorder();
@@ -207,67 +170,6 @@ void recordChanges(std::function<void(const Change&)> call) {
 }
 
 bool recording() { return recorderSet.load(std::memory_order_relaxed); }
-
-void recordOpen(int fd, const char* path, int flags, bool existedBefore) {
-    // O_EXCL succeeds only by making a new entry; plain O_CREAT may have opened one
-    // that was there.
-    if (!(flags & O_CREAT) || (!(flags & O_EXCL) && existedBefore)) return;
-    struct stat info;
-    if (!statOf(fd, info)) return;
-    Change change = changeOf(Change::Type::Create, path);
-    change.file = info.st_ino;
-    change.device = info.st_dev;
-    hand(change);
-}
-
-void recordWrite(int fd, std::uint64_t offset, const void* bytes, std::size_t count) {
-    struct stat info;
-    if (count == 0 || !statOf(fd, info)) return;
-    Change change = changeOf(Change::Type::Write);
-    change.file = info.st_ino;
-    change.device = info.st_dev;
-    change.offset = offset;
-    change.bytes.assign(static_cast<const char*>(bytes), count);
-    hand(change);
-}
-
-void recordTruncate(int fd, std::uint64_t length) {
-    struct stat info;
-    if (!statOf(fd, info)) return;
-    Change change = changeOf(Change::Type::Truncate);
-    change.file = info.st_ino;
-    change.device = info.st_dev;
-    change.offset = length;
-    hand(change);
-}
-
-void recordSync(int fd) {
-    struct stat info;
-    if (!statOf(fd, info)) return;
-    Change change = changeOf(Change::Type::Sync);
-    change.file = info.st_ino;
-    change.device = info.st_dev;
-    change.folder = S_ISDIR(info.st_mode);
-    if (change.folder) {
-        // The folder's path as the kernel knows it, whatever form the program opened it by.
-        char link[64];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        char target[4096];
-        const ssize_t n = ::readlink(link, target, sizeof target - 1);
-        if (n > 0) change.path.assign(target, std::size_t(n));
-    }
-    hand(change);
-}
-
-void recordRename(const char* from, const char* to) {
-    Change change = changeOf(Change::Type::Rename, from, to);
-    hand(change);
-}
-
-void recordUnlink(const char* path) {
-    Change change = changeOf(Change::Type::Unlink, path);
-    hand(change);
-}
 
 void configure(const char* rules) {
     plan() = rules ? parse(rules) : Plan();
@@ -295,24 +197,15 @@ void after(Kind kind, int fd, const char* path, const char* secondPath) {
     const unsigned long number = p.done[int(kind)];
     if (p.trace) {
         std::string shown = path ? path : "";
-        if (!path && fd >= 0) {
-            char link[64];
-            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-            char target[4096];
-            const ssize_t n = ::readlink(link, target, sizeof target - 1);
-            if (n > 0) shown.assign(target, std::size_t(n));
-        }
+        if (!path && fd >= 0) shown = system::pathOfOpenFile(fd);
         if (secondPath) shown += std::string(" -> ") + secondPath;
         std::fprintf(stderr, "MORAPACK_FAULT %s %lu %s\n", kKindNames[int(kind)], number, shown.c_str());
         std::fflush(stderr);
     }
     for (const Rule& rule : p.rules) {
         if (rule.kind != kind || rule.number != number) continue;
-        if (rule.action == Action::Kill) {
-            ::kill(::getpid(), SIGKILL);
-            for (;;) ::pause();
-        }
-        if (rule.action == Action::Pause) holdUntilRemoved(rule.path);
+        if (rule.action == Action::Kill) system::killNow();
+        if (rule.action == Action::Pause) system::holdUntilRemoved(rule.path);
     }
     errno = savedErrno;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/locked_file.h"
+
 namespace platform {
 
 struct FileIdentity {
@@ -30,5 +32,7 @@ struct FileIdentity {
 // The identity of the file at `path` (links followed); `exists` false when there is
 // none.
 FileIdentity identityOf(const std::string& path);
+// The identity of an open file; `exists` false when it is not open.
+FileIdentity identityOf(const LockedFile& file);
 
 }  // namespace platform

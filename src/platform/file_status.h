@@ -18,8 +18,16 @@ constexpr int kNotRegularFile = 0x10001;
 // /tmp or a shared folder): only its owner may replace or remove it.
 constexpr int kStickyOtherOwner = 0x10002;
 
+// The file a save was about to replace is no longer the one it opened: another
+// program put another file at its name in the meantime (replaceHeldFile).
+constexpr int kReplacedMeanwhile = 0x10003;
+
 // The reason an error number stands for ("Permission denied", "not a regular file").
+// The texts are the same on every system, so that a message reads alike on Linux and
+// on Windows.
 std::string errorText(int error);
+// The system's text of an errno value, without the program's own numbers above.
+std::string systemErrorText(int error);
 
 enum class FileKind { None, Regular, Folder, Other };
 // What the path names, links followed; None when nothing (or a dangling link) is there.
@@ -48,6 +56,10 @@ struct ReplaceCheck {
     Replaceable verdict = Replaceable::Yes;
     int error = 0;  // with Refused: EISDIR, kNotRegularFile, kStickyOtherOwner, EACCES ...
 };
+// Where a link at `path` leads, so that a file written anew and renamed into place
+// stays behind the link; the path itself when it is no link, or a dangling one.
+std::string linkTargetOf(const std::string& path);
+
 // Whether a new file may be renamed over the entry at `path` by this user: the entry
 // is absent or a regular file (a link to one counts as one; the rename replaces the
 // link), it is not read-only, its folder takes new files from this user, and in a

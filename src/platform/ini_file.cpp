@@ -1,9 +1,6 @@
 #include "platform/ini_file.h"
 #include "platform/text_lines.h"
 
-#include <unistd.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -12,8 +9,10 @@
 #include <utility>
 
 #include "platform/cp932.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "platform/program_folder.h"
 
 namespace platform {
 
@@ -342,25 +341,18 @@ bool IniFile::updateFile() const {
 
     // A settings file that is a link is written where the link points, so that
     // the link survives the rename.
-    std::string target = path_;
-    struct stat info;
-    if (::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        std::unique_ptr<char, void (*)(void*)> resolved(::realpath(path_.c_str(), nullptr), &std::free);
-        if (resolved) {
-            target = resolved.get();
-        }
-    }
-    const bool hadMode = ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const std::string target = linkTargetOf(path_);
+    const FileAccess replaced = accessOf(target);
     // A read-only settings file is the user's "keep it as it is": the profile
     // functions fail on it rather than replace it (a rename would succeed).
-    if (hadMode && writeProtectionOf(target) == WriteProtection::File) {
+    if (replaced.exists && writeProtectionOf(target) == WriteProtection::File) {
         return false;
     }
 
     // The new contents go to a fresh file beside the old one and replace it by a
     // rename, so a crash or a full disk never leaves a half-written settings file.
     const std::string stem =
-        folderPart(target) + "." + fileNamePart(target) + "." + std::to_string(::getpid()) + ".";
+        folderPart(target) + "." + fileNamePart(target) + "." + std::to_string(processId()) + ".";
     std::string temporary;
     LockedFile file;
     for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
@@ -373,10 +365,8 @@ bool IniFile::updateFile() const {
     if (!file.isOpen()) {
         return false;
     }
-    if (hadMode) {
-        // Keep the permissions the user gave the file.
-        ::fchmod(file.descriptor(), info.st_mode & 07777);
-    }
+    // Keep the permissions the user gave the file.
+    if (replaced.exists) adoptAccess(file, replaced);
     bool written = file.writeAll(contents.data(), contents.size()) && file.sync();
     written = file.close() && written;
     if (!written || !renameFile(temporary, target)) {

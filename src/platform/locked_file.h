@@ -1,7 +1,9 @@
 #pragma once
-// Files opened "without sharing": a POSIX descriptor holding an exclusive advisory
-// lock (flock LOCK_EX|LOCK_NB) from open to close, so two running copies of the
-// program never read a file the other one is writing.
+// Files opened "without sharing", so two running copies of the program never read a
+// file the other one is writing: on POSIX a descriptor holding an exclusive advisory
+// lock (flock LOCK_EX|LOCK_NB) from open to close; on Windows a handle whose share
+// mode lets others read it but neither write, delete nor take it the same way (a
+// second such open fails with a sharing violation, reported as EWOULDBLOCK).
 //
 // Every system call of the file layer goes through this unit, so a short read or
 // write is one failure path and EINTR is retried in one place.
@@ -55,9 +57,12 @@ public:
     bool sync();
     // Closes the descriptor (and so drops the lock). Safe to call twice.
     bool close();
+    // The system's handle of the open file: a POSIX descriptor, or a Windows handle
+    // (a kernel handle's value fits in an int); -1 when closed.
     int descriptor() const { return fd_; }
 
 private:
+    friend bool renameHeld(LockedFile& file, const std::string& to);
     LockedFile(int fd, std::string path, int openError)
         : fd_(fd), openError_(openError), lastError_(openError), path_(std::move(path)) {}
     bool failed(int error) {
@@ -120,6 +125,28 @@ int readSpanUnlocked(const std::string& path, std::uint64_t offset, std::size_t 
 bool removeFile(const std::string& path);
 // Renames over an existing target atomically (same file system).
 bool renameFile(const std::string& from, const std::string& to);
+// Gives the open file `file` the name `to`, replacing a file of that name, as one
+// step that keeps the file open (and locked) under its new name: the rename is made
+// through the open file, so no other program can take the file between. `to` lies in
+// the file's own folder. False, with errno set, on failure; `file.path()` is `to`
+// afterwards.
+bool renameHeld(LockedFile& file, const std::string& to);
+// Removes the open file `file`'s name while it stays open (and locked) until it is
+// closed. True when the name is gone, or will be once the file is closed (Windows
+// keeps the name of an open file until its last close).
+bool removeHeld(LockedFile& file);
+// Puts the open file `from` in place of the file at `to` (renameHeld), where `held` is
+// this program's own open of the file at `to` (its lock), or closed when there was
+// none to hold. Right before the rename the file at `to` must still be the one `held`
+// opened; when another program has put another file at that name meanwhile, nothing
+// is replaced and errno is kReplacedMeanwhile (file_status.h). A system that cannot
+// rename over an open file (Windows refuses, see openFilesCanBeReplaced) has `held`
+// closed first, and the look follows the close; elsewhere `held` stays open, with its
+// lock, until the caller closes it. False, with errno set, on failure.
+bool replaceHeldFile(LockedFile& from, const std::string& to, LockedFile& held);
+// Whether this system renames a file over one that is open (POSIX) or refuses to
+// (Windows, whatever the share modes of the opens).
+bool openFilesCanBeReplaced();
 // Gives the file `from` the name `to` only when no entry of that name exists, also one
 // that appears at the last moment: 0, or the errno (EEXIST when the name is taken).
 // Where the file system cannot rename without replacing, the file is linked to its
@@ -130,6 +157,9 @@ bool syncParentFolder(const std::string& path);
 
 // A regular file (or a link to one) exists at the path.
 bool fileExists(const std::string& path);
+// A regular file exists at the path itself, not a link to one (nor, on Windows, any
+// other reparse point).
+bool isPlainFile(const std::string& path);
 bool folderExists(const std::string& path);
 // Any directory entry at the path.
 bool entryExists(const std::string& path);

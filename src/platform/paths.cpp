@@ -1,31 +1,34 @@
 #include "platform/paths.h"
 
-#include <cstring>
-#include <memory>
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 
 #include "platform/locked_file.h"
 
 namespace platform {
 
+namespace {
+
+// The last folder separator of the path, or npos.
+std::size_t lastSeparator(const std::string& path) {
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (isFolderSeparator(path[i - 1])) return i - 1;
+    return std::string::npos;
+}
+
+}  // namespace
+
 std::string fileNamePart(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = lastSeparator(path);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string folderPart(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = lastSeparator(path);
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::string extensionOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = lastSeparator(path);
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot < nameStart) {
@@ -89,46 +92,6 @@ std::string resolveCaseInsensitive(const std::string& path) {
     // Two or more candidates (NAME.pp and name.PP): none of them is more right
     // than the other, so the name stays as asked.
     return matches == 1 ? folder + match : path;
-}
-
-std::vector<std::string> listFolder(const std::string& folder) {
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-    if (!dir) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
-            continue;
-        }
-        names.emplace_back(entry->d_name);
-    }
-    return names;
-}
-
-namespace {
-
-constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-
-// Write permission refused to this user (a failure for another reason, such as a
-// missing entry, is not a refusal).
-bool writeRefused(const std::string& path, int mode) {
-    return ::access(path.c_str(), mode) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
-}
-
-}  // namespace
-
-WriteProtection writeProtectionOf(const std::string& path) {
-    std::string folder = folderPart(path);
-    if (folder.empty()) folder = "./";
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
-        ((info.st_mode & kAnyWrite) == 0 || writeRefused(path, W_OK)))
-        return WriteProtection::File;
-    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        ((info.st_mode & kAnyWrite) == 0 || writeRefused(folder, W_OK | X_OK)))
-        return WriteProtection::Folder;
-    return WriteProtection::None;
 }
 
 bool allDigits(const std::string& text) {

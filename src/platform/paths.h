@@ -1,11 +1,16 @@
 #pragma once
-// Path helpers. Paths use "/"; the file-name part is the text after the last "/",
-// and the extension starts at the last "." of the file-name part.
+// Path helpers. Paths use "/"; the file-name part is the text after the last folder
+// separator, and the extension starts at the last "." of the file-name part. On
+// Windows "\\" separates folders too (paths typed by its users have it), while on
+// Linux it is a character of a file name.
 
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// "/" everywhere; also "\\" on Windows.
+bool isFolderSeparator(char c);
 
 std::string fileNamePart(const std::string& path);
 // The folder part with its trailing "/" ("" when the path has no "/").

@@ -9,8 +9,17 @@
 // which the locked-file layer refuses.
 
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// The program's arguments (without the program's own name) as UTF-8. POSIX: argv as
+// given. Windows: the wide-character arguments the system keeps for the process (what
+// wmain receives), so names in any script reach the program unchanged.
+std::vector<std::string> programArguments(int argc, char** argv);
+// Readies the standard streams for UTF-8 bytes written as they are: nothing to do on
+// POSIX; on Windows binary streams and a console set to UTF-8.
+void prepareStandardStreams();
 
 // Standard error is a terminal (isatty).
 bool standardErrorIsTerminal();

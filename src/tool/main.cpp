@@ -81,7 +81,8 @@ int run(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
     try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
+        platform::prepareStandardStreams();
+        return run(platform::programArguments(argc, argv));
     } catch (const std::bad_alloc&) {
         tool::printError("out of memory");
     } catch (const std::exception& error) {

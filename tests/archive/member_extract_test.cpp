@@ -450,8 +450,27 @@ TEST(ExtractedFileName, NamesOneEntryOfTheChosenFolder) {
         {"the folder itself", ".", "_"},
         {"the folder above", "..", "_"},
         {"an empty name", "", "_"},
-        {"three dots, an ordinary name", "...", "..."},
+        {"three dots: Windows would drop the last ones", "...", ".._"},
         {"a byte that is not Shift-JIS", "a\xA0.bin", "a_xA0.bin"},
+        // The same names on Windows: never a device, a stream, a wildcard or a name
+        // Windows shortens.
+        {"a device name", "aux", "_aux"},
+        {"a device name with an extension, in another letter case", "Con.bmp", "_Con.bmp"},
+        {"a device name with two extensions", "nul.tar.gz", "_nul.tar.gz"},
+        {"a device name with blanks before its extension", "prn  .txt", "_prn  .txt"},
+        {"numbered devices at both ends of their range", "COM1.wav", "_COM1.wav"},
+        {"the last numbered device", "lpt9", "_lpt9"},
+        {"no device: a number beyond the range", "com10.bmp", "com10.bmp"},
+        {"no device: the name only begins like one", "console.bmp", "console.bmp"},
+        {"no device: a device name after the first dot", "a.aux", "a.aux"},
+        {"no device: COM without a number", "com.bmp", "com.bmp"},
+        {"a colon would name a stream on NTFS", "a:b.bmp", "a_b.bmp"},
+        {"wildcards", "x?y*.bmp", "x_y_.bmp"},
+        {"the other characters Windows refuses", "<a>|\"b\".txt", "_a___b_.txt"},
+        {"a trailing dot", "name.", "name_"},
+        {"a trailing blank", "name ", "name_"},
+        {"a leading blank and dot stay", " .name", " .name"},
+        {"full-width forms of the refused characters stay", "\x81\x48\x81\x96.bmp", "\xEF\xBC\x9F\xEF\xBC\x8A.bmp"},
     };
     for (const auto& c : cases) EXPECT_EQ(archive::extractedFileName(c.memberName), c.fileName) << c.what;
 }

@@ -78,6 +78,24 @@ private:
     bool ready_ = false;
 };
 
+// The program the tests run: the build's morapack-tool, or another build of it named
+// by MORAPACK_TOOL_PROGRAM, started through MORAPACK_TOOL_LAUNCHER when that is set
+// (the Windows .exe through wine64). The same tests then check both builds.
+inline std::vector<std::string> toolCommand() {
+    const char* program = std::getenv("MORAPACK_TOOL_PROGRAM");
+    const char* launcher = std::getenv("MORAPACK_TOOL_LAUNCHER");
+    std::vector<std::string> command;
+    if (launcher && *launcher) command.emplace_back(launcher);
+    command.emplace_back(program && *program ? program : MORAPACK_TOOL_PATH);
+    return command;
+}
+
+// The program runs as Windows' .exe under a launcher.
+inline bool toolUnderLauncher() {
+    const char* launcher = std::getenv("MORAPACK_TOOL_LAUNCHER");
+    return launcher && *launcher;
+}
+
 inline std::string captureFile() {
     std::string pattern = "/tmp/morapack-tool-output-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
@@ -99,7 +117,7 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
     for (const auto& [key, value] : environment)
         if (!value.empty()) env.push_back(key + "=" + value);
 
-    std::vector<std::string> argv{MORAPACK_TOOL_PATH};
+    std::vector<std::string> argv = toolCommand();
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argp, envp;
     for (auto& a : argv) argp.push_back(a.data());
@@ -140,6 +158,9 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
         if (onTerminal) terminal.drain(onScreen, 0);
         if (ended == 0) ended = ::waitpid(pid, &status, 0);
         if (ended == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        // A Windows process ended at once by the fault seam's kill exits with 137, the
+        // status a shell gives a process killed by SIGKILL: killed, as on Linux.
+        if (toolUnderLauncher() && result.status == 137) result.status = -1;
         result.out = readFile(outPath);
         result.err = onTerminal ? onScreen : readFile(errPath);
     }

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/program_folder_claim.h"
@@ -261,12 +262,99 @@ TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
     testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
 
     // A file another program holds (its exclusive lock) is named as locked, not with
-    // the system's "Resource temporarily unavailable".
+    // the system's "Resource temporarily unavailable". Held here by this Linux test: a
+    // Windows program under Wine sees share modes of Windows programs only, not a
+    // Linux lock (the Windows build's locks are checked between two of its runs).
+    if (testsupport::toolUnderLauncher()) return;
     const platform::LockedFile held = platform::LockedFile::openForReading(file("x.tbl"));
     ASSERT_TRUE(held);
     const ToolResult r = run({"delete", "x.tbl", "a.bmp"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "morapack-tool: cannot open the table x.tbl: in use by another program (locked)\n");
+}
+
+// Two runs of the same build on one archive: while one run is between the two renames
+// of its save (its new pack in place, the old table still locked and its new table
+// waiting), a second run can neither read the table nor save over it, and the first
+// run then completes its save. The locks are the build's own (flock on Linux, share
+// modes on Windows), so under Wine this checks the Windows ones.
+TEST_F(ToolTest, ARunInTheMiddleOfItsSaveKeepsASecondRunOut) {
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}, {"b.bmp", "BB"}}));
+    const std::string pause = file("paused");
+    ToolResult first;
+    std::thread saving([&] { first = run({"delete", "x.tbl", "a.bmp"}, {{"MORAPACK_FAULT", "pause:rename:1:" + pause}}); });
+    for (int waited = 0; waited < 3000 && !std::filesystem::exists(pause); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool paused = std::filesystem::exists(pause);
+    EXPECT_TRUE(paused) << "the first run never reached its first rename";
+    ToolResult second;
+    ToolResult reader;
+    if (paused) {
+        second = run({"add", "x.tbl", "x.tbl"});
+        reader = run({"list", "x.tbl"});
+    }
+    std::filesystem::remove(pause);
+    saving.join();
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_NE(second.err.find("in use by another program"), std::string::npos) << second.err;
+    EXPECT_EQ(reader.status, 1) << reader.out;
+    EXPECT_NE(reader.err.find("in use by another program"), std::string::npos) << reader.err;
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{{"b.bmp", 0, 2}}));
+    EXPECT_EQ(readFile(file("x.pp")), "BB");
+    EXPECT_FALSE(std::filesystem::exists(file("x.$t$")));
+    EXPECT_FALSE(std::filesystem::exists(file("x.$j$")));
+}
+
+// A run killed after any one of its file operations (as a crash or a power cut stops it
+// with everything written so far on disk) leaves a pair that the next run reads as
+// exactly the old archive or exactly the new one, with nothing of the stopped save
+// left once it has read it. The operations are those the run itself traces; under Wine
+// these are the Windows layer's (its handle renames, removals and flushes).
+TEST_F(ToolTest, AKillAfterAnyFileOperationLeavesTheOldOrTheNewPair) {
+    const std::vector<Member> members = {{"a.bmp", patternBytes(5000, 1)}, {"b.bmp", "BB"}};
+    put("c.bmp", patternBytes(3000, 2));
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"a save that rebuilds the pack", {"add", "x.tbl", "c.bmp"}},
+        {"a save of the table alone", {"rename", "x.tbl", "b.bmp", "d.bmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writePair(file("x.tbl"), testsupport::buildArchive(members));
+        const std::pair<std::string, std::string> before{readFile(file("x.tbl")), readFile(file("x.pp"))};
+        const ToolResult traced = run(c.arguments, {{"MORAPACK_FAULT", "trace"}});
+        ASSERT_EQ(traced.status, 0) << traced.err;
+        const std::pair<std::string, std::string> after{readFile(file("x.tbl")), readFile(file("x.pp"))};
+        ASSERT_NE(after, before);
+        // "MORAPACK_FAULT KIND N PATH" for each operation, in order.
+        std::vector<std::string> points;
+        std::size_t at = 0;
+        while ((at = traced.err.find("MORAPACK_FAULT ", at)) != std::string::npos) {
+            const std::size_t kindEnd = traced.err.find(' ', at + 15);
+            const std::size_t numberEnd = traced.err.find_first_of(" \n", kindEnd + 1);
+            points.push_back("kill:" + traced.err.substr(at + 15, kindEnd - at - 15) + ":" +
+                             traced.err.substr(kindEnd + 1, numberEnd - kindEnd - 1));
+            at = numberEnd;
+        }
+        ASSERT_GT(points.size(), 10u) << traced.err;
+        for (const std::string& point : points) {
+            SCOPED_TRACE(point);
+            testsupport::writePair(file("x.tbl"), testsupport::buildArchive(members));
+            const ToolResult killed = run(c.arguments, {{"MORAPACK_FAULT", point}});
+            EXPECT_EQ(killed.status, -1) << killed.err;
+            const ToolResult next = run({"list", "x.tbl"});
+            EXPECT_EQ(next.status, 0) << next.err;
+            const std::pair<std::string, std::string> left{readFile(file("x.tbl")), readFile(file("x.pp"))};
+            EXPECT_TRUE(left == before || left == after);
+            for (const char* leftover : {"x.$t$", "x.$p$", "x.$j$"})
+                EXPECT_FALSE(std::filesystem::exists(file(leftover))) << leftover;
+            expectNothingStaged();
+        }
+    }
 }
 
 // ---- verify -----------------------------------------------------------------------
@@ -408,7 +496,13 @@ TEST_F(ToolTest, StagedFilesOfARunNeverOutliveItAndAnotherProgramsStay) {
     std::filesystem::create_directories(home() + "/Temp");
     const platform::FolderLock running = archive::claimProgramFolder(home() + "/");
     ASSERT_TRUE(running.isHeld());
-    put("home/Temp/Te00000.$$$", "another program's member");
+    // The claim of this Linux test is no claim to a Windows program under Wine, which
+    // then rightly removes the file as a leftover: there, only this run's own staged
+    // files are looked for.
+    const bool anotherProgramsFile = !testsupport::toolUnderLauncher();
+    if (anotherProgramsFile) put("home/Temp/Te00000.$$$", "another program's member");
+    const std::vector<std::string> stagedAfter =
+        anotherProgramsFile ? std::vector<std::string>{"Te00000.$$$"} : std::vector<std::string>{};
     const std::vector<std::pair<std::vector<std::string>, int>> cases = {
         // Two files staged, then the third is missing: the run fails half-way.
         {{"add", "x.tbl", "b.bmp", "c.bmp", "missing.bmp"}, 1},
@@ -419,8 +513,8 @@ TEST_F(ToolTest, StagedFilesOfARunNeverOutliveItAndAnotherProgramsStay) {
         SCOPED_TRACE(arguments[0] + " " + arguments.back());
         const ToolResult r = run(arguments);
         EXPECT_EQ(r.status, status) << r.err;
-        EXPECT_EQ(entries("home/Temp"), std::vector<std::string>{"Te00000.$$$"});
-        EXPECT_EQ(readFile(home() + "/Temp/Te00000.$$$"), "another program's member");
+        EXPECT_EQ(entries("home/Temp"), stagedAfter);
+        if (anotherProgramsFile) EXPECT_EQ(readFile(home() + "/Temp/Te00000.$$$"), "another program's member");
         if (status != 0) {
             EXPECT_EQ(readFile(file("x.tbl")), table);
         }
@@ -538,7 +632,7 @@ TEST_F(ToolTest, VersionListsWildcardsStandardOutputProgressAndVerboseLines) {
     // Table order (CP932 byte order), as list shows the names.
     const std::vector<std::string> all = {"a.bmp", "b.bmp", "b\x81", "c.wav", "q\"\\\x01.x", "s*.bmp", "star.bmp",
                                           cp932("テスト.bmp")};
-    const std::vector<std::string> allFiles = {"a.bmp", "b.bmp", "b_x81", "c.wav", "q\"__.x", "s*.bmp", "star.bmp",
+    const std::vector<std::string> allFiles = {"a.bmp", "b.bmp", "b_x81", "c.wav", "q___.x", "s_.bmp", "star.bmp",
                                                "テスト.bmp"};
     auto without = [&all](std::vector<std::string> gone) {
         std::vector<std::string> left;
@@ -646,6 +740,9 @@ TEST_F(ToolTest, VersionListsWildcardsStandardOutputProgressAndVerboseLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        // Wine puts a console of its own between a Windows program and a terminal and
+        // redraws what it writes there: the progress line is checked on Linux only.
+        if (c.streams.errorOnTerminal && testsupport::toolUnderLauncher()) continue;
         testsupport::writePair(file("x.tbl"), testsupport::buildArchive(members));
         std::filesystem::remove_all(file("out"));
         if (c.before) c.before();

@@ -434,6 +434,22 @@ bool renameFile(const std::string& from, const std::string& to) {
     return sysRename(from.c_str(), to.c_str()) == 0;
 }
 
+bool renameHeld(LockedFile& file, const std::string& to) {
+    // The lock is the open file's, not its name's: it goes with the file through the
+    // rename.
+    if (!file.isOpen()) {
+        errno = EBADF;
+        return false;
+    }
+    if (sysRename(file.path_.c_str(), to.c_str()) != 0) return false;
+    file.path_ = to;
+    return true;
+}
+
+bool removeHeld(LockedFile& file) { return file.isOpen() ? removeFile(file.path()) : true; }
+
+bool openFilesCanBeReplaced() { return true; }
+
 int renameWithoutReplacing(const std::string& from, const std::string& to) {
     return sysRenameNoReplace(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
@@ -493,6 +509,11 @@ bool syncParentFolder(const std::string& path) {
 bool fileExists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isPlainFile(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool folderExists(const std::string& path) {

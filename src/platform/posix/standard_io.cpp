@@ -27,6 +27,12 @@ int readToEnd(std::FILE* stream, std::string& contents) {
 
 }  // namespace
 
+std::vector<std::string> programArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void prepareStandardStreams() {}
+
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 int readStandardInput(std::string& contents) {
