@@ -108,11 +108,13 @@ private:
 // hand does, where the list's own drag would start if it had one.
 void dragTo(TMainForm& form, QPoint from, QWidget* target, QPoint to, bool linger = false) {
     QWidget* viewport = form.controls().ListBox1->viewport();
-    QTimer::singleShot(100, [=] {
+    // The target is the timers' context: a drag that ended early leaves no timer to
+    // reach a window that is gone.
+    QTimer::singleShot(100, target, [=] {
         QTest::mouseMove(target, to);
-        QTimer::singleShot(100, [=] {
+        QTimer::singleShot(100, target, [=] {
             QTest::mouseMove(target, to + QPoint(2, 2));
-            QTimer::singleShot(100, [=] { QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to + QPoint(2, 2)); });
+            QTimer::singleShot(100, target, [=] { QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to + QPoint(2, 2)); });
         });
     });
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
@@ -237,8 +239,11 @@ void TestDragOut::theGestureKeepsTheSelectionAndNeverTakesTheEndMarker() {
     // Pressing on one of several selected lines and moving starts a drag of all of
     // them; the offscreen platform ends it at once, untaken.
     const QPoint from = lineCentre(form, "beta.wav");
-    QTimer::singleShot(200,
-                       [&] { QTest::mouseRelease(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from); });
+    // The release comes from the drag's loop; on a platform whose drag ends at once it
+    // comes later, and never after the window is gone (the viewport is its context).
+    QWidget* viewport = ui.ListBox1->viewport();
+    QTimer::singleShot(200, viewport,
+                       [viewport, from] { QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from); });
     QTest::mousePress(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(ui.ListBox1->viewport(), from + QPoint(40, 0));
     QTRY_COMPARE(finished.size(), 1);
