@@ -89,3 +89,9 @@ open_kb=$(peak_kb "$PROGRAM" open "$WORK/big.tbl")
 awk -v i="$idle_kb" -v o="$open_kb" 'BEGIN {
   printf "peak memory: window alone %.1f MB, with the archive %.1f MB   ratio %.2f (goal <= 1.5)\n", i / 1024, o / 1024, o / i
 }'
+
+# The window's commands on the open archive: how long each holds the window (goal: no
+# step over 100 ms).
+read -r all_ms invert_ms matching_ms matched delete_ms deleted <<<"$("$PROGRAM" commands "$WORK/big.tbl")"
+printf 'Select all %.1f ms, Invert %.1f ms, Select matching %.1f ms (%d lines), Delete %.1f ms (%d members)   (goal <= 100 each)\n' \
+  "$all_ms" "$invert_ms" "$matching_ms" "$matched" "$delete_ms" "$deleted"

@@ -4,6 +4,10 @@
 //
 //   open_100k_window make <table.tbl> <count>   writes an archive pair of <count> members
 //   open_100k_window names <count>              prints the member names, one a line
+//   open_100k_window commands <table.tbl>       opens it, then prints the milliseconds the
+//                                               window is held by Select all, Invert,
+//                                               Select matching "*.bmp", and Delete of
+//                                               every second member
 //   open_100k_window idle -                     shows the window without an archive, paints
 //                                               it once and ends (for its peak memory)
 //   open_100k_window open <table.tbl>           opens it once and prints the milliseconds,
@@ -15,7 +19,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDialog>
 #include <QEvent>
+#include <QItemSelection>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -155,6 +163,48 @@ int openArchive(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
     return 0;
 }
 
+// The window's own commands on the open archive, each timed from its start until it
+// gives the event loop back (the window cannot paint before), then until the list has
+// painted.
+int timeCommands(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
+    const MainWindowControls& ui = form.controls();
+    PaintCounter counter;
+    ui.ListBox1->viewport()->installEventFilter(&counter);
+    seam.chosen = tablePath;
+    if (untilPainted(counter, [&ui] { QTest::mouseClick(ui.Open1, Qt::LeftButton); }) < 0 || !form.table()) return 1;
+    const int members = form.members().memberCount();
+
+    const double allMs = untilPainted(counter, [&form] { form.SelectAll1Click(); });
+    const double invertMs = untilPainted(counter, [&form] { form.SelectTurn1Click(); });
+    // Select matching: the dialog is answered as soon as it shows; the time counts from
+    // its OK.
+    QElapsedTimer sinceOk;
+    QTimer::singleShot(0, [&sinceOk] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            if (!dialog || !dialog->isVisible()) continue;
+            if (auto* patterns = dialog->findChild<QLineEdit*>()) patterns->setText(QStringLiteral("*.bmp"));
+            sinceOk.start();
+            dialog->accept();
+        }
+    });
+    form.SelectMatch1Click();
+    const double matchingHeld = sinceOk.isValid() ? double(sinceOk.nsecsElapsed()) / 1e6 : -1.0;
+    const int matched = ui.ListBox1->selectedCount();
+
+    // Every second member selected, then deleted.
+    QItemSelection everySecond;
+    for (int row = 0; row < members; row += 2) everySecond.select(form.members().index(row), form.members().index(row));
+    ui.ListBox1->selectionModel()->select(everySecond, QItemSelectionModel::ClearAndSelect);
+    QElapsedTimer held;
+    held.start();
+    form.Delete1Click();
+    const double deleteHeld = double(held.nsecsElapsed()) / 1e6;
+    const int left = form.members().memberCount();
+    std::printf("%.1f %.1f %.1f %d %.1f %d\n", allMs, invertMs, matchingHeld, matched, deleteHeld, members - left);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +227,7 @@ int main(int argc, char** argv) {
 
     if (mode == "make" && argc >= 4) return makeArchive(argv[2], std::atoi(argv[3]));
     if (mode == "open") return openArchive(form, seam, QString::fromLocal8Bit(argv[2]));
+    if (mode == "commands") return timeCommands(form, seam, QString::fromLocal8Bit(argv[2]));
     if (mode == "idle") {
         PaintCounter counter;
         form.controls().ListBox1->viewport()->installEventFilter(&counter);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test (ctest), then the whole suite once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test_sanitized.sh, its own
-# build in build-asan/; MORAPACK_SKIP_SANITIZED=1 leaves that pass out). Extra
-# arguments go to ctest.
+# Sets up, builds and runs every test (ctest), then the tests that need no window once
+# more under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test_sanitized.sh,
+# its own build in build-asan/; MORAPACK_SKIP_SANITIZED=1 leaves that pass out,
+# MORAPACK_SANITIZE_WINDOW=1 adds the window's tests to it). Extra arguments go to ctest.
 #
 # morapack-tool is also built for Windows (scripts/build-windows.sh) and ctest runs its
 # process tests once more against the .exe under wine64, and compares what the two

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Runs the whole test suite once more, built with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/): every report (a memory error, a leak, undefined
-# behaviour) aborts the program that made it, so the test that ran it fails. Extra
-# arguments go to ctest. scripts/test.sh runs this after the normal run.
+# Runs the tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/): every report (a memory error, a leak, undefined behaviour) aborts the
+# program that made it, so the test that ran it fails. Extra arguments go to ctest.
+# scripts/test.sh runs this after the normal run.
+#
+# By default the pass covers everything that does not need the window: the core, the
+# platform layer, morapack-tool and its process tests, and the fuzz corpus replays,
+# where the bytes of untrusted archives are handled. MORAPACK_SANITIZE_WINDOW=1 adds the
+# window and its tests; that doubles the pass, more than CI's time allows.
 #
 # The build is optimised with -O1 (sanitized code at -O2 builds much longer for little
 # gain in run time) and leaves out the benchmarks and the fuzz programs; the fuzz
@@ -11,7 +16,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
-  -DMORAPACK_SANITIZE=ON -DMORAPACK_BUILD_BENCH=OFF -DMORAPACK_BUILD_FUZZ=OFF >/dev/null
+  -DMORAPACK_SANITIZE=ON -DMORAPACK_BUILD_BENCH=OFF -DMORAPACK_BUILD_FUZZ=OFF \
+  -DMORAPACK_BUILD_GUI="$([ "${MORAPACK_SANITIZE_WINDOW:-0}" = 1 ] && echo ON || echo OFF)" >/dev/null
 cmake --build build-asan -j"$(nproc)"
 
 # abort_on_error: a report ends the program with SIGABRT, which no test mistakes for

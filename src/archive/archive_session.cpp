@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "archive/archive_save.h"
@@ -47,11 +49,13 @@ Loaded loadWithIdentity(const std::string& path, Codec& codec) {
 // n-th record. Filled in one pass over the table, so many names cost one walk.
 class RecordsByName {
 public:
+    // `names` must outlive the index: its keys are views of them.
     RecordsByName(const TableImage& table, const std::vector<std::string>& names) {
+        queues_.reserve(names.size());
         for (const std::string& name : names) queues_.emplace(name, Queue());
         const int count = int(table.entryCount());
         for (int index = 0; index < count; ++index) {
-            const auto found = queues_.find(table.name(index));
+            const auto found = queues_.find(table.nameView(index));
             if (found != queues_.end()) found->second.records.push_back(index);
         }
     }
@@ -68,7 +72,7 @@ private:
         std::vector<int> records;
         std::size_t next = 0;
     };
-    std::unordered_map<std::string, Queue> queues_;
+    std::unordered_map<std::string_view, Queue> queues_;
 };
 
 }  // namespace

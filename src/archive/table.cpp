@@ -94,9 +94,47 @@ int TableImage::compareNames(const std::uint8_t* a, const std::uint8_t* b) {
     return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
 }
 
+bool TableImage::inOrderButRemoved() const {
+    const std::uint8_t* previous = nullptr;
+    for (int i = 0; i < int(entryCount()); ++i) {
+        const std::uint8_t* field = record(i) + kNameOffset;
+        if (field[0] == 0) continue;
+        if (previous && compareNames(previous, field) > 0) return false;
+        previous = field;
+    }
+    return true;
+}
+
+void TableImage::moveRemovedLast() {
+    const int count = int(entryCount());
+    const bool anyStaged = hasStagedFiles();
+    if (anyStaged) ensureStagedSlots(count);
+    // The removed records keep their bytes and their order behind the others, as the
+    // sort leaves them (only their first name byte is cleared).
+    std::vector<std::uint8_t> removed;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        if (record(i)[kNameOffset] == 0) {
+            removed.insert(removed.end(), record(i), record(i) + kRecordSize);
+            if (anyStaged) staged_[i].clear();
+            continue;
+        }
+        if (kept != i) {
+            std::memcpy(record(kept), record(i), kRecordSize);
+            if (anyStaged) staged_[kept] = std::move(staged_[i]);
+        }
+        ++kept;
+    }
+    if (!removed.empty()) std::memcpy(record(kept), removed.data(), removed.size());
+}
+
 void TableImage::sortAndReindex() {
     const int count = int(entryCount());
-    if (count > 1) {
+    if (count > 1 && inOrderButRemoved()) {
+        // The usual case after a removal: the records left are in order already, and a
+        // compaction moves the removed ones last as the sort would, in one pass.
+        moveRemovedLast();
+    } else if (count > 1) {
         std::vector<int> order(count);
         std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(), [this](int a, int b) {

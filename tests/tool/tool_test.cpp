@@ -514,7 +514,9 @@ TEST_F(ToolTest, StagedFilesOfARunNeverOutliveItAndAnotherProgramsStay) {
         const ToolResult r = run(arguments);
         EXPECT_EQ(r.status, status) << r.err;
         EXPECT_EQ(entries("home/Temp"), stagedAfter);
-        if (anotherProgramsFile) EXPECT_EQ(readFile(home() + "/Temp/Te00000.$$$"), "another program's member");
+        if (anotherProgramsFile) {
+            EXPECT_EQ(readFile(home() + "/Temp/Te00000.$$$"), "another program's member");
+        }
         if (status != 0) {
             EXPECT_EQ(readFile(file("x.tbl")), table);
         }
