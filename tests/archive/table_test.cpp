@@ -163,6 +163,12 @@ TEST(TableImage, StagedPathsMoveWithTheirRecordsWhenSorted) {
     EXPECT_TRUE(table.hasStagedFiles());
     // The record's own 32-bit field stays 0: the path lives beside the records.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(archive::readLe32(table.block().data() + 2048 + 80 * i + 12), 0u);
+    // A removal before a staged record moves the record up, its path with it.
+    table.markDeleted(table.findByName("c.bmp"));
+    table.sortAndReindex();
+    table.releaseRemoved(1);
+    EXPECT_EQ(names(table), (std::vector<std::string>{"a.bmp", "m.bmp"}));
+    EXPECT_EQ(table.stagedPath(1), "/tmp/Temp/Te00000.$$$");
     table.markDeleted(table.findByName("m.bmp"));
     table.sortAndReindex();
     table.releaseRemoved(1);
