@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "app/Application.h"
@@ -61,23 +63,50 @@ TMainForm::~TMainForm() = default;
 namespace {
 
 // Fits a caption that is wider than its button: in a smaller font, down to a size that
-// still reads; what is still too wide is shortened at the end of its words, a closing
-// access key "(&X)" kept whole. The button's tool tip is then the whole caption.
+// still reads; then on two lines, broken at the blank nearest its middle, where the
+// button is tall enough; what is still too wide is shortened at the end of its words,
+// a closing access key "(&X)" kept whole. The button's tool tip is then the whole
+// caption.
 void fitCaption(QPushButton& button) {
-    constexpr qreal kSmallestPointSize = 7;
+    // The form's font is set in pixels (12); 9 pixels still read.
+    constexpr int kSmallestPixelSize = 9;
     const QString caption = button.text();
     const QString shown = QString(caption).remove(QRegularExpression(QStringLiteral("&(?!&)")));
     const int room = button.width() - 10;
     if (button.fontMetrics().horizontalAdvance(shown) <= room) return;
     button.setToolTip(shown);
+    auto widest = [](const QFontMetrics& metrics, const QString& text) {
+        int width = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            width = std::max(width, metrics.horizontalAdvance(QString(line).remove(QLatin1Char('&'))));
+        return width;
+    };
+    // The caption broken in two at the blank nearest its middle.
+    QString twoLines;
+    int bestDistance = int(caption.size());
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char(' ') || std::abs(i - int(caption.size()) / 2) >= bestDistance) continue;
+        bestDistance = std::abs(i - int(caption.size()) / 2);
+        twoLines = caption.left(i) + QLatin1Char('\n') + caption.mid(i + 1);
+    }
     QFont font = button.font();
-    for (qreal size = font.pointSizeF() - 0.5; size >= kSmallestPointSize; size -= 0.5) {
-        font.setPointSizeF(size);
-        if (QFontMetrics(font).horizontalAdvance(shown) <= room) break;
+    const int startSize = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    for (int size = startSize - 1; size >= kSmallestPixelSize; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(shown) <= room) {
+            button.setFont(font);
+            return;
+        }
+        if (!twoLines.isEmpty() && widest(metrics, twoLines) <= room &&
+            2 * metrics.lineSpacing() <= button.height() - 2) {
+            button.setFont(font);
+            button.setText(twoLines);
+            return;
+        }
     }
     button.setFont(font);
     const QFontMetrics metrics(font);
-    if (metrics.horizontalAdvance(shown) <= room) return;
     static const QRegularExpression accessKey(QStringLiteral("\\s*\\(&.\\)$"));
     const QRegularExpressionMatch key = accessKey.match(caption);
     const QString words = key.hasMatch() ? caption.left(key.capturedStart()) : caption;
@@ -114,8 +143,8 @@ void TMainForm::createControls() {
         button->setAutoDefault(false);
         // The buttons keep the form's size. A caption wider than its button
         // ("Save Wendo List (&J)") would be cut on both sides of its middle: it is
-        // shortened at its end instead, its access key kept, so that its start reads
-        // right; the whole caption is the button's tool tip.
+        // drawn smaller, on two lines, or at last shortened at its end with its access
+        // key kept, so that it reads from its start.
         fitCaption(*button);
         *place.field = button;
     }

@@ -125,13 +125,16 @@ void MainWindowTest::controlsAreWhereTheFormPutsThem() {
     WindowFixture w;
     auto* button = w.form->findChild<QPushButton*>(name);
     QVERIFY(button);
-    // The caption reads whole within the button: in a smaller font, or shortened at the
-    // end of its words (its start and its access key kept) where it cannot.
-    const QString shown = QString(button->text()).remove(QLatin1Char('&'));
-    QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(shown) <= button->width() - 10, qPrintable(shown));
-    if (button->text() != caption) {
-        QVERIFY2(button->text().startsWith(caption.left(5)) && button->text().endsWith(caption.right(4)),
-                 qPrintable(button->text()));
+    // The caption reads within the button: in a smaller font, on two lines, or at last
+    // shortened at the end of its words (its start and its access key kept).
+    const QFontMetrics metrics(button->font());
+    const QStringList lines = QString(button->text()).remove(QLatin1Char('&')).split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= button->width() - 10, qPrintable(line));
+    QVERIFY(int(lines.size()) * metrics.lineSpacing() <= button->height());
+    const QString text = QString(button->text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text != caption) {
+        QVERIFY2(text.startsWith(caption.left(5)) && text.endsWith(caption.right(4)), qPrintable(text));
         QCOMPARE(button->toolTip(), QString(caption).remove(QLatin1Char('&')));
     }
     QCOMPARE(button->geometry(), place);
@@ -316,17 +319,19 @@ void MainWindowTest::linesCarryTheRawNameBytes() {
     QCOMPARE(f.lineBytes(ui.ListBox1->count() - 1), std::string("---EOF---"));
 }
 
-// "Save Wendo List (&J)" does not fit the button of the form's size: the button keeps
-// its size and says the whole caption as its tool tip. No button hides a part of its
-// caption without one.
+// "Save Wendo List (&J)" does not fit the button of the form's size on one line: the
+// button keeps its size, shows the caption on two lines in a smaller font, and says
+// it whole as its tool tip. No button's caption runs past its edges.
 void MainWindowTest::captionsCutByTheButtonAreToolTips() {
     WindowFixture w;
     QCOMPARE(w.form->controls().List1->size(), QSize(75, 25));
+    // Whole, in whatever lines (here two, with this font).
+    QCOMPARE(w.form->controls().List1->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
+             QStringLiteral("Save Wendo List (&J)"));
     QCOMPARE(w.form->controls().List1->toolTip(), QStringLiteral("Save Wendo List (J)"));
     for (QPushButton* button : w.form->findChildren<QPushButton*>()) {
-        const QString shown = QString(button->text()).remove(QLatin1Char('&'));
-        if (button->fontMetrics().horizontalAdvance(shown) > button->width() - 8)
-            QCOMPARE(button->toolTip(), shown);
+        for (const QString& line : QString(button->text()).remove(QLatin1Char('&')).split(QLatin1Char('\n')))
+            QVERIFY2(button->fontMetrics().horizontalAdvance(line) <= button->width() - 8, qPrintable(line));
     }
 }
 
