@@ -242,21 +242,42 @@ TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
     // A save that fails names the file it could not write or put in place, and the
     // system's reason; one that stopped between the two renames says where the new
     // table waits.
-    const std::vector<std::pair<std::string, std::string>> faults = {
-        {"fail:fsync:1:ENOSPC", "cannot write the save's journal x.$j$: No space left on device"},
-        {"fail:fsync:3:ENOSPC", "cannot write x.$p$: No space left on device"},
-        {"fail:rename:1:EROFS", "cannot put the new pack in place as x.pp: Read-only file system"},
+    // The next run then reads the old archive, or the new one where the pack was in
+    // place already, and leaves no file of the save behind.
+    struct Fault {
+        std::string rule;
+        std::string message;
+        std::string listedAfter;
+    };
+    const std::vector<Fault> faults = {
+        {"fail:fsync:1:ENOSPC", "cannot write the save's journal x.$j$: No space left on device", "a.bmp\nb.bmp\n"},
+        {"fail:fsync:3:ENOSPC", "cannot write x.$p$: No space left on device", "a.bmp\nb.bmp\n"},
+        {"fail:rename:1:EROFS", "cannot put the new pack in place as x.pp: Read-only file system", "a.bmp\nb.bmp\n"},
         {"fail:rename:2:EIO",
          "cannot put the new table in place as x.tbl: Input/output error; the new pack is in place and the new "
-         "table waits in x.$t$; the save completes when the archive is next opened"},
+         "table waits in x.$t$; the save completes when the archive is next opened",
+         "b.bmp\n"},
     };
-    for (const auto& [rule, message] : faults) {
-        SCOPED_TRACE(rule);
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.rule);
         testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}, {"b.bmp", "B"}}));
         std::filesystem::remove(file("x.$t$"));
-        const ToolResult r = run({"delete", "x.tbl", "a.bmp"}, {{"MORAPACK_FAULT", rule}});
+        const ToolResult r = run({"delete", "x.tbl", "a.bmp"}, {{"MORAPACK_FAULT", fault.rule}});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "morapack-tool: " + message + "\n");
+        EXPECT_EQ(r.err, "morapack-tool: " + fault.message + "\n");
+        const ToolResult listed = run({"list", "x.tbl"});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        std::string names;  // the first column of the list
+        for (std::size_t at = 0; at < listed.out.size();) {
+            const std::size_t end = listed.out.find('\n', at);
+            const std::string line = listed.out.substr(at, end - at);
+            names += line.substr(0, line.find('\t')) + "\n";
+            at = end == std::string::npos ? listed.out.size() : end + 1;
+        }
+        EXPECT_EQ(names, fault.listedAfter);
+        for (const char* leftover : {"x.$p$", "x.$t$", "x.$j$"})
+            EXPECT_FALSE(std::filesystem::exists(file(leftover))) << leftover;
+        EXPECT_EQ(run({"extract", "x.tbl", "-O", "b.bmp"}).out, "B");
     }
     std::filesystem::remove(file("x.$t$"));
     testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
