@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -17,8 +18,8 @@
 
 #include <algorithm>
 
-#include "app/MainForm.h"
-#include "app/MemberListView.h"
+#include "app/MemberListModel.h"
+#include "archive/archive_session.h"
 #include "archive/member_content.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
@@ -213,7 +214,8 @@ PreviewResult loadPreview(const PreviewRequest& request) {
     }
 }
 
-PreviewForm::PreviewForm(TMainForm& owner, const QRect& lastPlace) : QWidget(&owner, Qt::Window), owner_(owner) {
+PreviewForm::PreviewForm(QWidget& owner, Sources sources, const QRect& lastPlace)
+    : QWidget(&owner, Qt::Window), owner_(owner), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("PreviewForm"));
     setWindowTitle(QStringLiteral("Preview"));
     // Shown beside the main window, it leaves the keyboard to the list it follows.
@@ -253,12 +255,11 @@ PreviewForm::PreviewForm(TMainForm& owner, const QRect& lastPlace) : QWidget(&ow
     connect(loadingTimer_, &QTimer::timeout, this, &PreviewForm::showLoadingContent);
 
     // The list's current line, its selection and its lines.
-    MemberListView* list = owner_.controls().ListBox1;
-    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this, &PreviewForm::followList);
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PreviewForm::followList);
-    connect(list->model(), &QAbstractItemModel::modelReset, this, &PreviewForm::followList);
-    connect(list->model(), &QAbstractItemModel::rowsInserted, this, &PreviewForm::followList);
-    connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &PreviewForm::followList);
+    connect(&sources_.selection, &QItemSelectionModel::currentChanged, this, &PreviewForm::followList);
+    connect(&sources_.selection, &QItemSelectionModel::selectionChanged, this, &PreviewForm::followList);
+    connect(&sources_.members, &QAbstractItemModel::modelReset, this, &PreviewForm::followList);
+    connect(&sources_.members, &QAbstractItemModel::rowsInserted, this, &PreviewForm::followList);
+    connect(&sources_.members, &QAbstractItemModel::rowsRemoved, this, &PreviewForm::followList);
 
     // Its last place (where the user left it), or clear of the main window: to its
     // right, else to its left, else below or above it, whichever the screen has room
@@ -341,28 +342,27 @@ void PreviewForm::refresh() {
     if (!isVisible()) return;
     // While a command works (an add or a save lets events run) the table is not to
     // be read; look again once it is done.
-    if (owner_.busy()) {
+    if (sources_.busy && sources_.busy()) {
         followTimer_->start(100);
         return;
     }
-    const MemberListView* list = owner_.controls().ListBox1;
-    const MemberListModel& members = list->members();
+    const MemberListModel& members = sources_.members;
     const int lastMember = members.memberCount() - 1;
-    int row = list->currentRow();
+    int row = sources_.selection.currentIndex().isValid() ? sources_.selection.currentIndex().row() : -1;
     if (!members.isMemberRow(row)) {
         // No current member line (after the list was rebuilt, or on the end marker):
         // the first selected one, if any.
         row = -1;
-        for (const QItemSelectionRange& range : list->selectionModel()->selection())
+        for (const QItemSelectionRange& range : sources_.selection.selection())
             if (range.top() <= lastMember && (row < 0 || range.top() < row)) row = range.top();
     }
-    if (row < 0 || !owner_.table()) {
+    if (row < 0 || !sources_.session.isOpen()) {
         showEmpty(QString());
         return;
     }
     PreviewRequest request;
     request.name = members.nameAt(row);
-    request.where = owner_.session().memberLocation(members.recordAt(row));
+    request.where = sources_.session.memberLocation(members.recordAt(row));
     if (shown_ && shown_->name == request.name && shown_->where == request.where) return;
     request.generation = ++generation_;
     shown_ = request;

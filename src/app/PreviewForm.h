@@ -14,17 +14,23 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "archive/member_read.h"
 
+class MemberListModel;
+class QItemSelectionModel;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTimer;
-class TMainForm;
+
+namespace archive {
+class ArchiveSession;
+}
 
 namespace platform {
 class IniFile;
@@ -57,8 +63,18 @@ class PreviewForm : public QWidget {
 public:
     enum class State { Empty, Loading, Image, Wave, Text, Binary, Message };
 
-    // `lastPlace`: where it stood when last shown (null: beside the main window).
-    PreviewForm(TMainForm& owner, const QRect& lastPlace);
+    // What the preview follows and reads: the list's rows, its selection (with the
+    // current row), the open archive, and whether a command is working (the table is
+    // then not to be read).
+    struct Sources {
+        const MemberListModel& members;
+        QItemSelectionModel& selection;
+        archive::ArchiveSession& session;
+        std::function<bool()> busy;
+    };
+    // A window of its own, beside `owner` (the main window). `lastPlace`: where it
+    // stood when last shown (null: beside the main window).
+    PreviewForm(QWidget& owner, Sources sources, const QRect& lastPlace);
     ~PreviewForm() override;
 
     State state() const { return state_; }
@@ -102,7 +118,8 @@ private:
     void showEmpty(const QString& why);
     void showLoadingContent();
 
-    TMainForm& owner_;
+    QWidget& owner_;
+    Sources sources_;
     QLabel* name_ = nullptr;
     QLabel* info_ = nullptr;
     QStackedWidget* pages_ = nullptr;
