@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "archive/codec.h"
 #include "archive/table.h"
 #include "platform/locked_file.h"
@@ -84,7 +84,7 @@ int makeArchive(const std::string& tablePath, unsigned members, std::size_t byte
     return writeFile(tablePath, std::string(reinterpret_cast<const char*>(out.data()), size)) && pack ? 0 : 1;
 }
 
-void dropOn(TMainForm& form, const QString& path) {
+void dropOn(MainWindow& form, const QString& path) {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(path)});
     const QPoint at = form.rect().center();
@@ -98,7 +98,7 @@ void dropOn(TMainForm& form, const QString& path) {
 int run(int argc, char** argv, const std::string& table, const std::string& folder, std::uint64_t expected) {
     QApplication app(argc, argv);
     HeadlessDialogSeam seam;
-    TMainForm form(seam);
+    MainWindow form(seam);
     form.show();
     QCoreApplication::processEvents();
 
@@ -106,13 +106,13 @@ int run(int argc, char** argv, const std::string& table, const std::string& fold
     clock.start();
     dropOn(form, QString::fromStdString(table));
     const qint64 opened = clock.elapsed();
-    if (!form.table() || form.FTableFileName() != table) {
+    if (!form.table() || form.tableFilePath() != table) {
         std::fprintf(stderr, "the dropped table did not open\n");
         return 1;
     }
     dropOn(form, QString::fromStdString(folder));
     const qint64 dropped = clock.elapsed();
-    form.Save1Click();
+    form.save();
     const qint64 saved = clock.elapsed();
 
     if (form.isModified() || !form.table() || form.table()->entryCount() != expected ||
@@ -122,7 +122,7 @@ int run(int argc, char** argv, const std::string& table, const std::string& fold
     }
     std::printf("open_ms=%lld drop_ms=%lld save_ms=%lld\n", (long long)opened, (long long)(dropped - opened),
                 (long long)(saved - dropped));
-    form.Close1Click();
+    form.closeOpenArchive();
     return 0;
 }
 

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "archive/codec.h"
 #include "archive/table.h"
@@ -134,7 +134,7 @@ double untilPainted(PaintCounter& counter, Action action) {
     return counter.paints == before ? -1.0 : double(timer.nsecsElapsed()) / 1e6;
 }
 
-int openArchive(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
+int openArchive(MainWindow& form, BenchSeam& seam, const QString& tablePath) {
     const MainWindowControls& ui = form.controls();
     PaintCounter counter;
     QWidget* viewport = ui.ListBox1->viewport();
@@ -166,7 +166,7 @@ int openArchive(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
 // The window's own commands on the open archive, each timed from its start until it
 // gives the event loop back (the window cannot paint before), then until the list has
 // painted.
-int timeCommands(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
+int timeCommands(MainWindow& form, BenchSeam& seam, const QString& tablePath) {
     const MainWindowControls& ui = form.controls();
     PaintCounter counter;
     ui.ListBox1->viewport()->installEventFilter(&counter);
@@ -174,8 +174,8 @@ int timeCommands(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
     if (untilPainted(counter, [&ui] { QTest::mouseClick(ui.Open1, Qt::LeftButton); }) < 0 || !form.table()) return 1;
     const int members = form.members().memberCount();
 
-    const double allMs = untilPainted(counter, [&form] { form.SelectAll1Click(); });
-    const double invertMs = untilPainted(counter, [&form] { form.SelectTurn1Click(); });
+    const double allMs = untilPainted(counter, [&form] { form.selectAllMembers(); });
+    const double invertMs = untilPainted(counter, [&form] { form.invertSelection(); });
     // Select matching: the dialog is answered as soon as it shows; the time counts from
     // its OK.
     QElapsedTimer sinceOk;
@@ -188,7 +188,7 @@ int timeCommands(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
             dialog->accept();
         }
     });
-    form.SelectMatch1Click();
+    form.selectMatching();
     const double matchingHeld = sinceOk.isValid() ? double(sinceOk.nsecsElapsed()) / 1e6 : -1.0;
     const int matched = ui.ListBox1->selectedCount();
 
@@ -198,7 +198,7 @@ int timeCommands(TMainForm& form, BenchSeam& seam, const QString& tablePath) {
     ui.ListBox1->selectionModel()->select(everySecond, QItemSelectionModel::ClearAndSelect);
     QElapsedTimer held;
     held.start();
-    form.Delete1Click();
+    form.deleteSelected();
     const double deleteHeld = double(held.nsecsElapsed()) / 1e6;
     const int left = form.members().memberCount();
     std::printf("%.1f %.1f %.1f %d %.1f %d\n", allMs, invertMs, matchingHeld, matched, deleteHeld, members - left);
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     BenchSeam seam;
-    TMainForm form(seam);
+    MainWindow form(seam);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
 

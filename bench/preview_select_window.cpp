@@ -28,7 +28,7 @@
 #include <string>
 
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/PreviewForm.h"
 #include "archive/archive_session.h"
@@ -78,7 +78,7 @@ bool writeBmpArchive(const std::string& folder, int side) {
     return !session.save(true);
 }
 
-int preview(TMainForm& form, BenchSeam& seam, const std::string& folder, int side) {
+int preview(MainWindow& form, BenchSeam& seam, const std::string& folder, int side) {
     const MainWindowControls& ui = form.controls();
     if (!writeBmpArchive(folder, side)) {
         std::fprintf(stderr, "the archive cannot be written\n");
@@ -86,7 +86,7 @@ int preview(TMainForm& form, BenchSeam& seam, const std::string& folder, int sid
     }
     seam.chosen = QString::fromStdString(folder + "/big.tbl");
     QTest::mouseClick(ui.Open1, Qt::LeftButton);
-    form.Preview1Click();
+    form.togglePreview();
     PreviewForm* previewForm = form.findChild<PreviewForm*>();
     QCoreApplication::processEvents();
 
@@ -117,32 +117,32 @@ int preview(TMainForm& form, BenchSeam& seam, const std::string& folder, int sid
     return 0;
 }
 
-int select(TMainForm& form, BenchSeam& seam, const QString& table, const QString& patterns) {
+int select(MainWindow& form, BenchSeam& seam, const QString& table, const QString& patterns) {
     seam.chosen = table;
     QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
     if (!form.table()) return 1;
     QElapsedTimer timer;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TSelectMatchForm*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<SelectMatchDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         dialog->Patterns1->setText(patterns);
         timer.start();
         dialog->accept();
     });
-    form.SelectMatch1Click();
+    form.selectMatching();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     std::printf("%.1f %d\n", ms, int(form.controls().ListBox1->selectedCount()));
     return 0;
 }
 
-int memory(TMainForm& form, BenchSeam& seam, const std::string& table, const std::string& how) {
+int memory(MainWindow& form, BenchSeam& seam, const std::string& table, const std::string& how) {
     if (how == "none") {
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
         std::printf("%ld\n", peakKb());
         return 0;
     }
     if (how == "session") {
-        archive::Workspace workspace(form.settings().FExeFolder, "morapack.ini");
+        archive::Workspace workspace(form.settings().programFolder, "morapack.ini");
         archive::ArchiveSession session(workspace);
         if (session.open(table)) return 1;
         std::printf("%ld\n", peakKb());
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     BenchSeam seam;
-    TMainForm form(seam);
+    MainWindow form(seam);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
     const std::string mode = argv[1];

@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "app/Application.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "platform/paths.h"
 
@@ -17,7 +17,7 @@ const char* const kNoArchiveCaption = "MoraPack v.1.04 (eng) ";
 const char* const kUntitledCaption = "無題 - MoraPack v.1.04";
 const char* const kCaptionSuffix = " - MoraPack v.1.04";
 
-void TMainForm::UpdateCommandState(CommandEvent event) {
+void MainWindow::updateCommandState(CommandEvent event) {
     auto set = [](std::initializer_list<QObject*> group, bool enabled) {
         for (QObject* member : group) {
             if (auto* widget = qobject_cast<QWidget*>(member)) widget->setEnabled(enabled);
@@ -84,7 +84,7 @@ void TMainForm::UpdateCommandState(CommandEvent event) {
     }
 }
 
-void TMainForm::SetMainCaption(const QString& text) {
+void MainWindow::setMainCaption(const QString& text) {
     // The application title follows the caption (as read back from the window). It is
     // not Qt's application display name: Qt appends that to every other window's
     // title, and each dialog and box has a title of its own.
@@ -92,26 +92,26 @@ void TMainForm::SetMainCaption(const QString& text) {
     setApplicationTitle(windowTitle());
 }
 
-void TMainForm::showCaption() {
-    if (!FTable) SetMainCaption(QString::fromUtf8(kNoArchiveCaption));
-    else if (FTableFileName().empty()) SetMainCaption(QString::fromUtf8(kUntitledCaption));
-    else SetMainCaption(QString::fromStdString(platform::fileNamePart(FTableFileName())) + QString::fromUtf8(kCaptionSuffix));
+void MainWindow::showCaption() {
+    if (!table_) setMainCaption(QString::fromUtf8(kNoArchiveCaption));
+    else if (tableFilePath().empty()) setMainCaption(QString::fromUtf8(kUntitledCaption));
+    else setMainCaption(QString::fromStdString(platform::fileNamePart(tableFilePath())) + QString::fromUtf8(kCaptionSuffix));
 }
 
-void TMainForm::archiveOpened() {
-    UpdateCommandState(CommandEvent::ArchiveOpened);
+void MainWindow::archiveOpened() {
+    updateCommandState(CommandEvent::ArchiveOpened);
     showCaption();
 }
 
-void TMainForm::archiveStarted() {
-    UpdateCommandState(CommandEvent::NewArchive);
+void MainWindow::archiveStarted() {
+    updateCommandState(CommandEvent::NewArchive);
     showCaption();
 }
 
-void TMainForm::archiveCleared() {
+void MainWindow::archiveCleared() {
     // The staged copies go with the archive; the pair on disk is never touched here.
     session_.discard();
-    UpdateCommandState(CommandEvent::NoArchive);
+    updateCommandState(CommandEvent::NoArchive);
     members_.clear();
     StatusPanel0->clear();
     StatusPanel1->clear();

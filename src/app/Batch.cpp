@@ -8,7 +8,7 @@
 #include <set>
 
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "platform/cp932.h"
 #include "platform/file_copy.h"
@@ -30,9 +30,9 @@ bool isFailedTable(const std::set<std::string>& failedTables, const std::string&
 
 }  // namespace
 
-void TMainForm::FormActivate() {
-    FAnswerForAll = false;
-    FReplaceAnswer = settings_.FReplaceOnAdd;
+void MainWindow::firstActivation() {
+    answerForAll_ = false;
+    replaceAnswer_ = settings_.replaceOnAdd;
     if (!arguments_.isEmpty()) runCommandLine();
 }
 
@@ -43,7 +43,7 @@ void TMainForm::FormActivate() {
 // A.TBL even when a.tbl lies beside it): when that is the loaded table, or one that
 // failed to load, it decides, not the .tbl spelling `named`, which may be another
 // archive's table.
-void TMainForm::saveCommandLineArchive(const std::string& named, const std::string& argumentTable,
+void MainWindow::saveCommandLineArchive(const std::string& named, const std::string& argumentTable,
                                        const std::set<std::string>& failedTables) {
     const std::string found = platform::resolveCaseInsensitive(named);
     if (isFailedTable(failedTables, named) || isFailedTable(failedTables, found) ||
@@ -51,7 +51,7 @@ void TMainForm::saveCommandLineArchive(const std::string& named, const std::stri
         showFailure(archive::withCause({archive::ErrorCode::TableNotLoaded, archive::Operation::SaveFile}, found, 0));
         return;
     }
-    const std::string& source = FSourceFileName();
+    const std::string& source = sourceTablePath();
     auto isSource = [&source](const std::string& path) {
         return !source.empty() && (path == source || platform::sameFile(path, source));
     };
@@ -65,12 +65,12 @@ void TMainForm::saveCommandLineArchive(const std::string& named, const std::stri
 // The window skips an argument that names no file (or, after /d, no member) without a
 // word. A run without a display has nobody watching: it says which argument it skipped,
 // as an error, so the run ends with status 1.
-void TMainForm::reportSkippedArgument(const QString& argument, const QString& text, const QString& title) {
+void MainWindow::reportSkippedArgument(const QString& argument, const QString& text, const QString& title) {
     if (seam().interactive()) return;
     errorBox(argument + QStringLiteral("\r\n") + text, title);
 }
 
-void TMainForm::runCommandLine() {
+void MainWindow::runCommandLine() {
     // The window repaints while files are staged, but takes no command until the
     // command line is done.
     const BusyScope busy(*this);
@@ -78,7 +78,7 @@ void TMainForm::runCommandLine() {
     archive::MemberNameSet touched;
     std::string outputName;
     bool deleteMode = false;
-    FListUpdating = true;
+    listUpdating_ = true;
     ListBox1->setUpdatesEnabled(false);
 
     // Tables that failed to load in this run: the user's archives, which a later
@@ -95,9 +95,9 @@ void TMainForm::runCommandLine() {
             // `named` is the table a save writes when no table is found.
             const std::string named = platform::changeExtension(argument, ".tbl");
             const std::string tablePath = archive::tableOfPair(argument);
-            if (!FTable) {
+            if (!table_) {
                 if (platform::fileExists(tablePath)) {
-                    if (!LoadTable(tablePath)) failedTables.insert(tablePath);
+                    if (!loadTable(tablePath)) failedTables.insert(tablePath);
                 } else {
                     outputName = named;
                 }
@@ -106,7 +106,7 @@ void TMainForm::runCommandLine() {
             }
         } else if (deleteMode) {
             const std::optional<std::string> name = platform::utf8ToCp932(argument);
-            if (!FTable || !name || session_.removeMembers({*name}) == 0) {
+            if (!table_ || !name || session_.removeMembers({*name}) == 0) {
                 reportSkippedArgument(argumentText, QStringLiteral("このメンバーはありません。"),
                                       QStringLiteral("メンバーの削除 - MoraPack"));
                 continue;
@@ -121,10 +121,10 @@ void TMainForm::runCommandLine() {
                                       QString::fromStdString(archive::titleFor(archive::Operation::AddFile)));
                 continue;
             }
-            if (!FTable) {
-                New1Click();
+            if (!table_) {
+                newArchive();
                 // Without a table (New could not get its memory) nothing can be added.
-                if (!FTable) continue;
+                if (!table_) continue;
             }
             archive::AddReport report;
             if (addFiles({argument}, report, nullptr))
@@ -132,17 +132,17 @@ void TMainForm::runCommandLine() {
         }
     }
 
-    if (FTable && !outputName.empty() && session_.memberCount() > 0)
+    if (table_ && !outputName.empty() && session_.memberCount() > 0)
         saveCommandLineArchive(outputName, outputName, failedTables);
     session_.finishAdding();
 
-    if (FTable) {
-        BatchedRefresh(touched.names(), true);
-        UpdateCommandState(CommandEvent::BatchFinished);
+    if (table_) {
+        refreshListSelecting(touched.names(), true);
+        updateCommandState(CommandEvent::BatchFinished);
         showCaption();
     } else {
         archiveCleared();
     }
     ListBox1->setUpdatesEnabled(true);
-    FListUpdating = false;
+    listUpdating_ = false;
 }

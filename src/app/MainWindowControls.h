@@ -2,7 +2,7 @@
 // The main window's controls, named as in the form: its buttons, the member list, the
 // status bar's two panels and the menus' commands. The window makes them; its handlers
 // use them directly, everything else (the preview, the drag-out gesture, tests) uses
-// them through TMainForm::controls().
+// them through MainWindow::controls().
 
 class QAction;
 class QLabel;

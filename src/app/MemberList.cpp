@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/commands/Selection.h"
 #include "archive/member_name_set.h"
@@ -20,23 +20,23 @@ const char* const kTotalSuffix = " total files     ";
 
 }  // namespace
 
-void TMainForm::RefreshList() {
-    if (!FListUpdating) ListBox1->setUpdatesEnabled(false);
+void MainWindow::refreshList() {
+    if (!listUpdating_) ListBox1->setUpdatesEnabled(false);
     {
         const QSignalBlocker blocker(ListBox1);
         members_.reload();
     }
-    if (FListUpdating) return;
+    if (listUpdating_) return;
     ListBox1->setUpdatesEnabled(true);
     StatusPanel0->setText(QStringLiteral("0") + QString::fromLatin1(kSelectedSuffix));
     StatusPanel1->setText(QString::number(members_.memberCount()) + QString::fromLatin1(kTotalSuffix));
 }
 
-void TMainForm::BatchedRefresh(const std::vector<std::string>& names, bool scrollToTop) {
-    FListUpdating = true;
+void MainWindow::refreshListSelecting(const std::vector<std::string>& names, bool scrollToTop) {
+    listUpdating_ = true;
     ListBox1->setUpdatesEnabled(false);
     const int topRow = std::max(ListBox1->firstVisibleRow(), 0);
-    RefreshList();
+    refreshList();
     {
         // First row of each folded name, so many names are found in one pass.
         std::unordered_map<std::string, int> firstRow;
@@ -56,22 +56,22 @@ void TMainForm::BatchedRefresh(const std::vector<std::string>& names, bool scrol
     const int row = scrollToTop ? 0 : std::min(topRow, ListBox1->count() - 1);
     if (row >= 0 && ListBox1->count() > 0) ListBox1->scrollToRow(row, QAbstractItemView::PositionAtTop);
     ListBox1->setUpdatesEnabled(true);
-    FListUpdating = false;
+    listUpdating_ = false;
 }
 
-bool TMainForm::hasMembers() const { return members_.memberCount() > 0; }
+bool MainWindow::hasMembers() const { return members_.memberCount() > 0; }
 
-bool TMainForm::hasSelection() const { return ListBox1->selectionModel()->hasSelection() && ListBox1->selectedCount() > 0; }
+bool MainWindow::hasSelection() const { return ListBox1->selectionModel()->hasSelection() && ListBox1->selectedCount() > 0; }
 
-void TMainForm::showSelectionCount() {
+void MainWindow::showSelectionCount() {
     StatusPanel0->setText(QString::number(ListBox1->selectedCount()) + QString::fromLatin1(kSelectedSuffix));
 }
 
-std::string TMainForm::lineBytes(int row) const { return members_.nameAt(row); }
+std::string MainWindow::lineBytes(int row) const { return members_.nameAt(row); }
 
-int TMainForm::indexOfLine(const std::string& name) const { return members_.rowOfName(name); }
+int MainWindow::indexOfLine(const std::string& name) const { return members_.rowOfName(name); }
 
-std::vector<int> TMainForm::selectedRecords() const {
+std::vector<int> MainWindow::selectedRecords() const {
     std::vector<int> records;
     const std::vector<bool> marks = selectedLineMarks(*ListBox1);
     for (int row = 0; row < int(marks.size()); ++row)

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/PreviewForm.h"
 #include "app/ProgramFolder.h"
 #include "app/ScreenEdge.h"
@@ -64,20 +64,20 @@ QRect screenRect() {
 
 }  // namespace
 
-void TMainForm::FormCreate() {
+void MainWindow::startUp() {
     // The workspace has claimed the program folder and set the codec from the
     // settings file; the window reads its own keys there.
-    settings_.FIniFileName = workspace_.settingsFile();
-    settings_.FExeFolder = workspace_.programFolder();
-    settings_.FRecompress = workspace_.recompress();
+    settings_.iniFileName = workspace_.settingsFile();
+    settings_.programFolder = workspace_.programFolder();
+    settings_.recompress = workspace_.recompress();
 
-    const platform::IniFile ini(settings_.FIniFileName);
-    settings_.FListFolder = readFolder(ini, kListFolderKey, settings_.FExeFolder);
-    settings_.FMaterialFolder = readFolder(ini, kMaterialFolderKey, settings_.FExeFolder);
-    listFolderAsRead_ = settings_.FListFolder;
-    materialFolderAsRead_ = settings_.FMaterialFolder;
-    settings_.FReplaceOnAdd = ini.readBool(kSettingsSection, "追加時置換", true);
-    settings_.FConfirmOnAdd = ini.readBool(kSettingsSection, "追加時確認", true);
+    const platform::IniFile ini(settings_.iniFileName);
+    settings_.listFolder = readFolder(ini, kListFolderKey, settings_.programFolder);
+    settings_.materialFolder = readFolder(ini, kMaterialFolderKey, settings_.programFolder);
+    listFolderAsRead_ = settings_.listFolder;
+    materialFolderAsRead_ = settings_.materialFolder;
+    settings_.replaceOnAdd = ini.readBool(kSettingsSection, "追加時置換", true);
+    settings_.confirmOnAdd = ini.readBool(kSettingsSection, "追加時確認", true);
 
     // The window stands where the system put it; a stored position moves it, kept on
     // the screen at the bottom and right edges only.
@@ -89,34 +89,34 @@ void TMainForm::FormCreate() {
     if (ini.hasKey(kDisplaySection, "縦位置") || ini.hasKey(kDisplaySection, "横位置") || top != y() || left != x())
         move(left, top);
 
-    settings_.FRenameTop = ini.readInteger(kDisplaySection, "サブフォーム１縦位置", 0);
-    settings_.FRenameLeft = ini.readInteger(kDisplaySection, "サブフォーム１横位置", 0);
-    settings_.FAskTop = ini.readInteger(kDisplaySection, "サブフォーム２縦位置", 0);
-    settings_.FAskLeft = ini.readInteger(kDisplaySection, "サブフォーム２横位置", 0);
-    if (const std::optional<QRect> place = PreviewForm::readPlace(ini)) settings_.FPreviewPlace = *place;
+    settings_.renameTop = ini.readInteger(kDisplaySection, "サブフォーム１縦位置", 0);
+    settings_.renameLeft = ini.readInteger(kDisplaySection, "サブフォーム１横位置", 0);
+    settings_.askTop = ini.readInteger(kDisplaySection, "サブフォーム２縦位置", 0);
+    settings_.askLeft = ini.readInteger(kDisplaySection, "サブフォーム２横位置", 0);
+    if (const std::optional<QRect> place = PreviewForm::readPlace(ini)) settings_.previewPlace = *place;
 
-    settings_.FGameDataFolder = gameDataFolder(settings_.FExeFolder);
+    settings_.gameDataFolder = gameDataFolder(settings_.programFolder);
 
     // The initial no-archive state.
     archiveCleared();
 }
 
-void TMainForm::FormDestroy() {
-    if (settings_.FIniFileName.empty()) return;
-    platform::IniFile ini(settings_.FIniFileName);
-    writeFolder(ini, kListFolderKey, settings_.FListFolder, listFolderAsRead_);
-    writeFolder(ini, kMaterialFolderKey, settings_.FMaterialFolder, materialFolderAsRead_);
-    ini.writeBool(kSettingsSection, "追加時置換", settings_.FReplaceOnAdd);
-    ini.writeBool(kSettingsSection, "追加時確認", settings_.FConfirmOnAdd);
-    ini.writeBool(archive::kCodecSection, archive::kRecompressKey, settings_.FRecompress);
+void MainWindow::writeSettingsBack() {
+    if (settings_.iniFileName.empty()) return;
+    platform::IniFile ini(settings_.iniFileName);
+    writeFolder(ini, kListFolderKey, settings_.listFolder, listFolderAsRead_);
+    writeFolder(ini, kMaterialFolderKey, settings_.materialFolder, materialFolderAsRead_);
+    ini.writeBool(kSettingsSection, "追加時置換", settings_.replaceOnAdd);
+    ini.writeBool(kSettingsSection, "追加時確認", settings_.confirmOnAdd);
+    ini.writeBool(archive::kCodecSection, archive::kRecompressKey, settings_.recompress);
     ini.writeInteger(kDisplaySection, "縦位置", y());
     ini.writeInteger(kDisplaySection, "横位置", x());
-    ini.writeInteger(kDisplaySection, "サブフォーム１縦位置", settings_.FRenameTop);
-    ini.writeInteger(kDisplaySection, "サブフォーム１横位置", settings_.FRenameLeft);
-    ini.writeInteger(kDisplaySection, "サブフォーム２縦位置", settings_.FAskTop);
-    ini.writeInteger(kDisplaySection, "サブフォーム２横位置", settings_.FAskLeft);
-    if (FPreview) settings_.FPreviewPlace = FPreview->place();
-    if (settings_.FPreviewPlace.isValid()) PreviewForm::writePlace(ini, settings_.FPreviewPlace);
+    ini.writeInteger(kDisplaySection, "サブフォーム１縦位置", settings_.renameTop);
+    ini.writeInteger(kDisplaySection, "サブフォーム１横位置", settings_.renameLeft);
+    ini.writeInteger(kDisplaySection, "サブフォーム２縦位置", settings_.askTop);
+    ini.writeInteger(kDisplaySection, "サブフォーム２横位置", settings_.askLeft);
+    if (preview_) settings_.previewPlace = preview_->place();
+    if (settings_.previewPlace.isValid()) PreviewForm::writePlace(ini, settings_.previewPlace);
     if (!ini.updateFile())
-        throw std::runtime_error("設定ファイル " + settings_.FIniFileName + " に書き込めません。");
+        throw std::runtime_error("設定ファイル " + settings_.iniFileName + " に書き込めません。");
 }

@@ -9,21 +9,21 @@
 
 struct WindowSettings {
     // Read from the settings file; written back at exit.
-    bool FRecompress = true;
-    bool FConfirmOnAdd = true;
-    bool FReplaceOnAdd = true;
-    std::string FListFolder;      // with trailing "/"
-    std::string FMaterialFolder;  // with trailing "/"
-    int FRenameTop = 0;
-    int FRenameLeft = 0;
-    int FAskTop = 0;
-    int FAskLeft = 0;
+    bool recompress = true;
+    bool confirmOnAdd = true;
+    bool replaceOnAdd = true;
+    std::string listFolder;      // with trailing "/"
+    std::string materialFolder;  // with trailing "/"
+    int renameTop = 0;
+    int renameLeft = 0;
+    int askTop = 0;
+    int askLeft = 0;
     // The preview's place and size as the settings file gave them (null rectangle when
     // it holds none); the preview, once made, keeps its own and the close takes it back.
-    QRect FPreviewPlace;
+    QRect previewPlace;
 
     // Found at start, never written.
-    std::string FGameDataFolder;  // with trailing "/"
-    std::string FExeFolder;       // program folder (or MORAPACK_HOME), trailing "/"
-    std::string FIniFileName;
+    std::string gameDataFolder;  // with trailing "/"
+    std::string programFolder;       // program folder (or MORAPACK_HOME), trailing "/"
+    std::string iniFileName;
 };

@@ -10,7 +10,7 @@
 
 #include "app/Application.h"
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "version.h"
 
 namespace {
@@ -94,11 +94,11 @@ int main(int argc, char** argv) {
     bool discarded = false;
     int status = 0;
     {
-        TMainForm form(seam, arguments);
+        MainWindow form(seam, arguments);
         if (headless) {
             // Nobody is there to go on working: once the command line is done the
             // program ends. Unsaved changes are reported and their staged files removed.
-            QObject::connect(&form, &TMainForm::activationFinished, &form, [&form, &unsavedAtEnd] {
+            QObject::connect(&form, &MainWindow::activationFinished, &form, [&form, &unsavedAtEnd] {
                 unsavedAtEnd = form.endUnattendedRun();
                 QCoreApplication::quit();
             });

@@ -210,12 +210,12 @@ void BatchTest::windowKeepsTheOpenArchiveWithTouchedNamesSelected() {
     // policy (replace) decides.
     WindowFixture w({base + "a.tbl", base + "x.bmp", base + "dir/01!tex.bmp", base + "y.bmp", "/d", "y.bmp"}, true,
                     [](WindowFixture& fx) { testsupport::writeFile(fx.iniPath(), "[\x90\xdd\x92\xe8]\r\n\x92\xc7\x89\xc1\x8e\x9e\x8a\x6d\x94\x46=0\r\n"); });
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     const MainWindowControls& ui = f.controls();
     QVERIFY(f.table());
     QVERIFY(f.isModified());
     QCOMPARE(f.windowTitle(), QStringLiteral("a.tbl - MoraPack v.1.04"));
-    QCOMPARE(f.FTableFileName(), (base + "a.tbl").toStdString());
+    QCOMPARE(f.tableFilePath(), (base + "a.tbl").toStdString());
     QStringList selected;
     for (const QModelIndex& index : ui.ListBox1->selectionModel()->selectedIndexes()) selected << index.data().toString();
     selected.sort();

@@ -19,7 +19,7 @@
 
 #include <unistd.h>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "archive/failure.h"
 #include "platform/fault_injection.h"
 #include "support/WindowFixture.h"
@@ -209,7 +209,7 @@ struct OpenArchive {
     }
 };
 
-OpenArchive openArchiveOf(const TMainForm& form) {
+OpenArchive openArchiveOf(const MainWindow& form) {
     OpenArchive state;
     const archive::TableImage& table = *form.table();
     state.usedBytes.assign(table.block().begin(), table.block().begin() + table.used());
@@ -223,9 +223,9 @@ OpenArchive openArchiveOf(const TMainForm& form) {
 
 // Each member of the open archive still finds its bytes: in its staged file, or in
 // the pack of the source at its offset.
-Contents membersOf(const TMainForm& form) {
+Contents membersOf(const MainWindow& form) {
     const archive::TableImage& table = *form.table();
-    const std::string pack = testsupport::readFile(archive::packPathFor(form.FSourceFileName()));
+    const std::string pack = testsupport::readFile(archive::packPathFor(form.sourceTablePath()));
     std::vector<std::pair<std::string, std::string>> members;
     for (int i = 0; i < int(table.entryCount()); ++i) {
         const std::string& staged = table.stagedPath(i);
@@ -241,14 +241,14 @@ Contents membersOf(const TMainForm& form) {
 std::unique_ptr<testsupport::WindowFixture> windowWithAddedFile() {
     auto fixture = std::make_unique<testsupport::WindowFixture>();
     makeWorkFolder(fixture->folder());
-    TMainForm& form = *fixture->form;
+    MainWindow& form = *fixture->form;
     const std::string table = fixture->path("a.tbl");
-    if (!form.LoadTable(table)) return nullptr;
-    form.settings().FConfirmOnAdd = false;
-    form.settings().FReplaceOnAdd = true;
+    if (!form.loadTable(table)) return nullptr;
+    form.settings().confirmOnAdd = false;
+    form.settings().replaceOnAdd = true;
     bool added = false;
-    if (!form.StageFile(fixture->path("x.bmp"), added) || !added) return nullptr;
-    form.UpdateCommandState(CommandEvent::MembersAdded);
+    if (!form.stageOneFile(fixture->path("x.bmp"), added) || !added) return nullptr;
+    form.updateCommandState(CommandEvent::MembersAdded);
     return fixture;
 }
 
@@ -267,7 +267,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         const int savedError = ::dup(2);
         ::dup2(log.handle(), 2);
         platform::faults::configure("trace");
-        twin->form->Save1Click();
+        twin->form->save();
         platform::faults::configure(nullptr);
         std::fflush(stderr);
         ::dup2(savedError, 2);
@@ -294,12 +294,12 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         const QString expected = saveFailureText(op.kind, op.file, earlier);
         auto fixture = windowWithAddedFile();
         QVERIFY(fixture);
-        TMainForm& form = *fixture->form;
+        MainWindow& form = *fixture->form;
         const OpenArchive before = openArchiveOf(form);
         QVERIFY(membersOf(form) == kNew);
 
         platform::faults::configure(rules.toUtf8().constData());
-        form.Save1Click();
+        form.save();
         platform::faults::configure(nullptr);
 
         if (expected.isEmpty()) {
@@ -324,7 +324,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         }
         // A later save succeeds.
         fixture->seam.boxes.clear();
-        form.Save1Click();
+        form.save();
         QVERIFY2(fixture->seam.boxes.empty(), qPrintable(what));
         QVERIFY(!form.isModified());
         QVERIFY2(readPair(fixture->folder() + "/a.tbl") == kNew, qPrintable(what));
@@ -383,7 +383,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
             QDir().mkpath(twin->folder() + "/dir");
             testsupport::writeFile(twin->path(source.file), source.bytes);
             bool added = false;
-            operations = traced([&] { twin->form->StageFile(twin->path(source.file), added); });
+            operations = traced([&] { twin->form->stageOneFile(twin->path(source.file), added); });
             QVERIFY(added);
             QVERIFY(membersOf(*twin->form) == source.after);
         }
@@ -414,7 +414,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
             const QString what = QString(source.what) + ", " + rule;
             auto fixture = windowWithAddedFile();
             QVERIFY(fixture);
-            TMainForm& form = *fixture->form;
+            MainWindow& form = *fixture->form;
             QDir().mkpath(fixture->folder() + "/dir");
             testsupport::writeFile(fixture->path(source.file), source.bytes);
             const OpenArchive before = openArchiveOf(form);
@@ -422,7 +422,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
 
             bool added = false;
             platform::faults::configure(rule.toUtf8().constData());
-            const bool staged = form.StageFile(fixture->path(source.file), added);
+            const bool staged = form.stageOneFile(fixture->path(source.file), added);
             platform::faults::configure(nullptr);
 
             QStringList shown;
@@ -438,7 +438,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
             QVERIFY2(QDir(fixture->folder() + "/Temp").entryList(QDir::Files) == stagingBefore, qPrintable(what));
             // Staging again works.
             fixture->seam.boxes.clear();
-            QVERIFY2(form.StageFile(fixture->path(source.file), added) && added, qPrintable(what));
+            QVERIFY2(form.stageOneFile(fixture->path(source.file), added) && added, qPrintable(what));
             QVERIFY2(membersOf(form) == source.after, qPrintable(what));
         }
     }

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/Application.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -22,7 +22,7 @@ using testsupport::listLines;
 namespace {
 
 // Which groups are on, in a fixed order, for comparing whole states at once.
-QString groupState(TMainForm& f) {
+QString groupState(MainWindow& f) {
     const MainWindowControls& ui = f.controls();
     auto on = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
     auto same = [](std::initializer_list<bool> members) {
@@ -51,9 +51,9 @@ QString groupState(TMainForm& f) {
         .arg(on(f.isModified()));
 }
 
-void setAll(TMainForm& f, bool on) {
+void setAll(MainWindow& f, bool on) {
     // An event that sets the modified state as wanted; the groups are then overwritten.
-    f.UpdateCommandState(on ? CommandEvent::MembersRenamed : CommandEvent::ArchiveSaved);
+    f.updateCommandState(on ? CommandEvent::MembersRenamed : CommandEvent::ArchiveSaved);
     const MainWindowControls& ui = f.controls();
     for (QWidget* w : std::initializer_list<QWidget*>{ui.Save1, ui.SaveAs1, ui.List1, ui.Add1, ui.Rename1, ui.Delete1,
                                                       ui.Close1, ui.ListBox1})
@@ -67,7 +67,7 @@ void setAll(TMainForm& f, bool on) {
 
 // Opens a table of `names` (at the given pack offsets, 0 when none are given) in the
 // window.
-void showMembers(TMainForm& f, const std::vector<std::string>& names, const std::vector<std::uint32_t>& offsets = {}) {
+void showMembers(MainWindow& f, const std::vector<std::string>& names, const std::vector<std::uint32_t>& offsets = {}) {
     archive::TableImage table = archive::TableImage::newEmpty();
     for (std::size_t i = 0; i < names.size(); ++i) {
         table.grow();
@@ -77,7 +77,7 @@ void showMembers(TMainForm& f, const std::vector<std::string>& names, const std:
     table.sortAndReindex();
     const std::string path = qEnvironmentVariable("MORAPACK_HOME").toStdString() + "/shown.tbl";
     testsupport::writeTable(path, table);
-    if (!f.LoadTable(path)) qFatal("the table cannot be opened");
+    if (!f.loadTable(path)) qFatal("the table cannot be opened");
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ void MainWindowTest::controlsAreWhereTheFormPutsThem() {
 
 void MainWindowTest::startsWithoutAnArchive() {
     WindowFixture w;
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     const MainWindowControls& ui = f.controls();
     QCOMPARE(f.centralWidget()->size(), QSize(435, 343 - 22));
     QCOMPARE(f.size(), QSize(435, f.menuBar()->height() + 343));
@@ -173,7 +173,7 @@ void MainWindowTest::startsWithoutAnArchive() {
 
 void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
     WindowFixture w;
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     const MainWindowControls& ui = f.controls();
     auto describe = [](QMenu* menu) {
         QStringList items;
@@ -232,17 +232,17 @@ void MainWindowTest::commandStateFollowsEachEvent() {
     QFETCH(bool, selection);
     QFETCH(QString, expected);
     WindowFixture w;
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     showMembers(f, members ? std::vector<std::string>{"a.bmp", "b.bmp"} : std::vector<std::string>{});
     if (selection) f.controls().ListBox1->setRowSelected(0, true);
     setAll(f, startOn);
-    f.UpdateCommandState(CommandEvent(event));
+    f.updateCommandState(CommandEvent(event));
     QCOMPARE(groupState(f), expected);
 }
 
 void MainWindowTest::listIsSortedWithoutCaseAndEndsWithTheMarker() {
     WindowFixture w;
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     const MainWindowControls& ui = f.controls();
     // "~x" and "zz" sort after "---EOF---" by byte and by letter; the marker still ends the list.
     showMembers(f, {"b.bmp", "~x.bmp", "A.bmp", "a.tga", "zz", "C.wav", "\x83\x65\x83\x4C.bmp"});
@@ -252,23 +252,23 @@ void MainWindowTest::listIsSortedWithoutCaseAndEndsWithTheMarker() {
     showMembers(f, {});
     QCOMPARE(listLines(f), QStringList{"---EOF---"});
     QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("0 total files     "));
-    QCOMPARE(f.FMinOffset(), 0u);
+    QCOMPARE(f.keptLeadingSpan(), 0u);
     QVERIFY(!f.hasMembers());
 }
 
 void MainWindowTest::refreshClearsTheSelectionAndTheLeadingSpanIsTheSmallestOffset() {
     WindowFixture w;
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     showMembers(f, {"a", "b", "c"}, {0x80000000u, 0x7FFFFFFFu, 0x90000000u});
     f.controls().ListBox1->setRowSelected(1, true);
-    f.RefreshList();
+    f.refreshList();
     QVERIFY(f.controls().ListBox1->selectedCount() == 0);
-    QCOMPARE(f.FMinOffset(), 0x7FFFFFFFu);  // unsigned: the top bit makes an offset larger
+    QCOMPARE(f.keptLeadingSpan(), 0x7FFFFFFFu);  // unsigned: the top bit makes an offset larger
 }
 
 void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
     WindowFixture w;
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     const MainWindowControls& ui = f.controls();
     std::vector<std::string> names;
     for (int i = 0; i < 200; ++i) names.push_back("m" + std::to_string(1000 + i) + ".bmp");
@@ -276,7 +276,7 @@ void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
     ui.ListBox1->scrollToRow(120, QAbstractItemView::PositionAtTop);
     const int top = ui.ListBox1->indexAt(QPoint(0, 0)).row();
     QVERIFY(top > 0);
-    f.BatchedRefresh({"M1005.BMP", "m1150.bmp", "absent", "---eof---x"});
+    f.refreshListSelecting({"M1005.BMP", "m1150.bmp", "absent", "---eof---x"});
     QCOMPARE(ui.ListBox1->selectedCount(), 2);
     QVERIFY(ui.ListBox1->isRowSelected(5));
     QVERIFY(ui.ListBox1->isRowSelected(150));
@@ -285,15 +285,15 @@ void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
     QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), top);
     // The list repaints again, and a later rebuild writes its own status texts.
     QVERIFY(ui.ListBox1->updatesEnabled());
-    f.RefreshList();
+    f.refreshList();
     QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("0 files selected        "));
-    f.BatchedRefresh({"m1199.bmp"}, true);
+    f.refreshListSelecting({"m1199.bmp"}, true);
     QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), 0);
 }
 
 void MainWindowTest::captionAndApplicationTitleStayInStep() {
     WindowFixture w;
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     QCOMPARE(applicationTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
     QTest::mouseClick(f.controls().New1, Qt::LeftButton);
     QCOMPARE(f.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
@@ -303,7 +303,7 @@ void MainWindowTest::captionAndApplicationTitleStayInStep() {
 
 void MainWindowTest::linesCarryTheRawNameBytes() {
     WindowFixture w;
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     const MainWindowControls& ui = f.controls();
     // 0x95 0x5C is one kanji whose second byte is a backslash; 0xFF 0x41 is no CP932.
     const std::string kanji = "\x95\x5C.bmp";

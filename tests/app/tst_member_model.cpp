@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListModel.h"
 #include "app/MemberListView.h"
 #include "platform/cp932.h"
@@ -42,7 +42,7 @@ private slots:
 
 void MemberModelTest::rowsFollowTheTableAndEndWithTheMarker() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MemberListModel& members = form.members();
     // No archive: no rows at all.
     QCOMPARE(members.rowCount(), 0);
@@ -57,7 +57,7 @@ void MemberModelTest::rowsFollowTheTableAndEndWithTheMarker() {
                                      {"B.BMP", "5"},
                                      {"a.bmp", "6"}});
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    form.Open1Click();
+    form.openFromDialog();
     QCOMPARE(testsupport::listLines(form), (QStringList{"a.bmp", "a.bmp", "A.wav", "B.BMP", "b.bmp",
                                                         QString::fromUtf8("テスト.txt"), "---EOF---"}));
     QCOMPARE(members.memberCount(), 6);
@@ -82,13 +82,13 @@ void MemberModelTest::rowsFollowTheTableAndEndWithTheMarker() {
 
     // A rename shows at once in the model's order; a close leaves no rows.
     form.session().renameMembers({{"b.bmp", "0.bmp"}});
-    form.RefreshList();
+    form.refreshList();
     QCOMPARE(testsupport::listLines(form).first(), QStringLiteral("0.bmp"));
     window.seam.answers.push_back(DialogSeam::Answer::No);
-    form.Close1Click();
+    form.closeOpenArchive();
     QCOMPARE(members.rowCount(), 0);
     // A new archive: the marker alone.
-    form.New1Click();
+    form.newArchive();
     QCOMPARE(testsupport::listLines(form), (QStringList{"---EOF---"}));
 }
 
@@ -96,11 +96,11 @@ void MemberModelTest::theMarkerIsNeverSelected() {
     // Whatever takes the whole list (Ctrl+A's command, a Shift+click sweep down to the
     // marker, a click on it) selects member lines only.
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string path = window.path(QStringLiteral("m.tbl"));
     testsupport::writeArchive(path, {{"a", "1"}, {"b", "2"}, {"c", "3"}});
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    form.Open1Click();
+    form.openFromDialog();
     MemberListView* list = form.controls().ListBox1;
     auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->rowRect(row).center());
@@ -136,11 +136,11 @@ void MemberModelTest::manyMixedNamesKeepTheListOrder() {
     }
     members.push_back(members.front());  // one name twice
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string path = window.path(QStringLiteral("mixed.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    form.Open1Click();
+    form.openFromDialog();
     const MemberListModel& model = form.members();
     QCOMPARE(model.memberCount(), int(members.size()));
     for (int row = 0; row + 1 < model.memberCount(); ++row) {

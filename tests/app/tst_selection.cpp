@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -36,31 +36,31 @@ void openArchive(WindowFixture& window, int count) {
     const std::string path = window.path(QStringLiteral("sel.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    window.form->Open1Click();
+    window.form->openFromDialog();
     QCOMPARE(window.form->controls().ListBox1->count(), count + 1);
 }
 
-std::set<int> selectedRows(const TMainForm& form) {
+std::set<int> selectedRows(const MainWindow& form) {
     std::set<int> rows;
     for (int row = 0; row < form.controls().ListBox1->count(); ++row)
         if (form.controls().ListBox1->isRowSelected(row)) rows.insert(row);
     return rows;
 }
 
-QPoint rowCenter(const TMainForm& form, int row) {
+QPoint rowCenter(const MainWindow& form, int row) {
     return form.controls().ListBox1->rowRect(row).center();
 }
 
-void clickRow(TMainForm& form, int row, Qt::KeyboardModifiers modifiers = {}) {
+void clickRow(MainWindow& form, int row, Qt::KeyboardModifiers modifiers = {}) {
     const MainWindowControls& ui = form.controls();
     ui.ListBox1->scrollToRow(row);
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, modifiers, rowCenter(form, row));
 }
 
-int firstVisibleRow(const TMainForm& form) { return form.controls().ListBox1->indexAt(QPoint(0, 0)).row(); }
+int firstVisibleRow(const MainWindow& form) { return form.controls().ListBox1->indexAt(QPoint(0, 0)).row(); }
 
 // Rename and Delete follow the selection, in all three places each.
-void verifySelectionCommands(const TMainForm& form, bool enabled) {
+void verifySelectionCommands(const MainWindow& form, bool enabled) {
     const MainWindowControls& ui = form.controls();
     QCOMPARE(ui.Rename1->isEnabled(), enabled);
     QCOMPARE(ui.Rename2->isEnabled(), enabled);
@@ -85,7 +85,7 @@ private slots:
     void selectAllTakesEveryMemberButTheMarker() {
         WindowFixture window;
         openArchive(window, 60);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         verifySelectionCommands(form, false);
         // Scrolled into the middle: the same line stays on top.
         form.controls().ListBox1->scrollToRow(20, QAbstractItemView::PositionAtTop);
@@ -109,7 +109,7 @@ private slots:
     void invertTwiceGivesTheSelectionBack() {
         WindowFixture window;
         openArchive(window, 60);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         clickRow(form, 2);
         clickRow(form, 4, Qt::ControlModifier);
         clickRow(form, 5, Qt::ControlModifier);
@@ -143,7 +143,7 @@ private slots:
     void invertOfEverythingLeavesNothing() {
         WindowFixture window;
         openArchive(window, 3);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         form.controls().SelectTurn2->trigger();
         QCOMPARE(selectedRows(form), range(0, 2));
         verifySelectionCommands(form, true);
@@ -156,7 +156,7 @@ private slots:
     void aClickOnTheEndMarkerSelectsNothing() {
         WindowFixture window;
         openArchive(window, 4);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         clickRow(form, 1);
         verifySelectionCommands(form, true);
         clickRow(form, 4);
@@ -175,7 +175,7 @@ private slots:
     void shiftRangeDownToTheEndMarker() {
         WindowFixture window;
         openArchive(window, 8);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         clickRow(form, 3);
         clickRow(form, 8, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 7));
@@ -191,7 +191,7 @@ private slots:
     void keyboardCannotSelectTheEndMarker() {
         WindowFixture window;
         openArchive(window, 5);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         form.controls().ListBox1->setFocus();
         clickRow(form, 3);
         QTest::keyClick(form.controls().ListBox1, Qt::Key_Down, Qt::ShiftModifier);
@@ -213,7 +213,7 @@ private slots:
     void rightButtonOpensThePopupAtThePointer() {
         WindowFixture window;
         openArchive(window, 5);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         clickRow(form, 1);
         const QPoint at = rowCenter(form, 3);
         QTest::mouseClick(form.controls().ListBox1->viewport(), Qt::RightButton, {}, at);
@@ -247,14 +247,14 @@ private slots:
         QFETCH(Qt::MouseButton, button);
         WindowFixture window;
         openArchive(window, 5);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         QTest::mouseClick(form.controls().ListBox1->viewport(), button, {}, rowCenter(form, 2));
         QTest::qWait(50);
         QVERIFY(!form.controls().PopupMenu1->isVisible());
         // The handler itself, with the same buttons.
-        form.ListBox1MouseUp(button, rowCenter(form, 2));
+        form.onListMouseUp(button, rowCenter(form, 2));
         QVERIFY(!form.controls().PopupMenu1->isVisible());
-        form.ListBox1MouseUp(Qt::RightButton, rowCenter(form, 2));
+        form.onListMouseUp(Qt::RightButton, rowCenter(form, 2));
         QVERIFY(form.controls().PopupMenu1->isVisible());
         form.controls().PopupMenu1->hide();
     }

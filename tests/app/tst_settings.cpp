@@ -66,21 +66,21 @@ void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
     std::string exeFolder;
     {
         WindowFixture w;
-        TMainForm& f = *w.form;
+        MainWindow& f = *w.form;
         iniPath = w.iniPath();
         exeFolder = w.folder().toStdString() + "/";
-        QCOMPARE(f.settings().FIniFileName, iniPath);
-        QCOMPARE(f.settings().FExeFolder, exeFolder);
+        QCOMPARE(f.settings().iniFileName, iniPath);
+        QCOMPARE(f.settings().programFolder, exeFolder);
         const archive::CodecSettings& codec = f.workspace().codec().settings();
         QCOMPARE(codec.masks.LengthCode, 0u);
         QCOMPARE(codec.masks.BodyCode, 0u);
         QCOMPARE(int(codec.DecodeRingStart), 4078);
         QCOMPARE(int(codec.EncodeRingStart), 4078);
-        QVERIFY(f.settings().FRecompress && f.settings().FReplaceOnAdd && f.settings().FConfirmOnAdd);
-        QCOMPARE(f.settings().FListFolder, exeFolder);
-        QCOMPARE(f.settings().FMaterialFolder, exeFolder);
-        QCOMPARE(f.settings().FGameDataFolder, exeFolder);
-        QCOMPARE(f.settings().FRenameTop + f.settings().FRenameLeft + f.settings().FAskTop + f.settings().FAskLeft, 0);
+        QVERIFY(f.settings().recompress && f.settings().replaceOnAdd && f.settings().confirmOnAdd);
+        QCOMPARE(f.settings().listFolder, exeFolder);
+        QCOMPARE(f.settings().materialFolder, exeFolder);
+        QCOMPARE(f.settings().gameDataFolder, exeFolder);
+        QCOMPARE(f.settings().renameTop + f.settings().renameLeft + f.settings().askTop + f.settings().askLeft, 0);
         QVERIFY(!QFile::exists(QString::fromStdString(iniPath)));
         const int top = f.y();
         const int left = f.x();
@@ -127,14 +127,14 @@ void SettingsTest::valuesAreReadByTheProfileRules() {
     QFETCH(QString, field);
     QFETCH(qlonglong, expected);
     WindowFixture w({}, false, [&](WindowFixture& fx) { writeIni(fx.iniPath(), ini.toStdString()); });
-    TMainForm& f = *w.form;
+    MainWindow& f = *w.form;
     const archive::CodecSettings& codec = f.workspace().codec().settings();
     const QMap<QString, qlonglong> values{
         {"decode", codec.DecodeRingStart},     {"encode", codec.EncodeRingStart},
         {"length", codec.masks.LengthCode},    {"body", codec.masks.BodyCode},
-        {"confirm", f.settings().FConfirmOnAdd},          {"replace", f.settings().FReplaceOnAdd},
-        {"recompress", f.settings().FRecompress},         {"renameTop", f.settings().FRenameTop},
-        {"askLeft", f.settings().FAskLeft}};
+        {"confirm", f.settings().confirmOnAdd},          {"replace", f.settings().replaceOnAdd},
+        {"recompress", f.settings().recompress},         {"renameTop", f.settings().renameTop},
+        {"askLeft", f.settings().askLeft}};
     QCOMPARE(values.value(field), expected);
 }
 
@@ -147,9 +147,9 @@ void SettingsTest::changedValuesAreWrittenBackAndOtherLinesKept() {
         QVERIFY(platform::makeFolders(material));
         writeIni(iniPath, "; the game's codes\n[マスク]\nコード１=0x1234\n[設定]\n追加時確認=2\n素材フォルダ=" + material + "\n");
     });
-    QCOMPARE(w.form->settings().FMaterialFolder, material);
-    w.form->settings().FConfirmOnAdd = false;
-    w.form->settings().FAskTop = 77;
+    QCOMPARE(w.form->settings().materialFolder, material);
+    w.form->settings().confirmOnAdd = false;
+    w.form->settings().askTop = 77;
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
     const platform::IniFile ini(iniPath);
@@ -194,14 +194,14 @@ void SettingsTest::installFolderComesFromTheWineRegistry() {
         writeWinePrefix(prefix, value);
         qputenv("WINEPREFIX", prefix.toUtf8());
     });
-    const std::string want = expected.isEmpty() ? w.form->settings().FExeFolder : (prefix + expected).toStdString();
-    QCOMPARE(QString::fromStdString(w.form->settings().FGameDataFolder), QString::fromStdString(want));
+    const std::string want = expected.isEmpty() ? w.form->settings().programFolder : (prefix + expected).toStdString();
+    QCOMPARE(QString::fromStdString(w.form->settings().gameDataFolder), QString::fromStdString(want));
 }
 
 void SettingsTest::failedWriteAtExitIsShownInAnErrorBox() {
     // A folder where the settings file should be: it can be neither read nor replaced.
     WindowFixture w({}, false, [](WindowFixture& fx) { QDir().mkpath(QString::fromStdString(fx.iniPath())); });
-    QCOMPARE(w.form->settings().FConfirmOnAdd, true);
+    QCOMPARE(w.form->settings().confirmOnAdd, true);
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
     QCOMPARE(int(w.seam.boxes.size()), 1);
@@ -215,7 +215,7 @@ void SettingsTest::readOnlySettingsFileIsLeftAsItIs() {
         testsupport::writeFile(fx.iniPath(), before);
         QVERIFY(::chmod(fx.iniPath().c_str(), 0444) == 0);
     });
-    w.form->settings().FConfirmOnAdd = false;
+    w.form->settings().confirmOnAdd = false;
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
     // The write fails as on a read-only file anywhere: the file keeps its bytes and its
@@ -260,10 +260,10 @@ void SettingsTest::foldersAreWrittenBackOnlyWhenTheFileCanHoldThem() {
                 fx.path("gone/") + "\r\n";  // WENDOEDITリストフォルダ
         testsupport::writeFile(iniPath, lines);
     });
-    TMainForm& form = *w.form;
+    MainWindow& form = *w.form;
     // Neither folder exists: both are taken as empty values.
-    QCOMPARE(form.settings().FMaterialFolder, std::string());
-    QCOMPARE(form.settings().FListFolder, std::string());
+    QCOMPARE(form.settings().materialFolder, std::string());
+    QCOMPARE(form.settings().listFolder, std::string());
 
     // A list exported into a folder whose name CP932 cannot hold.
     testsupport::writeArchive(w.path("a.tbl"), {{"m.bmp", "m"}});
@@ -272,7 +272,7 @@ void SettingsTest::foldersAreWrittenBackOnlyWhenTheFileCanHoldThem() {
     QVERIFY(platform::makeFolders(w.path("café/")));
     w.seam.saveAnswers.push_back(QString::fromStdString(w.path("café/a list.tbl")));
     QTest::mouseClick(form.controls().List1, Qt::LeftButton);
-    QCOMPARE(form.settings().FListFolder, w.path("café/"));
+    QCOMPARE(form.settings().listFolder, w.path("café/"));
     QCOMPARE(testsupport::readFile(w.path("café/a list.tbl")), std::string("m.bmp,0,1,a.tbl\r\n"));
     w.seam.answers.push_back(DialogSeam::Answer::No);  // the save prompt
     w.form->close();  // the settings are written as the window closes

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -83,7 +83,7 @@ private slots:
         testsupport::writeFile(folder + "a.bmp", "new a");
 
         QtDialogSeam seam;  // the real boxes and file dialogs
-        TMainForm form(seam);
+        MainWindow form(seam);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QStringList seen;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/commands/AddAskForm.h"
 #include "platform/locked_file.h"
@@ -49,14 +49,14 @@ inline std::string openArchive(WindowFixture& window, const std::vector<Member>&
     const std::string path = window.path(name);
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    window.form->Open1Click();
+    window.form->openFromDialog();
     return path;
 }
 
-inline std::string stagingFolder(const TMainForm& form) { return form.settings().FExeFolder + "Temp/"; }
+inline std::string stagingFolder(const MainWindow& form) { return form.settings().programFolder + "Temp/"; }
 
 // Names of the files in the staging folder, sorted.
-inline std::vector<std::string> stagedFiles(const TMainForm& form) {
+inline std::vector<std::string> stagedFiles(const MainWindow& form) {
     std::vector<std::string> names = platform::listFolder(stagingFolder(form));
     std::sort(names.begin(), names.end());
     return names;
@@ -70,7 +70,7 @@ struct MemberState {
     std::string stagedName;  // file name of its staged file, "" when in the pack
 };
 
-inline MemberState memberState(const TMainForm& form, const std::string& name) {
+inline MemberState memberState(const MainWindow& form, const std::string& name) {
     MemberState state;
     const int i = form.table()->findByName(name);
     if (i < 0) return {0, "<missing>", ""};
@@ -81,13 +81,13 @@ inline MemberState memberState(const TMainForm& form, const std::string& name) {
         state.stagedName = platform::fileNamePart(staged);
     } else {
         const std::string pack = testsupport::readFile(
-            form.FSourceFileName().substr(0, form.FSourceFileName().rfind('.')) + ".pp");
+            form.sourceTablePath().substr(0, form.sourceTablePath().rfind('.')) + ".pp");
         state.bytes = pack.substr(form.table()->packOffset(i), state.length);
     }
     return state;
 }
 
-inline QStringList selectedLines(const TMainForm& form) {
+inline QStringList selectedLines(const MainWindow& form) {
     const MainWindowControls& ui = form.controls();
     QStringList lines;
     for (int row = 0; row < ui.ListBox1->count(); ++row)
@@ -125,7 +125,7 @@ inline bool enabled(QObject* member) {
     return qobject_cast<QAction*>(member)->isEnabled();
 }
 
-inline CommandState commandState(const TMainForm& f) {
+inline CommandState commandState(const MainWindow& f) {
     const MainWindowControls& ui = f.controls();
     return {enabled(ui.Save1) && enabled(ui.Save2),
             enabled(ui.SaveAs1) && enabled(ui.SaveAs2),
@@ -151,7 +151,7 @@ public:
         bool busy;
     };
 
-    explicit QuestionScript(TMainForm& form, std::deque<Step> script = {}) : steps(std::move(script)), form_(form) {
+    explicit QuestionScript(MainWindow& form, std::deque<Step> script = {}) : steps(std::move(script)), form_(form) {
         timer_.setInterval(2);
         connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
         timer_.start();
@@ -163,13 +163,13 @@ public:
 
 private:
     void poll() {
-        auto* question = qobject_cast<TAddAskForm*>(QApplication::activeModalWidget());
+        auto* question = qobject_cast<AddAskDialog*>(QApplication::activeModalWidget());
         if (!question || !question->isVisible() || question->property("answered").toBool()) return;
         question->setProperty("answered", true);
         shown.push_back({question->Label1->text(), question->NoDialog->isChecked(), form_.busy()});
         if (steps.empty()) {
             ++unexpected;
-            question->done(TAddAskForm::Skip1Result);
+            question->done(AddAskDialog::Skip1Result);
             return;
         }
         const Step step = steps.front();
@@ -199,11 +199,11 @@ private:
         // Whatever went wrong above, the question must not stay open.
         if (question->isVisible()) {
             ++unexpected;
-            question->done(TAddAskForm::Skip1Result);
+            question->done(AddAskDialog::Skip1Result);
         }
     }
 
-    TMainForm& form_;
+    MainWindow& form_;
     QTimer timer_;
 };
 

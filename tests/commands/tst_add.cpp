@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AddTestSupport.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "platform/ini_file.h"
 
 using namespace testsupport;
@@ -78,16 +78,16 @@ void TestAdd::memberNameRule() {
     QFETCH(QByteArray, member);
     QFETCH(QByteArray, uncut);
     std::string whole = "unchanged";
-    QCOMPARE(QByteArray::fromStdString(TMainForm::MemberNameFor(path.toStdString(), &whole)), member);
+    QCOMPARE(QByteArray::fromStdString(MainWindow::memberNameFor(path.toStdString(), &whole)), member);
     QCOMPARE(QByteArray::fromStdString(whole), uncut);
 }
 
 void TestAdd::addCommandStagesSelectsAndMarksModified() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
-    form.New1Click();
-    const std::string startFolder = form.settings().FMaterialFolder;
+    form.newArchive();
+    const std::string startFolder = form.settings().materialFolder;
     QVERIFY(!platform::folderExists(stagingFolder(form)));
     const std::string a = sourceFile(window, "a.bmp", "AAA");
     const std::string b = sourceFile(window, "b.tga", "BBBB");
@@ -103,7 +103,7 @@ void TestAdd::addCommandStagesSelectsAndMarksModified() {
     QCOMPARE(dialog.filterIndex, 5);
     QVERIFY(dialog.multiSelect);
     QCOMPARE(dialog.initialPath, QString::fromStdString(startFolder));
-    QCOMPARE(form.settings().FMaterialFolder, sourceFolder(window));
+    QCOMPARE(form.settings().materialFolder, sourceFolder(window));
 
     // b was chosen first, so it took the first staging number.
     QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.tga"}));
@@ -139,9 +139,9 @@ void TestAdd::addCommandStagesSelectsAndMarksModified() {
 // records and buckets came out as if sorted after every file.
 void TestAdd::addedMembersAreSavedInNameOrder() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string table = openArchive(window, {{"c.bmp", "ccc"}, {"m.bmp", "old-m"}});
-    form.settings().FConfirmOnAdd = false;
+    form.settings().confirmOnAdd = false;
     const std::vector<std::string> files = {
         sourceFile(window, "z.wav", "new z.wav"), sourceFile(window, "m.bmp", "new m.bmp"),
         sourceFile(window, "a.x", "new a.x"), sourceFile(window, QStringLiteral("テ.bmp"), "new te"),
@@ -153,7 +153,7 @@ void TestAdd::addedMembersAreSavedInNameOrder() {
              (std::vector<std::string>{"B.tga", "a.x", "c.bmp", "m.bmp", "z.wav", "\x83\x65.bmp"}));
     QCOMPARE(form.table()->findByName("m.bmp"), 3);
     QVERIFY(form.isModified());
-    form.Save1Click();
+    form.save();
     QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join('|')));
     const std::vector<Member> expected = {{"B.tga", "new B.tga"}, {"a.x", "new a.x"},      {"c.bmp", "ccc"},
                                           {"m.bmp", "new m.bmp"}, {"z.wav", "new z.wav"}, {"\x83\x65.bmp", "new te"}};
@@ -163,8 +163,8 @@ void TestAdd::addedMembersAreSavedInNameOrder() {
 
 void TestAdd::twoFilesOfOneMemberInOneChoice() {
     WindowFixture window;
-    TMainForm& form = *window.form;
-    form.New1Click();
+    MainWindow& form = *window.form;
+    form.newArchive();
     const std::string first = sourceFile(window, "01!tex.bmp", "first");
     const std::string second = sourceFile(window, "02!tex.bmp", "second!");
     QuestionScript script(form, {Step::Enter});
@@ -187,8 +187,8 @@ void TestAdd::twoFilesOfOneMemberInOneChoice() {
 
 void TestAdd::emptyFileIsAnEmptyMember() {
     WindowFixture window;
-    TMainForm& form = *window.form;
-    form.New1Click();
+    MainWindow& form = *window.form;
+    form.newArchive();
     clickAdd(window, {sourceFile(window, "empty.wav", "")});
     const MemberState member = memberState(form, "empty.wav");
     QCOMPARE(member.length, 0u);
@@ -200,7 +200,7 @@ void TestAdd::emptyFileIsAnEmptyMember() {
 
 void TestAdd::longNameIsCutButAskedWhole() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string seventy = std::string(66, 'n') + ".bmp";
     const std::string cut = seventy.substr(0, 63);
     openArchive(window, {{cut, "old"}, {"other.x", "o"}});
@@ -217,7 +217,7 @@ void TestAdd::longNameIsCutButAskedWhole() {
 
 void TestAdd::letterCaseMakesASecondMember() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, {{"tex.bmp", "lower"}});
     QuestionScript script(form);
 
@@ -234,11 +234,11 @@ void TestAdd::letterCaseMakesASecondMember() {
 
 void TestAdd::tableAndPackChoicesChangeNothing() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     openArchive(window, {{"a.bmp", "A"}, {"b.bmp", "B"}});
     ui.ListBox1->setRowSelected(1, true);
-    form.UpdateCommandState(CommandEvent::SelectionChanged);
+    form.updateCommandState(CommandEvent::SelectionChanged);
     const CommandState before = commandState(form);
     const QStringList linesBefore = listLines(form);
     const QString panel0 = ui.StatusPanel0->text();
@@ -257,8 +257,8 @@ void TestAdd::tableAndPackChoicesChangeNothing() {
 }
 
 void TestAdd::addPolicy_data() {
-    QTest::addColumn<bool>("confirm");          // FConfirmOnAdd at the start
-    QTest::addColumn<bool>("replace");          // FReplaceOnAdd at the start
+    QTest::addColumn<bool>("confirm");          // confirmOnAdd at the start
+    QTest::addColumn<bool>("replace");          // replaceOnAdd at the start
     QTest::addColumn<std::vector<Step>>("steps");
     QTest::addColumn<QString>("ticksShown");    // the check box at each question: c clear, t ticked
     QTest::addColumn<bool>("aReplaced");
@@ -310,10 +310,10 @@ void TestAdd::addPolicy() {
     QFETCH(bool, nextOperationAsks);
 
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, {{"a.bmp", "old a"}, {"b.bmp", "old b"}});
-    form.settings().FConfirmOnAdd = confirm;
-    form.settings().FReplaceOnAdd = replace;
+    form.settings().confirmOnAdd = confirm;
+    form.settings().replaceOnAdd = replace;
     const std::string a = sourceFile(window, "a.bmp", "new a");
     const std::string b = sourceFile(window, "b.bmp", "new b");
 
@@ -339,8 +339,8 @@ void TestAdd::addPolicy() {
     QCOMPARE(selectedLines(form), selected);
     // Even an operation that declined every file marks the archive modified.
     QVERIFY(form.isModified());
-    QCOMPARE(form.settings().FConfirmOnAdd, confirmAfter);
-    QCOMPARE(form.settings().FReplaceOnAdd, replaceAfter);
+    QCOMPARE(form.settings().confirmOnAdd, confirmAfter);
+    QCOMPARE(form.settings().replaceOnAdd, replaceAfter);
 
     // The next operation: asks again unless the box ended all questions.
     const std::string before = memberState(form, "a.bmp").bytes;
@@ -355,7 +355,7 @@ void TestAdd::addPolicy() {
     const bool replacedAgain = !nextOperationAsks && replaceAfter;
     QCOMPARE(memberState(form, "a.bmp").bytes, replacedAgain ? std::string("newer a") : before);
 
-    // At exit both settings are written; FShowAskDialog is not kept.
+    // At exit both settings are written; askOnReplace_ is not kept.
     const std::string ini = window.iniPath();
     window.seam.answers.push_back(DialogSeam::Answer::No);  // the save prompt
     window.form->close();
@@ -375,23 +375,23 @@ void TestAdd::withoutADisplayTheAddPolicyAnswers_data() {
 void TestAdd::withoutADisplayTheAddPolicyAnswers() {
     QFETCH(bool, replace);
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     window.seam.isInteractive = false;
     openArchive(window, {{"a.bmp", "old a"}});
-    form.settings().FConfirmOnAdd = true;
-    form.settings().FReplaceOnAdd = replace;
+    form.settings().confirmOnAdd = true;
+    form.settings().replaceOnAdd = replace;
     QuestionScript script(form);
     clickAdd(window, {sourceFile(window, "a.bmp", "new a")});
     QCOMPARE(script.shown.size(), std::size_t(0));
     QCOMPARE(memberState(form, "a.bmp").bytes, std::string(replace ? "new a" : "old a"));
-    QVERIFY(form.settings().FConfirmOnAdd);
-    QCOMPARE(form.settings().FReplaceOnAdd, replace);
+    QVERIFY(form.settings().confirmOnAdd);
+    QCOMPARE(form.settings().replaceOnAdd, replace);
 }
 
 void TestAdd::stagingNumbersFillTheGaps() {
     WindowFixture window;
-    TMainForm& form = *window.form;
-    form.New1Click();
+    MainWindow& form = *window.form;
+    form.newArchive();
     platform::makeFolders(stagingFolder(form));
     testsupport::writeFile(stagingFolder(form) + "Te00000.$$$", "another run's");
     testsupport::writeFile(stagingFolder(form) + "Te00002.$$$", "another run's");
@@ -406,7 +406,7 @@ void TestAdd::stagingNumbersFillTheGaps() {
     QCOMPARE(testsupport::readFile(stagingFolder(form) + "Te00002.$$$"), std::string("another run's"));
 
     // A later operation probes afresh: the gap left by a replaced member is used.
-    form.settings().FConfirmOnAdd = false;
+    form.settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "1!one.bmp", "1 again"), sourceFile(window, "four.bmp", "4")});
     QCOMPARE(memberState(form, "one.bmp").stagedName, std::string("Te00005.$$$"));
     QCOMPARE(memberState(form, "four.bmp").stagedName, std::string("Te00001.$$$"));
@@ -416,9 +416,9 @@ void TestAdd::stagingNumbersFillTheGaps() {
 // one again, exactly as if every file probed the folder from 0.
 void TestAdd::freedNumbersAreTakenAgainInOneOperation() {
     WindowFixture window;
-    TMainForm& form = *window.form;
-    form.New1Click();
-    form.settings().FConfirmOnAdd = false;
+    MainWindow& form = *window.form;
+    form.newArchive();
+    form.settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "x.bmp", "x1"), sourceFile(window, "1!x.bmp", "x2"),
                       sourceFile(window, "y.bmp", "y"), sourceFile(window, "z.bmp", "z")});
     QCOMPARE(memberState(form, "x.bmp").stagedName, std::string("Te00001.$$$"));
@@ -453,7 +453,7 @@ void TestAdd::failureStopsTheWalk() {
     QFETCH(QStringList, texts);
     QFETCH(QStringList, titles);
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, {{"old.bmp", "o"}});
     std::vector<std::string> files = {sourceFile(window, "f1.bmp", "1"), sourceFile(window, "f2.bmp", "2"), "",
                                       sourceFile(window, "f4.bmp", "4"), sourceFile(window, "f5.bmp", "5")};
@@ -493,9 +493,9 @@ void TestAdd::failureStopsTheWalk() {
 
 void TestAdd::failedReplacementKeepsTheEarlierStagedFile() {
     WindowFixture window;
-    TMainForm& form = *window.form;
-    form.New1Click();
-    form.settings().FConfirmOnAdd = false;
+    MainWindow& form = *window.form;
+    form.newArchive();
+    form.settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "a.bmp", "first")});
     const MemberState before = memberState(form, "a.bmp");
     const std::string vanished = sourceFile(window, "v!a.bmp", "x");
@@ -512,10 +512,10 @@ void TestAdd::failedReplacementKeepsTheEarlierStagedFile() {
 
 void TestAdd::stagingFolderThatCannotBeMade() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, {{"old.bmp", "o"}});
     // A file stands where the staging folder must go.
-    testsupport::writeFile(form.settings().FExeFolder + "Temp", "not a folder");
+    testsupport::writeFile(form.settings().programFolder + "Temp", "not a folder");
 
     clickAdd(window, {sourceFile(window, "f1.bmp", "1"), sourceFile(window, "f2.bmp", "2")});
 

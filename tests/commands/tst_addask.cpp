@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/commands/AddAskForm.h"
 #include "support/WindowFixture.h"
 
@@ -23,12 +23,12 @@ namespace {
 // Runs the question about `memberName` modally and lets `drive` act on it once it is
 // up; returns the result of exec() and leaves the question's own answers in
 // `askAgain`.
-int runQuestion(TMainForm& form, const std::string& memberName, bool& askAgain,
-                const std::function<void(TAddAskForm&)>& drive) {
-    std::unique_ptr<TAddAskForm> question(new TAddAskForm(&form, memberName, askAgain));
+int runQuestion(MainWindow& form, const std::string& memberName, bool& askAgain,
+                const std::function<void(AddAskDialog&)>& drive) {
+    std::unique_ptr<AddAskDialog> question(new AddAskDialog(&form, memberName, askAgain));
     bool driven = false;
     QTimer::singleShot(0, [&] {
-        auto* shown = qobject_cast<TAddAskForm*>(QApplication::activeModalWidget());
+        auto* shown = qobject_cast<AddAskDialog*>(QApplication::activeModalWidget());
         if (!shown) {
             question->done(-1);
             return;
@@ -61,7 +61,7 @@ private slots:
 
 void TestAddAsk::windowAndControls() {
     WindowFixture window;
-    TAddAskForm question(window.form.get(), "a.bmp", true);
+    AddAskDialog question(window.form.get(), "a.bmp", true);
     QCOMPARE(question.windowTitle(), QStringLiteral("入れ替えの確認"));
     QCOMPARE(question.size(), QSize(349, 73));
     QCOMPARE(question.minimumSize(), QSize(349, 73));
@@ -123,12 +123,12 @@ void TestAddAsk::labelAndCheckBoxFollowTheWindow() {
     QFETCH(QString, shownName);
     QFETCH(bool, showAskDialog);
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     QString label;
     bool ticked = !showAskDialog;
     QString focus;
     bool askAgain = showAskDialog;
-    const int result = runQuestion(form, askName.toStdString(), askAgain, [&](TAddAskForm& question) {
+    const int result = runQuestion(form, askName.toStdString(), askAgain, [&](AddAskDialog& question) {
         label = question.Label1->text();
         ticked = question.NoDialog->isChecked();
         focus = question.focusWidget() ? question.focusWidget()->objectName() : QString();
@@ -139,7 +139,7 @@ void TestAddAsk::labelAndCheckBoxFollowTheWindow() {
         QCOMPARE(question.askAgain(), !ticked);
         question.Skip1->click();
     });
-    QCOMPARE(result, int(TAddAskForm::Skip1Result));
+    QCOMPARE(result, int(AddAskDialog::Skip1Result));
     QCOMPARE(label, shownName + QStringLiteral(" は既に存在します。入れ替えますか？"));
     QCOMPARE(ticked, !showAskDialog);
     QCOMPARE(focus, QStringLiteral("Go1"));
@@ -166,7 +166,7 @@ void TestAddAsk::answers() {
     QFETCH(int, expected);
     WindowFixture window;
     bool askAgain = true;
-    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](TAddAskForm& question) {
+    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](AddAskDialog& question) {
         const QStringList steps = how.split(' ');
         if (steps.first() == QStringLiteral("click")) {
             auto* button = question.findChild<QPushButton*>(steps.at(1));
@@ -190,7 +190,7 @@ void TestAddAsk::escapeDoesNothingUntilAButton() {
     WindowFixture window;
     bool openAfterEscape = false;
     bool askAgain = true;
-    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](TAddAskForm& question) {
+    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](AddAskDialog& question) {
         QTest::keyClick(question.focusWidget(), Qt::Key_Escape);
         QTest::keyClick(&question, Qt::Key_Escape);
         QCoreApplication::processEvents();
@@ -198,20 +198,20 @@ void TestAddAsk::escapeDoesNothingUntilAButton() {
         QTest::mouseClick(question.Go2, Qt::LeftButton);
     });
     QVERIFY(openAfterEscape);
-    QCOMPARE(result, int(TAddAskForm::Go2Result));
+    QCOMPARE(result, int(AddAskDialog::Go2Result));
 }
 
 void TestAddAsk::answersAndPlaceReachTheWindowWhenTheQuestionEnds() {
     // Asked through the window's own replace decision: the place the user moved the
     // question to and the ticked box are what the settings keep afterwards.
     WindowFixture window;
-    TMainForm& form = *window.form;
-    form.settings().FAskTop = -1;
-    form.settings().FAskLeft = -1;
+    MainWindow& form = *window.form;
+    form.settings().askTop = -1;
+    form.settings().askLeft = -1;
     QPoint shownAt;
     bool driven = false;
     QTimer::singleShot(0, [&] {
-        auto* question = qobject_cast<TAddAskForm*>(QApplication::activeModalWidget());
+        auto* question = qobject_cast<AddAskDialog*>(QApplication::activeModalWidget());
         if (!question) return;
         driven = true;
         question->move(37, 53);
@@ -219,12 +219,12 @@ void TestAddAsk::answersAndPlaceReachTheWindowWhenTheQuestionEnds() {
         question->NoDialog->click();
         question->Go2->click();
     });
-    QVERIFY(form.ShouldReplace("a.bmp"));
+    QVERIFY(form.shouldReplace("a.bmp"));
     QVERIFY(driven);
-    QCOMPARE(form.settings().FAskTop, shownAt.y());
-    QCOMPARE(form.settings().FAskLeft, shownAt.x());
-    QVERIFY(!form.settings().FConfirmOnAdd);
-    QVERIFY(form.settings().FReplaceOnAdd);
+    QCOMPARE(form.settings().askTop, shownAt.y());
+    QCOMPARE(form.settings().askLeft, shownAt.x());
+    QVERIFY(!form.settings().confirmOnAdd);
+    QVERIFY(form.settings().replaceOnAdd);
 }
 
 QTEST_MAIN(TestAddAsk)

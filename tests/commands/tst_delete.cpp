@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
@@ -33,7 +33,7 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
     const std::string path = window.path(QStringLiteral("del.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    window.form->Open1Click();
+    window.form->openFromDialog();
     return path;
 }
 
@@ -41,7 +41,7 @@ std::string stage(WindowFixture& window, const std::string& name, const std::str
     return testsupport::stageMember(*window.form, name, bytes);
 }
 
-void clickRow(TMainForm& form, int row, Qt::KeyboardModifiers modifiers = {}) {
+void clickRow(MainWindow& form, int row, Qt::KeyboardModifiers modifiers = {}) {
     const MainWindowControls& ui = form.controls();
     const QPoint at = ui.ListBox1->rowRect(row).center();
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, modifiers, at);
@@ -79,7 +79,7 @@ bool groupState(std::initializer_list<QObject*> members) {
     return state;
 }
 
-CommandState commandState(const TMainForm& f) {
+CommandState commandState(const MainWindow& f) {
     const MainWindowControls& ui = f.controls();
     return {groupState({ui.Save1, ui.Save2}),
             groupState({ui.SaveAs1, ui.SaveAs2}),
@@ -102,7 +102,7 @@ private slots:
     void deletesTheSelectedMembers() {
         WindowFixture window;
         const std::string path = openArchive(window, kMembers);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         const std::string tableBefore = testsupport::readFile(path);
         const std::string packBefore = testsupport::readFile(packOf(path));
         const std::uint32_t usedBefore = form.table()->used();
@@ -136,7 +136,7 @@ private slots:
     void deletingAStagedMemberRemovesItsFile() {
         WindowFixture window;
         openArchive(window, kMembers);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         const std::string kept = stage(window, "f.avi", "FFF");
         const std::string gone = stage(window, "g.avi", "GGGG");
         QVERIFY(platform::fileExists(kept));
@@ -153,13 +153,13 @@ private slots:
         const int f = form.table()->findByName("f.avi");
         QCOMPARE(form.table()->stagedPath(f), kept);
         QVERIFY(form.table()->hasStagedFiles());
-        QCOMPARE(form.FMinOffset(), 0u);
+        QCOMPARE(form.keptLeadingSpan(), 0u);
     }
 
     void deletingEveryMemberLeavesAnUnmodifiedEmptyArchive() {
         WindowFixture window;
         openArchive(window, kMembers);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         const std::string staged = stage(window, "z.bmp", "Z");
         QVERIFY(form.isModified());
         form.controls().SelectAll2->trigger();
@@ -173,10 +173,10 @@ private slots:
         QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
         QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("0 total files     "));
         QCOMPARE(commandState(form), (CommandState{false, false, false, true, false, false, true, false, true, false}));
-        QCOMPARE(form.FMinOffset(), 0u);
+        QCOMPARE(form.keptLeadingSpan(), 0u);
 
         // Nothing is left to save: closing asks nothing.
-        form.Close1Click();
+        form.closeOpenArchive();
         QVERIFY(window.seam.boxes.empty());
         QVERIFY(!form.table());
     }
@@ -185,7 +185,7 @@ private slots:
         // Lines that differ in letter case name different members.
         WindowFixture window;
         openArchive(window, {{"A.BMP", "1"}, {"a.bmp", "22"}, {"b.bmp", "333"}});
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         int row = -1;
         for (int r = 0; r < form.controls().ListBox1->count(); ++r)
             if (form.lineBytes(r) == "a.bmp") row = r;
@@ -201,7 +201,7 @@ private slots:
         // first record of its name that is still there.
         WindowFixture window;
         openArchive(window, {{"a.bmp", "1"}, {"a.bmp", "1"}, {"b.bmp", "22"}});
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         QCOMPARE(listLines(form), (QStringList{"a.bmp", "a.bmp", "b.bmp", "---EOF---"}));
         clickRow(form, 1);
         QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
@@ -222,14 +222,14 @@ private slots:
         // only the end marker was clicked): nothing of the archive or the window changes.
         WindowFixture window;
         openArchive(window, kMembers);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         clickRow(form, 1);
         clickRow(form, form.controls().ListBox1->count() - 1);
         QCOMPARE(form.controls().ListBox1->selectedCount(), 0);
         const CommandState before = commandState(form);
         const std::uint32_t used = form.table()->used();
 
-        form.Delete1Click();
+        form.deleteSelected();
 
         QCOMPARE(commandState(form), before);
         QCOMPARE(form.table()->entryCount(), 5u);
@@ -243,13 +243,13 @@ private slots:
         // member that happens to bear the marker's name stays.
         WindowFixture window;
         openArchive(window, {{"---EOF---", "M"}, {"a.bmp", "A"}});
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         QCOMPARE(form.controls().ListBox1->count(), 3);
         {
             const QSignalBlocker blocker(form.controls().ListBox1);
             form.controls().ListBox1->setRowSelected(2, true);
         }
-        form.Delete1Click();
+        form.deleteSelected();
         QCOMPARE(form.table()->entryCount(), 2u);
         QVERIFY(!form.isModified());
     }
@@ -257,7 +257,7 @@ private slots:
     void aDeleteMarksTheArchiveModified() {
         WindowFixture window;
         openArchive(window, kMembers);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         QVERIFY(!form.isModified());
         QVERIFY(!form.controls().Save1->isEnabled());
         clickRow(form, 2);
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(form.controls().Save1->isEnabled());
         // Closing now offers to save.
         window.seam.answers.push_back(DialogSeam::Answer::Cancel);
-        form.Close1Click();
+        form.closeOpenArchive();
         QCOMPARE(window.seam.boxes.size(), std::size_t(1));
         QVERIFY(form.table());
     }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
@@ -36,7 +36,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 std::string packOf(const std::string& tablePath) { return tablePath.substr(0, tablePath.rfind('.')) + ".pp"; }
 
-std::string stage(TMainForm& form, const std::string& name, const std::string& bytes) {
+std::string stage(MainWindow& form, const std::string& name, const std::string& bytes) {
     return testsupport::stageMember(form, name, bytes);
 }
 
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(f.form->controls().StatusPanel0->text(), QString("0 files selected        "));
         QCOMPARE(f.form->controls().StatusPanel1->text(), QString("0 total files     "));
         QCOMPARE(f.form->windowTitle(), kUntitled);
-        QVERIFY(f.form->FTableFileName().empty());
+        QVERIFY(f.form->tableFilePath().empty());
         QVERIFY(!f.form->isModified());
         QVERIFY(f.form->controls().Add1->isEnabled());
         QVERIFY(f.form->controls().Close1->isEnabled());
@@ -104,7 +104,7 @@ private slots:
     // Open, add, save under the same name, close, open again, save as another name.
     void openSaveCloseCycle() {
         WindowFixture f;
-        f.form->settings().FGameDataFolder = f.path("DATA/");
+        f.form->settings().gameDataFolder = f.path("DATA/");
         const std::string x = f.path("x.tbl");
         testsupport::writeArchive(x, kTwoMembers, std::string(16, 'L'));
 
@@ -118,11 +118,11 @@ private slots:
         QVERIFY(!open.multiSelect);
         QVERIFY(f.seam.boxes.empty());
 
-        QCOMPARE(f.form->FTableFileName(), x);
-        QCOMPARE(f.form->FSourceFileName(), x);
+        QCOMPARE(f.form->tableFilePath(), x);
+        QCOMPARE(f.form->sourceTablePath(), x);
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
         QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "---EOF---"}));
-        QCOMPARE(f.form->FMinOffset(), 16u);
+        QCOMPARE(f.form->keptLeadingSpan(), 16u);
         QVERIFY(!f.form->isModified());
         QVERIFY(!f.form->controls().Save1->isEnabled());
         QVERIFY(f.form->controls().SaveAs1->isEnabled());
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
         const std::vector<Member> three = {kTwoMembers[0], kTwoMembers[1], {"c.bmp", "new member"}};
         QCOMPARE(testsupport::readArchive(x), three);
-        // The staged member made FMinOffset 0: the rebuilt pack starts with the members
+        // The staged member made keptLeadingSpan 0: the rebuilt pack starts with the members
         // and the old leading span is not copied.
         QCOMPARE(testsupport::readFile(packOf(x)), std::string(100, 'a') + std::string(50, 'b') + "new member");
 
@@ -151,8 +151,8 @@ private slots:
         QVERIFY(!f.form->controls().ListBox1->isEnabled());
         QCOMPARE(f.form->controls().StatusPanel0->text(), QString());
         QCOMPARE(f.form->controls().StatusPanel1->text(), QString());
-        QVERIFY(f.form->FTableFileName().empty());
-        QVERIFY(f.form->FSourceFileName().empty());
+        QVERIFY(f.form->tableFilePath().empty());
+        QVERIFY(f.form->sourceTablePath().empty());
         QVERIFY(!f.form->controls().Close1->isEnabled());
         QVERIFY(!f.form->controls().SaveAs1->isEnabled());
 
@@ -171,8 +171,8 @@ private slots:
         QCOMPARE(saveAs.initialPath, q(x));
         QVERIFY(saveAs.confirmOverwrite);
         QVERIFY(f.seam.boxes.empty());
-        QCOMPARE(f.form->FTableFileName(), y);
-        QCOMPARE(f.form->FSourceFileName(), y);
+        QCOMPARE(f.form->tableFilePath(), y);
+        QCOMPARE(f.form->sourceTablePath(), y);
         QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
         QCOMPARE(testsupport::readArchive(y), three);
         QVERIFY(pairBytes(x) == before);
@@ -181,7 +181,7 @@ private slots:
         f.seam.openAnswers.push_back({});
         QTest::mouseClick(f.form->controls().Open1, Qt::LeftButton);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
-        QCOMPARE(f.form->FTableFileName(), y);  // cancelled: nothing changed
+        QCOMPARE(f.form->tableFilePath(), y);  // cancelled: nothing changed
     }
 
     void savePrompt_data() {
@@ -267,7 +267,7 @@ private slots:
         f.seam.answers.push_back(DialogSeam::Answer::Cancel);
         openThroughDialog(f, f.path("other.tbl"));
         QCOMPARE(int(f.seam.boxes.size()), 2);
-        QCOMPARE(f.form->FTableFileName(), f.path("x.tbl"));
+        QCOMPARE(f.form->tableFilePath(), f.path("x.tbl"));
         QVERIFY(f.form->isModified());
 
         // The dialog comes first: cancelling it asks nothing.
@@ -280,7 +280,7 @@ private slots:
         f.form->controls().New2->trigger();
         QCOMPARE(f.form->windowTitle(), kUntitled);
         QCOMPARE(int(f.form->table()->entryCount()), 0);
-        QVERIFY(f.form->FTableFileName().empty());
+        QVERIFY(f.form->tableFilePath().empty());
     }
 
     void closingTheWindow_data() {
@@ -350,7 +350,7 @@ private slots:
         case PromptClose: QTest::mouseClick(f.form->controls().Close1, Qt::LeftButton); break;
         case PromptNew: QTest::mouseClick(f.form->controls().New1, Qt::LeftButton); break;
         case PromptOpen: openThroughDialog(f, other); break;
-        case PromptDrop: f.form->DropFiles({q(other)}); break;
+        case PromptDrop: f.form->dropFiles({q(other)}); break;
         default:
             f.form->windowHandle()->close();
             QCoreApplication::processEvents();
@@ -363,7 +363,7 @@ private slots:
         QVERIFY(f.form->isVisible());
         QVERIFY(f.form->table());
         QVERIFY(f.form->isModified());
-        QCOMPARE(f.form->FTableFileName(), x);
+        QCOMPARE(f.form->tableFilePath(), x);
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
         QCOMPARE(listLines(*f.form), linesBefore);
         QVERIFY(f.form->controls().Save1->isEnabled());
@@ -405,8 +405,8 @@ private slots:
         openThroughDialog(f, f.path(chosen));
         QVERIFY(f.seam.boxes.empty());
         QVERIFY(f.form->table());
-        QCOMPARE(f.form->FTableFileName(), table);
-        QCOMPARE(f.form->FSourceFileName(), table);
+        QCOMPARE(f.form->tableFilePath(), table);
+        QCOMPARE(f.form->sourceTablePath(), table);
         QCOMPARE(f.form->windowTitle(), tableOnDisk + " - MoraPack v.1.04");
         QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "---EOF---"}));
     }
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
         QVERIFY(!f.form->table());
         QCOMPARE(f.form->windowTitle(), kNoArchive);
-        QVERIFY(f.form->FTableFileName().empty());
+        QVERIFY(f.form->tableFilePath().empty());
     }
 
     void openAnEmptyTable() {
@@ -494,7 +494,7 @@ private slots:
         QVERIFY(f.form->table());
         QVERIFY(f.form->isModified());
         QVERIFY(f.form->controls().Save1->isEnabled());
-        QCOMPARE(f.form->FSourceFileName(), x);
+        QCOMPARE(f.form->sourceTablePath(), x);
         QVERIFY(platform::fileExists(stagedKept));
         QVERIFY(pairBytes(x) == before);
         QVERIFY(!platform::fileExists(folder + "x.$p$"));
@@ -526,7 +526,7 @@ private slots:
         WindowFixture f;
         QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
         stage(*f.form, "m.bmp", "member bytes");
-        f.form->settings().FGameDataFolder = f.path("DATA/");
+        f.form->settings().gameDataFolder = f.path("DATA/");
         f.seam.saveAnswers.push_back(q(f.path(chosen)));
         QTest::mouseClick(f.form->controls().Save1, Qt::LeftButton);  // untitled: Save asks for the name
 
@@ -535,7 +535,7 @@ private slots:
         QVERIFY(f.seam.boxes.empty());
         const QString base = chosen.left(chosen.size() - 3);
         const std::string table = f.path(base + ".tbl");
-        QCOMPARE(f.form->FTableFileName(), table);
+        QCOMPARE(f.form->tableFilePath(), table);
         QCOMPARE(f.form->windowTitle(), base + ".tbl - MoraPack v.1.04");
         QCOMPARE(testsupport::readFile(f.path(base + ".pp")), std::string("member bytes"));
         const archive::LoadResult loaded = archive::loadTableFile(table, testsupport::codec());
@@ -556,8 +556,8 @@ private slots:
         QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("実体ファイルが開けません。"));
         QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
         QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
-        QCOMPARE(f.form->FTableFileName(), y);
-        QCOMPARE(f.form->FSourceFileName(), x);
+        QCOMPARE(f.form->tableFilePath(), y);
+        QCOMPARE(f.form->sourceTablePath(), x);
         QVERIFY(f.form->isModified());
         QVERIFY(!platform::fileExists(y));
         QVERIFY(!platform::fileExists(f.path("y.pp")));
@@ -566,7 +566,7 @@ private slots:
         f.seam.saveAnswers.push_back(QString());
         QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
-        QCOMPARE(f.form->FTableFileName(), y);
+        QCOMPARE(f.form->tableFilePath(), y);
         QCOMPARE(int(f.seam.boxes.size()), 1);
     }
 
@@ -631,8 +631,8 @@ private slots:
         if (existed) QCOMPARE(testsupport::readFile(chosen), std::string("earlier"));
         QVERIFY(!platform::fileExists(f.path(target == "protected folder" ? "out/locked/y.pp" : "out/y.pp")));
         QVERIFY(f.form->isModified());
-        QCOMPARE(f.form->FTableFileName(), f.path("x.tbl"));
-        if (list) QCOMPARE(f.form->settings().FListFolder, f.form->settings().FExeFolder);
+        QCOMPARE(f.form->tableFilePath(), f.path("x.tbl"));
+        if (list) QCOMPARE(f.form->settings().listFolder, f.form->settings().programFolder);
 
         if (refusal) return;
         // "Yes" writes the file.

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/commands/DragOut.h"
 #include "platform/cp932.h"
@@ -56,14 +56,14 @@ std::string openArchive(WindowFixture& window) {
     return path;
 }
 
-void ctrlClick(TMainForm& form, const std::string& name) {
+void ctrlClick(MainWindow& form, const std::string& name) {
     const MainWindowControls& ui = form.controls();
     const int row = form.indexOfLine(name);
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton,
                       Qt::ControlModifier, ui.ListBox1->rowRect(row).center());
 }
 
-QPoint lineCentre(TMainForm& form, const std::string& name) {
+QPoint lineCentre(MainWindow& form, const std::string& name) {
     return form.controls().ListBox1->rowRect(form.indexOfLine(name)).center();
 }
 
@@ -73,8 +73,8 @@ std::set<QString> fileNames(const QList<QUrl>& urls) {
     return names;
 }
 
-QStringList dragFolders(const TMainForm& form) {
-    return QDir(q(form.settings().FExeFolder + "Temp")).entryList({QStringLiteral("Drag.*")}, QDir::Dirs);
+QStringList dragFolders(const MainWindow& form) {
+    return QDir(q(form.settings().programFolder + "Temp")).entryList({QStringLiteral("Drag.*")}, QDir::Dirs);
 }
 
 // A folder window of a file manager: takes dropped files as a copy into its folder.
@@ -106,7 +106,7 @@ private:
 // pointer to `to` (global) and releases it there.
 // `linger`: the pointer moves on once more over the list before it leaves it, as a
 // hand does, where the list's own drag would start if it had one.
-void dragTo(TMainForm& form, QPoint from, QWidget* target, QPoint to, bool linger = false) {
+void dragTo(MainWindow& form, QPoint from, QWidget* target, QPoint to, bool linger = false) {
     QWidget* viewport = form.controls().ListBox1->viewport();
     // The target is the timers' context: a drag that ended early leaves no timer to
     // reach a window that is gone.
@@ -169,7 +169,7 @@ private slots:
 
 void TestDragOut::carriesTheSelectedMembersAsSafeFiles() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window);
     // A staged member carries its staged file's bytes.
     testsupport::stageMember(form, "gamma.x", "staged gamma");
@@ -194,7 +194,7 @@ void TestDragOut::carriesTheSelectedMembersAsSafeFiles() {
     dragOut->finish(folder, true);
     QVERIFY(QFileInfo::exists(q(folder)));
     QCOMPARE(dragFolders(form).size(), 1);
-    const QString temp = q(form.settings().FExeFolder + "Temp");
+    const QString temp = q(form.settings().programFolder + "Temp");
     window.form.reset();
     QVERIFY(!QFileInfo::exists(q(folder)));
     QCOMPARE(QDir(temp).entryList({QStringLiteral("Drag.*")}, QDir::Dirs).size(), 0);
@@ -203,7 +203,7 @@ void TestDragOut::carriesTheSelectedMembersAsSafeFiles() {
 
 void TestDragOut::aDragNobodyTookLeavesNothingBehind() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window);
     ctrlClick(form, "beta.wav");
     MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
@@ -219,18 +219,18 @@ void TestDragOut::aDragNobodyTookLeavesNothingBehind() {
     QVERIFY(!dragOut->prepare(folder));
     QVERIFY(dragFolders(form).isEmpty());
     // A killed run's drag folder goes when the next run starts alone.
-    const std::string leftOver = form.settings().FExeFolder + "Temp/Drag.999999.3";
+    const std::string leftOver = form.settings().programFolder + "Temp/Drag.999999.3";
     QDir().mkpath(q(leftOver));
     testsupport::writeFile(leftOver + "/x.bmp", "x");
     const QString home = window.folder();
     window.form.reset();
-    window.form = std::make_unique<TMainForm>(window.seam);
+    window.form = std::make_unique<MainWindow>(window.seam);
     QVERIFY(!QFileInfo::exists(q(leftOver)));
 }
 
 void TestDragOut::theGestureKeepsTheSelectionAndNeverTakesTheEndMarker() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     openArchive(window);
     for (const char* name : {"alpha.bmp", "beta.wav", "gamma.x"}) ctrlClick(form, name);
@@ -264,7 +264,7 @@ void TestDragOut::theGestureKeepsTheSelectionAndNeverTakesTheEndMarker() {
 void TestDragOut::dropsIntoAFolderWindowAsACopy() {
     if (!onRealDisplay()) QSKIP("needs a real display (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string path = openArchive(window);
     for (const char* name : {"alpha.bmp", "dir\\evil.txt"}) ctrlClick(form, name);
     QTemporaryDir target;
@@ -290,7 +290,7 @@ void TestDragOut::dropsIntoAFolderWindowAsACopy() {
 void TestDragOut::aDragBackOntoTheListDoesNothing() {
     if (!onRealDisplay()) QSKIP("needs a real display (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window);
     ctrlClick(form, "alpha.bmp");
     MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
@@ -308,7 +308,7 @@ void TestDragOut::membersOfOneFileNameAreCarriedWithoutAQuestion() {
     // "." and ".." both give the file name "_": no question may come during the
     // gesture, so the second is carried as "_ (2)"; nothing names the private folder.
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string path = window.path(QStringLiteral("dots.tbl"));
     testsupport::writeArchive(path, {{".", "dot"}, {"..", "dot dot"}, {"z", "z"}});
     window.seam.openAnswers.push_back({q(path)});
@@ -329,7 +329,7 @@ void TestDragOut::cancelWhileWritingDragsNothingAndLeavesNothing() {
     // Cancel pressed while a large member is written (the window keeps running its
     // events during the copy): no drag, and the files already written are gone.
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string path = window.path(QStringLiteral("big.tbl"));
     // a.txt fills a page, so b.bin's bytes start on one and its copy goes in pieces.
     testsupport::writeArchive(path, {{"a.txt", std::string(4096, 'a')},
@@ -384,7 +384,7 @@ void TestDragOut::aDragWithNothingToOfferIsNoDragAtAll() {
     // would let a target take the line away), and the member is named once the
     // gesture is over.
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string path = openArchive(window);
     const QString pack = q(path.substr(0, path.size() - 4) + ".pp");
     QFile(pack).resize(QFileInfo(pack).size() - 3);  // gamma.x, the last member, is cut

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "AddTestSupport.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "archive/staging.h"
 #include "archive/table.h"
 
@@ -45,7 +45,7 @@ namespace {
 const QString kTitledSuffix = QStringLiteral(" - MoraPack v.1.04");
 
 // Drags the paths over the window and drops them there.
-void drop(TMainForm& form, const std::vector<std::string>& paths) {
+void drop(MainWindow& form, const std::vector<std::string>& paths) {
     QMimeData mime;
     QList<QUrl> urls;
     for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
@@ -85,14 +85,14 @@ private slots:
 
 void TestDrop::filesOnAnEmptyWindowMakeANewArchive() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     QVERIFY(!form.table());
 
     drop(form, {sourceFile(window, "01!tex.bmp", "tex"), sourceFile(window, "b.wav", "wave")});
 
     QVERIFY(form.table());
     QCOMPARE(form.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
-    QVERIFY(form.FTableFileName().empty());
+    QVERIFY(form.tableFilePath().empty());
     QCOMPARE(tableNames(form), (std::vector<std::string>{"b.wav", "tex.bmp"}));
     QCOMPARE(memberState(form, "tex.bmp").bytes, std::string("tex"));
     QCOMPARE(selectedLines(form), (QStringList{"b.wav", "tex.bmp"}));
@@ -118,7 +118,7 @@ void TestDrop::oneTableOrPackOpensThePair() {
     QFETCH(QString, packName);
     QFETCH(QString, dropped);
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, {{"other.bmp", "o"}}, QStringLiteral("other.tbl"));
     QDir(window.folder()).mkdir(QStringLiteral("pair"));
     const std::string table = window.path("pair/" + tableName);
@@ -129,8 +129,8 @@ void TestDrop::oneTableOrPackOpensThePair() {
 
     drop(form, {window.path("pair/" + dropped)});
 
-    QCOMPARE(form.FTableFileName(), table);
-    QCOMPARE(form.FSourceFileName(), table);
+    QCOMPARE(form.tableFilePath(), table);
+    QCOMPARE(form.sourceTablePath(), table);
     QCOMPARE(form.windowTitle(), tableName + kTitledSuffix);
     QCOMPARE(listLines(form), (QStringList{"m1.bmp", "m2.x", "---EOF---"}));
     QCOMPARE(commandState(form), kOpenedWithMembers);
@@ -140,9 +140,9 @@ void TestDrop::oneTableOrPackOpensThePair() {
 
 void TestDrop::packWithoutTableDoesNothing() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string table = openArchive(window, {{"other.bmp", "o"}}, QStringLiteral("other.tbl"));
-    form.settings().FConfirmOnAdd = false;
+    form.settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "added.bmp", "a")});
     const CommandState before = commandState(form);
     QVERIFY(before.modified);
@@ -150,7 +150,7 @@ void TestDrop::packWithoutTableDoesNothing() {
     // Asking to save would throw in the scripted seam: nothing may be asked.
     drop(form, {sourceFile(window, "lone.pp", "pack bytes")});
 
-    QCOMPARE(form.FTableFileName(), table);
+    QCOMPARE(form.tableFilePath(), table);
     QCOMPARE(commandState(form), before);
     QCOMPARE(tableNames(form), (std::vector<std::string>{"added.bmp", "other.bmp"}));
     QVERIFY(window.seam.boxes.empty());
@@ -158,9 +158,9 @@ void TestDrop::packWithoutTableDoesNothing() {
 
 void TestDrop::tableDropAsksToSaveAndCancelKeeps() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string table = openArchive(window, {{"other.bmp", "o"}}, QStringLiteral("other.tbl"));
-    form.settings().FConfirmOnAdd = false;
+    form.settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "added.bmp", "a")});
     const std::string x = window.path("x.tbl");
     testsupport::writeArchive(x, {{"m.bmp", "m"}});
@@ -171,7 +171,7 @@ void TestDrop::tableDropAsksToSaveAndCancelKeeps() {
     QCOMPARE(window.seam.boxes.size(), std::size_t(1));
     QCOMPARE(window.seam.boxes[0].icon, DialogSeam::Icon::Warning);
     QCOMPARE(window.seam.boxes[0].buttons, DialogSeam::Buttons::YesNoCancel);
-    QCOMPARE(form.FTableFileName(), table);
+    QCOMPARE(form.tableFilePath(), table);
     QVERIFY(form.isModified());
     QCOMPARE(tableNames(form), (std::vector<std::string>{"added.bmp", "other.bmp"}));
     QCOMPARE(form.windowTitle(), QStringLiteral("other.tbl") + kTitledSuffix);
@@ -179,7 +179,7 @@ void TestDrop::tableDropAsksToSaveAndCancelKeeps() {
 
 void TestDrop::folderAddsItsFilesOnly() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, {{"old.bmp", "o"}});
     sourceFile(window, "dir/a.bmp", "a");
     sourceFile(window, "dir/.hidden.tga", "hidden");
@@ -205,7 +205,7 @@ void TestDrop::folderAddsItsFilesOnly() {
         if (name == "a.bmp" || name == ".hidden.tga" || name == "z!c.wav" || name == "link.bmp")
             order.push_back(name);
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::string member = TMainForm::MemberNameFor(order[i]);
+        const std::string member = MainWindow::memberNameFor(order[i]);
         QCOMPARE(memberState(form, member).stagedName, archive::stagedFileName(std::uint32_t(i)));
     }
     QCOMPARE(memberState(form, ".hidden.tga").bytes, std::string("hidden"));
@@ -216,7 +216,7 @@ void TestDrop::folderAddsItsFilesOnly() {
 
 void TestDrop::folderWithoutFilesOnAnEmptyWindow() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     sourceFile(window, "dir/t.tbl", "table");
     sourceFile(window, "dir/sub/inner.bmp", "inner");
 
@@ -231,7 +231,7 @@ void TestDrop::folderWithoutFilesOnAnEmptyWindow() {
 
 void TestDrop::twoFoldersFailAtTheFirst() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     sourceFile(window, "one/a.bmp", "a");
     sourceFile(window, "two/b.bmp", "b");
 
@@ -249,14 +249,14 @@ void TestDrop::twoFoldersFailAtTheFirst() {
 
 void TestDrop::tableAmongOtherFilesIsPassedOver() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string table = openArchive(window, {{"old.bmp", "o"}});
     const std::string a = window.path("a.tbl");
     testsupport::writeArchive(a, {{"inside.bmp", "i"}});
 
     drop(form, {a, sourceFile(window, "b.bmp", "b")});
 
-    QCOMPARE(form.FTableFileName(), table);
+    QCOMPARE(form.tableFilePath(), table);
     QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp", "old.bmp"}));
     QCOMPARE(selectedLines(form), QStringList{"b.bmp"});
     QVERIFY(window.seam.boxes.empty());
@@ -264,19 +264,19 @@ void TestDrop::tableAmongOtherFilesIsPassedOver() {
 
 void TestDrop::folderNamedLikeATableIsListed() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     sourceFile(window, "pack.tbl/c.bmp", "c");
 
     drop(form, {window.path("src/pack.tbl")});
 
-    QVERIFY(form.FTableFileName().empty());
+    QVERIFY(form.tableFilePath().empty());
     QCOMPARE(tableNames(form), std::vector<std::string>{"c.bmp"});
     QVERIFY(window.seam.boxes.empty());
 }
 
 void TestDrop::clashDuringADropIsAskedWhileBusy() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, {{"tex.bmp", "old"}});
     QuestionScript script(form, {QuestionScript::Step::Go1});
 
@@ -290,7 +290,7 @@ void TestDrop::clashDuringADropIsAskedWhileBusy() {
 
 void TestDrop::newFailingStopsTheDrop() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string file = sourceFile(window, "a.bmp", "a");
 
     refuseNewTableBlock = true;
@@ -322,7 +322,7 @@ void TestDrop::dropIsAlwaysACopy() {
     QFETCH(int, proposed);
     QFETCH(bool, accepted);
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string file = sourceFile(window, "a.bmp", "a");
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
@@ -356,7 +356,7 @@ void TestDrop::dropIsAlwaysACopy() {
 
 void TestDrop::backslashAndColonDoNotReachMemberNames() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
 
     drop(form, {sourceFile(window, "p\\q.bmp", "q"), sourceFile(window, "c:01!tex.bmp", "tex")});
 

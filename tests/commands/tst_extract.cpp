@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "archive/codec.h"
 #include "archive/failure.h"
@@ -58,7 +58,7 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
 }
 
 // Selects lines as the user does, with Ctrl+clicks.
-void clickLines(TMainForm& form, const std::vector<int>& rows) {
+void clickLines(MainWindow& form, const std::vector<int>& rows) {
     const MainWindowControls& ui = form.controls();
     for (int row : rows) {
         ui.ListBox1->scrollToRow(row);
@@ -67,13 +67,13 @@ void clickLines(TMainForm& form, const std::vector<int>& rows) {
     }
 }
 
-void clickAllMembers(TMainForm& form) {
+void clickAllMembers(MainWindow& form) {
     std::vector<int> rows;
     for (int row = 0; row + 1 < form.controls().ListBox1->count(); ++row) rows.push_back(row);
     clickLines(form, rows);
 }
 
-bool extractEnabled(const TMainForm& form) {
+bool extractEnabled(const MainWindow& form) {
     return form.controls().Extract2->isEnabled() && form.controls().Extract3->isEnabled();
 }
 
@@ -104,7 +104,7 @@ private slots:
 // after Save as, the new pack. Both give back the added bytes exactly.
 void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     QTest::mouseClick(ui.New1, Qt::LeftButton);
     QDir().mkpath(window.folder() + "/src");
@@ -131,7 +131,7 @@ void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
     QCOMPARE(testsupport::readFile(staged + "/empty.x"), std::string());
     // Extracting changes nothing of the archive.
     QVERIFY(form.isModified());
-    QCOMPARE(entries(form.settings().FExeFolder + "Temp").size(), std::size_t(4));
+    QCOMPARE(entries(form.settings().programFolder + "Temp").size(), std::size_t(4));
     QVERIFY(!form.busy());
 
     window.seam.saveAnswers.push_back(q(window.path("saved.tbl")));
@@ -149,7 +149,7 @@ void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
 
 void TestExtract::followsTheSelectionAndCancelsCleanly() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     QVERIFY(!extractEnabled(form));
     openArchive(window, {{"a.bmp", "A"}, {"b.bmp", "B"}});
     QVERIFY(!extractEnabled(form));
@@ -183,7 +183,7 @@ void TestExtract::unsafeNamesStayInsideTheChosenFolder() {
         {cp932("テ/スト"), "テ_スト"},
     };
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     std::vector<Member> members;
     std::vector<std::string> expected;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -207,7 +207,7 @@ void TestExtract::unsafeNamesStayInsideTheChosenFolder() {
 
 void TestExtract::aMemberOutsideThePackIsReportedTheOthersExtracted() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string table = openArchive(window, {{"a.bmp", "AAAA"}, {"b.bmp", "BBBBBB"}, {"c.bmp", "CC"}});
     // c.bmp lies at 10..12: a pack cut at 11 loses its last byte.
     const std::string pack = testsupport::readFile(window.path("arc.pp"));
@@ -241,7 +241,7 @@ void TestExtract::existingFilesAreAskedAbout() {
     QFETCH(QList<DialogSeam::Answer>, answers);
     QFETCH(QString, result);
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, {{"a.bmp", "new a"}, {"b.bmp", "new b"}, {"c.bmp", "new c"}});
     const std::string out = window.path("out");
     QDir().mkpath(q(out));
@@ -271,7 +271,7 @@ void TestExtract::progressDialogAppearsAndCancelStops() {
     // progress so far says the run will take longer than its delay.
     constexpr int kMembers = 20000;
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     // A table of many small members built directly (names in order, offsets back to back).
     archive::TableImage table = archive::TableImage::newEmpty();
@@ -323,7 +323,7 @@ void TestExtract::progressDialogAppearsAndCancelStops() {
 // not find the progress dialog over it, nor does a short extraction show it afterwards.
 void TestExtract::aSlowAnswerDoesNotBringTheProgressDialog() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, {{"a.bmp", "new a"}, {"b.bmp", "new b"}});
     const std::string out = window.path("out");
     QDir().mkpath(q(out));
@@ -361,7 +361,7 @@ void TestExtract::windowAndToolSeeTheSameArchive() {
     QVERIFY2(!buildDir.isEmpty(), "MORAPACK_BUILD_DIR names the build folder with morapack-tool");
     const QString tool = buildDir + "/morapack-tool";
     WindowFixture window;  // sets MORAPACK_HOME, which the tool inherits
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     auto runTool = [&](const QStringList& arguments) {
         QProcess process;

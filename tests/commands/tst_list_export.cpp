@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -29,7 +29,7 @@ void openThroughDialog(WindowFixture& f, const std::string& table) {
     QTest::mouseClick(f.form->controls().Open1, Qt::LeftButton);
 }
 
-void stage(TMainForm& form, const std::string& name, const std::string& bytes) {
+void stage(MainWindow& form, const std::string& name, const std::string& bytes) {
     testsupport::stageMember(form, name, bytes);
 }
 
@@ -45,7 +45,7 @@ private slots:
         testsupport::writeArchive(foo, {{"a.bmp", std::string(100, 'a')}, {"b.bmp", std::string(50, 'b')}},
                                   std::string(16, 'L'));
         openThroughDialog(f, foo);
-        f.form->settings().FListFolder = f.path("lists/");
+        f.form->settings().listFolder = f.path("lists/");
         QVERIFY(platform::makeFolders(f.path("out/")));
         const std::string out = f.path("out/foo list.tbl");
         f.seam.saveAnswers.push_back(q(out));
@@ -60,7 +60,7 @@ private slots:
         QVERIFY(dialog.confirmOverwrite);
         QVERIFY(f.seam.boxes.empty());
         QCOMPARE(testsupport::readFile(out), std::string("a.bmp,16,100,foo.tbl\r\nb.bmp,116,50,foo.tbl\r\n"));
-        QCOMPARE(f.form->settings().FListFolder, f.path("out/"));
+        QCOMPARE(f.form->settings().listFolder, f.path("out/"));
         QVERIFY(!f.form->isModified());
 
         // The menu item runs the same export; the dialog now starts in the new folder.
@@ -91,7 +91,7 @@ private slots:
 
     void untitledArchiveHasNoTableName() {
         WindowFixture f;
-        f.form->settings().FListFolder = f.path("lists/");
+        f.form->settings().listFolder = f.path("lists/");
         QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
         stage(*f.form, "b.bmp", std::string(5, 'b'));
         stage(*f.form, "a.bmp", std::string(7, 'a'));
@@ -136,7 +136,7 @@ private slots:
         table.sortAndReindex();
         testsupport::writeTable(f.path("big.tbl"), table);
         openThroughDialog(f, f.path("big.tbl"));
-        QCOMPARE(f.form->FMinOffset(), 0x7FFFFFF0u);
+        QCOMPARE(f.form->keptLeadingSpan(), 0x7FFFFFF0u);
         const std::string out = f.path("numbers.tbl");
         f.seam.saveAnswers.push_back(q(out));
         QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
@@ -149,10 +149,10 @@ private slots:
         WindowFixture f;
         testsupport::writeArchive(f.path("foo.tbl"), {{"a.bmp", "a"}});
         openThroughDialog(f, f.path("foo.tbl"));
-        f.form->settings().FListFolder = f.path("lists/");
+        f.form->settings().listFolder = f.path("lists/");
         f.seam.saveAnswers.push_back(QString());
         QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
-        QCOMPARE(f.form->settings().FListFolder, f.path("lists/"));
+        QCOMPARE(f.form->settings().listFolder, f.path("lists/"));
         QVERIFY(f.seam.boxes.empty());
         QVERIFY(!platform::entryExists(f.path("lists/foo.tbl")));
     }
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("リストファイルに書き込めません。"));
         QCOMPARE(f.seam.boxes[0].title, QString::fromUtf8("ファイルの保存 - MoraPack"));
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
-        QCOMPARE(f.form->settings().FListFolder, f.path(expectedFolder));
+        QCOMPARE(f.form->settings().listFolder, f.path(expectedFolder));
         QVERIFY(f.form->table());
         QVERIFY(!f.form->isModified());
         QCOMPARE(f.form->windowTitle(), QString("foo.tbl - MoraPack v.1.04"));
@@ -219,7 +219,7 @@ private slots:
         }
         QVERIFY(::symlink(f.path("foo.tbl").c_str(), f.path("link.tbl").c_str()) == 0);
         openThroughDialog(f, table);
-        f.form->settings().FListFolder = f.path("lists/");
+        f.form->settings().listFolder = f.path("lists/");
         std::vector<std::pair<std::string, std::string>> archiveFiles;
         for (const char* name : {"foo.tbl", "foo.pp", "other.tbl", "other.pp", "OTHER.TBL", "OTHER.PP", "sub/bar.tbl",
                                  "sub/BAR.PP"})
@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
         QCOMPARE(platform::fileExists(chosen), existed);
         if (existed) QCOMPARE(testsupport::readFile(chosen), before);
-        QCOMPARE(f.form->settings().FListFolder, f.path("lists/"));
+        QCOMPARE(f.form->settings().listFolder, f.path("lists/"));
         QVERIFY(!f.form->isModified());
         for (const auto& [path, bytes] : archiveFiles) QCOMPARE(testsupport::readFile(path), bytes);
     }

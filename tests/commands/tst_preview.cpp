@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/PreviewForm.h"
 #include "commands/PreviewSamples.h"
@@ -60,20 +60,20 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
     return path;
 }
 
-int rowOf(const TMainForm& form, const std::string& name) {
+int rowOf(const MainWindow& form, const std::string& name) {
     for (int row = 0; row < form.controls().ListBox1->count(); ++row)
         if (form.lineBytes(row) == name) return row;
     return -1;
 }
 
-void clickLine(TMainForm& form, int row) {
+void clickLine(MainWindow& form, int row) {
     const MainWindowControls& ui = form.controls();
     ui.ListBox1->scrollToRow(row);
     QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
                       ui.ListBox1->rowRect(row).center());
 }
 
-PreviewForm* openPreview(TMainForm& form) {
+PreviewForm* openPreview(MainWindow& form) {
     form.activateWindow();
     QTest::keyClick(&form, Qt::Key_F3);
     auto* preview = form.findChild<PreviewForm*>();
@@ -134,7 +134,7 @@ void TestPreview::showsEachKindOfMember() {
     QFETCH(QString, info);
     QFETCH(QString, content);
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, sampleMembers());
     PreviewForm* preview = openPreview(form);
     QVERIFY(preview);
@@ -153,7 +153,7 @@ void TestPreview::showsEachKindOfMember() {
 
 void TestPreview::picturesAreDecodedNotJustNamed() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, sampleMembers());
     PreviewForm* preview = openPreview(form);
     QVERIFY(preview);
@@ -180,7 +180,7 @@ void TestPreview::picturesAreDecodedNotJustNamed() {
 
 void TestPreview::aMemberOutsideItsPackIsToldInThePreview() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const std::string path = openArchive(window, sampleMembers());
     // The pack loses its last bytes after the table was read.
     const std::string packPath = path.substr(0, path.size() - 4) + ".pp";
@@ -200,7 +200,7 @@ void TestPreview::aMemberOutsideItsPackIsToldInThePreview() {
 
 void TestPreview::stagedMembersShowTheirNewContent() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window, sampleMembers());
     PreviewForm* preview = openPreview(form);
     QVERIFY(preview);
@@ -221,7 +221,7 @@ void TestPreview::stagedMembersShowTheirNewContent() {
 
 void TestPreview::followsTheCurrentLineAndDropsStaleResults() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     openArchive(window, sampleMembers());
     PreviewForm* preview = openPreview(form);
@@ -250,7 +250,7 @@ void TestPreview::followsTheCurrentLineAndDropsStaleResults() {
 
 void TestPreview::menuItemsComeAfterTheOthersAndToggle() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     const QList<QAction*> edit = ui.Edit1->actions();
     QCOMPARE(edit.last(), ui.Preview2);

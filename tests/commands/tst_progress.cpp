@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/commands/CommandProgress.h"
 #include "platform/locked_file.h"
@@ -67,7 +67,7 @@ private:
 
 // The open archive as the window holds it: every record and its staged file.
 using Record = std::tuple<std::string, std::uint32_t, std::uint32_t, std::string>;
-std::vector<Record> records(const TMainForm& form) {
+std::vector<Record> records(const MainWindow& form) {
     std::vector<Record> result;
     for (int i = 0; i < int(form.table()->entryCount()); ++i)
         result.emplace_back(form.table()->name(i), form.table()->packOffset(i), form.table()->storedLength(i),
@@ -160,7 +160,7 @@ void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere_data() {
 void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
     QFETCH(bool, saveAs);
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     const std::string table = window.path("arc.tbl");
     std::vector<Member> members;
@@ -175,7 +175,7 @@ void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
 
     const auto recordsBefore = records(form);
     const auto folderBefore = files(window.folder().toStdString());
-    const auto stagedBefore = files(form.settings().FExeFolder + "Temp");
+    const auto stagedBefore = files(form.settings().programFolder + "Temp");
     QCOMPARE(stagedBefore.size(), std::size_t(1));
 
     // Cancel once a few members are in the new pack.
@@ -192,9 +192,9 @@ void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
     QVERIFY(form.isModified());
     QVERIFY(ui.Save1->isEnabled());
     QCOMPARE(records(form), recordsBefore);
-    QCOMPARE(files(form.settings().FExeFolder + "Temp"), stagedBefore);
+    QCOMPARE(files(form.settings().programFolder + "Temp"), stagedBefore);
     QCOMPARE(files(window.folder().toStdString()), folderBefore);  // no pair, no $p$ or $t$
-    QCOMPARE(form.FSourceFileName(), table);
+    QCOMPARE(form.sourceTablePath(), table);
     QVERIFY(!progressOf(form) || !progressOf(form)->isVisible());
     QVERIFY(!form.busy());
 
@@ -216,7 +216,7 @@ void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
 void TestProgress::cancelledAddKeepsTheFilesStagedSoFar() {
     constexpr int kFiles = 2000;
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     QTest::mouseClick(ui.New1, Qt::LeftButton);
     QDir().mkpath(window.folder() + "/src");
@@ -240,7 +240,7 @@ void TestProgress::cancelledAddKeepsTheFilesStagedSoFar() {
         QVERIFY(record >= 0);
         QCOMPARE(testsupport::readFile(form.table()->stagedPath(record)), std::to_string(i));
     }
-    QCOMPARE(int(entries(form.settings().FExeFolder + "Temp").size()), staged);
+    QCOMPARE(int(entries(form.settings().programFolder + "Temp").size()), staged);
     QCOMPARE(ui.ListBox1->count(), staged + 1);
     QCOMPARE(ui.ListBox1->selectedCount(), staged);
     QVERIFY(form.isModified());

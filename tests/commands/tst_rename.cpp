@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/commands/RenameForm.h"
 #include "platform/cp932.h"
@@ -44,12 +44,12 @@ void openArchive(WindowFixture& window, const std::vector<Member>& members) {
     const std::string path = window.path(QStringLiteral("ren.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    window.form->Open1Click();
+    window.form->openFromDialog();
     QCOMPARE(window.form->controls().ListBox1->count(), int(members.size()) + 1);
 }
 
 // Selects the lines of these names (exact bytes) as the user would, with Ctrl+clicks.
-void selectNames(TMainForm& form, const std::vector<std::string>& names) {
+void selectNames(MainWindow& form, const std::vector<std::string>& names) {
     const MainWindowControls& ui = form.controls();
     bool first = true;
     for (const std::string& name : names) {
@@ -63,7 +63,7 @@ void selectNames(TMainForm& form, const std::vector<std::string>& names) {
     }
 }
 
-std::set<std::string> selectedNames(const TMainForm& form) {
+std::set<std::string> selectedNames(const MainWindow& form) {
     std::set<std::string> names;
     for (int row = 0; row < form.controls().ListBox1->count(); ++row)
         if (form.controls().ListBox1->isRowSelected(row)) names.insert(form.lineBytes(row));
@@ -72,7 +72,7 @@ std::set<std::string> selectedNames(const TMainForm& form) {
 
 // The stored bytes behind each name, as (name, pack offset) pairs: a rename moves
 // names only.
-std::vector<std::pair<std::string, std::uint32_t>> namesAndOffsets(const TMainForm& form) {
+std::vector<std::pair<std::string, std::uint32_t>> namesAndOffsets(const MainWindow& form) {
     std::vector<std::pair<std::string, std::uint32_t>> result;
     for (int i = 0; i < int(form.table()->entryCount()); ++i)
         result.emplace_back(form.table()->name(i), form.table()->packOffset(i));
@@ -88,18 +88,18 @@ QString label(int current, int remaining) {
 // instead of waiting on the modal loop.
 struct CloseIfOpen {
     ~CloseIfOpen() {
-        if (auto* dialog = qobject_cast<TRenameForm*>(QApplication::activeModalWidget())) dialog->done(QDialog::Rejected);
+        if (auto* dialog = qobject_cast<RenameDialog*>(QApplication::activeModalWidget())) dialog->done(QDialog::Rejected);
     }
 };
 
 // Runs Rename through its button; `script` drives the dialog once it shows its first
 // member. Returns whether the script ran to its end and the dialog closed.
-bool runRename(TMainForm& form, const std::function<void(TRenameForm&)>& script) {
+bool runRename(MainWindow& form, const std::function<void(RenameDialog&)>& script) {
     bool finished = false;
     QTimer::singleShot(0, &form, [&] {
         CloseIfOpen guard;
-        TRenameForm* dialog = nullptr;
-        QTRY_VERIFY((dialog = qobject_cast<TRenameForm*>(QApplication::activeModalWidget())) != nullptr);
+        RenameDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<RenameDialog*>(QApplication::activeModalWidget())) != nullptr);
         QTRY_VERIFY(!dialog->Label1->text().isEmpty());
         QVERIFY(dialog->isVisible());
         script(*dialog);
@@ -119,7 +119,7 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
-void retype(TRenameForm& dialog, const QString& text) {
+void retype(RenameDialog& dialog, const QString& text) {
     dialog.Edit1->selectAll();
     QTest::keyClick(dialog.Edit1, Qt::Key_Backspace);
     typeText(dialog.Edit1, text);
@@ -147,9 +147,9 @@ private slots:
     void theDialogAsBuilt() {
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {"a.bmp", "b.bmp", "c.bmp"});
-        RUN_RENAME(form, [](TRenameForm& d) {
+        RUN_RENAME(form, [](RenameDialog& d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("Rename       "));
             QCOMPARE(d.size(), QSize(349, 76));
             QCOMPARE(d.minimumSize(), d.maximumSize());
@@ -200,10 +200,10 @@ private slots:
     void okWithoutAChangeClosesWithCancel() {
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {"b.bmp"});
         const auto before = namesAndOffsets(form);
-        RUN_RENAME(form, [](TRenameForm& d) {
+        RUN_RENAME(form, [](RenameDialog& d) {
             QCOMPARE(d.Label1->text(), label(1, 0));
             click(d.Go1);
         });
@@ -217,9 +217,9 @@ private slots:
     void aChangeOfLetterCaseIsARename() {
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {"a.bmp"});
-        RUN_RENAME(form, [](TRenameForm& d) {
+        RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("A.BMP"));
             QTest::keyClick(d.Edit1, Qt::Key_Return);
         });
@@ -239,9 +239,9 @@ private slots:
     void theEndMarkersTextIsAFreeName() {
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {"b.bmp"});
-        RUN_RENAME(form, [](TRenameForm& d) {
+        RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("---EOF---"));
             QTest::keyClick(d.Edit1, Qt::Key_Return);
         });
@@ -268,9 +268,9 @@ private slots:
         QFETCH(QString, text);
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {"a.bmp", "b.bmp"});
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        RUN_RENAME(form, [&](RenameDialog& d) {
             d.Edit1->selectAll();
             QTest::keyClick(d.Edit1, Qt::Key_Backspace);
             if (!typed.isEmpty()) typeText(d.Edit1, typed);
@@ -293,12 +293,12 @@ private slots:
     void swapOfTwoNames() {
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {"a.bmp", "b.bmp"});
         const std::uint32_t offsetOfA = form.table()->packOffset(form.table()->findByName("a.bmp"));
         const std::uint32_t offsetOfB = form.table()->packOffset(form.table()->findByName("b.bmp"));
         auto& boxes = window.seam.boxes;
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        RUN_RENAME(form, [&](RenameDialog& d) {
             retype(d, QStringLiteral("b.bmp"));
             click(d.Go1);
             QVERIFY(boxes.empty());
@@ -342,10 +342,10 @@ private slots:
         // a -> b, b -> c, c -> d: every member takes the next one's old name.
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {"a.bmp", "b.bmp", "c.bmp"});
         const auto before = namesAndOffsets(form);
-        RUN_RENAME(form, [](TRenameForm& d) {
+        RUN_RENAME(form, [](RenameDialog& d) {
             for (const char* next : {"b.bmp", "c.bmp", "d.bmp"}) {
                 retype(d, QString::fromLatin1(next));
                 QTest::keyClick(d.Edit1, Qt::Key_Enter);
@@ -361,9 +361,9 @@ private slots:
         WindowFixture window;
         const std::vector<Member> five = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}};
         openArchive(window, five);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         form.controls().SelectAll2->trigger();
-        RUN_RENAME(form, [](TRenameForm& d) {
+        RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("typed but not taken"));
             click(d.Stop1);
         });
@@ -377,9 +377,9 @@ private slots:
     void renameOneThenStop() {
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         form.controls().SelectAll2->trigger();
-        RUN_RENAME(form, [](TRenameForm& d) {
+        RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("x.bmp"));
             click(d.Go1);
             // The dialog goes on to the next member.
@@ -404,10 +404,10 @@ private slots:
         QFETCH(bool, closeBox);
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         form.controls().SelectAll2->trigger();
         const auto before = namesAndOffsets(form);
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        RUN_RENAME(form, [&](RenameDialog& d) {
             retype(d, QStringLiteral("x.bmp"));
             click(d.Go1);
             retype(d, QStringLiteral("y.bmp"));
@@ -424,9 +424,9 @@ private slots:
     void escapeRestoresTheOldNameAndStaysOpen() {
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {"b.bmp"});
-        RUN_RENAME(form, [](TRenameForm& d) {
+        RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("something.else"));
             QTest::keyClick(d.Edit1, Qt::Key_Escape);
             QVERIFY(d.isVisible());
@@ -460,9 +460,9 @@ private slots:
         WindowFixture window;
         const std::string bytes = *platform::utf8ToCp932(name.toStdString());
         openArchive(window, {{bytes, "1"}, {"ot.her", "2"}});
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {bytes});
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        RUN_RENAME(form, [&](RenameDialog& d) {
             // At the first showing, after Esc, and after a refused Ok.
             QCOMPARE(d.Edit1->text(), name);
             QCOMPARE(d.Edit1->cursorPosition(), caret);
@@ -486,10 +486,10 @@ private slots:
     void theEditBoxHoldsAtMost63Bytes() {
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {"a.bmp"});
         const QString wide(31, QChar(u'あ'));
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        RUN_RENAME(form, [&](RenameDialog& d) {
             d.Edit1->clear();
             // 40 double-byte characters typed: only 31 (62 bytes) get in.
             typeText(d.Edit1, QString(40, QChar(u'あ')));
@@ -533,9 +533,9 @@ private slots:
         std::string odd(60, 'n');
         odd += "\x80\xA0\xFD";
         openArchive(window, {{odd, "1"}, {"b", "2"}});
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         selectNames(form, {odd});
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        RUN_RENAME(form, [&](RenameDialog& d) {
             QCOMPARE(d.Edit1->text(), QString::fromStdString(platform::cp932ToUtf8(odd)));
             click(d.Go1);
         });
@@ -547,45 +547,45 @@ private slots:
     void thePositionIsKeptAndPulledInside() {
         WindowFixture window;
         openArchive(window, kThree);
-        TMainForm& form = *window.form;
+        MainWindow& form = *window.form;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         selectNames(form, {"a.bmp"});
 
         // Below and right of the screen: pulled inside both edges.
-        form.settings().FRenameTop = screen.height() + 500;
-        form.settings().FRenameLeft = screen.width() + 500;
+        form.settings().renameTop = screen.height() + 500;
+        form.settings().renameLeft = screen.width() + 500;
         QPoint shown;
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        RUN_RENAME(form, [&](RenameDialog& d) {
             shown = d.pos();
             click(d.Cancel1);
         });
         QCOMPARE(shown, QPoint(screen.width() - 349, screen.height() - 76));
-        QCOMPARE(form.settings().FRenameTop, screen.height() - 76);
-        QCOMPARE(form.settings().FRenameLeft, screen.width() - 349);
+        QCOMPARE(form.settings().renameTop, screen.height() - 76);
+        QCOMPARE(form.settings().renameLeft, screen.width() - 349);
 
         // Moved partly off the bottom right: back inside the next time.
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        RUN_RENAME(form, [&](RenameDialog& d) {
             d.move(screen.width() - 100, screen.height() - 20);
             click(d.Cancel1);
         });
-        QCOMPARE(form.settings().FRenameTop, screen.height() - 20);
-        QCOMPARE(form.settings().FRenameLeft, screen.width() - 100);
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        QCOMPARE(form.settings().renameTop, screen.height() - 20);
+        QCOMPARE(form.settings().renameLeft, screen.width() - 100);
+        RUN_RENAME(form, [&](RenameDialog& d) {
             shown = d.pos();
             click(d.Cancel1);
         });
         QCOMPARE(shown, QPoint(screen.width() - 349, screen.height() - 76));
 
         // A negative place is left as it is.
-        form.settings().FRenameTop = -30;
-        form.settings().FRenameLeft = -40;
-        RUN_RENAME(form, [&](TRenameForm& d) {
+        form.settings().renameTop = -30;
+        form.settings().renameLeft = -40;
+        RUN_RENAME(form, [&](RenameDialog& d) {
             shown = d.pos();
             click(d.Cancel1);
         });
         QCOMPARE(shown, QPoint(-40, -30));
-        QCOMPARE(form.settings().FRenameTop, -30);
-        QCOMPARE(form.settings().FRenameLeft, -40);
+        QCOMPARE(form.settings().renameTop, -30);
+        QCOMPARE(form.settings().renameLeft, -40);
     }
 };
 

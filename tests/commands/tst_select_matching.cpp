@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/commands/SelectMatchForm.h"
 #include "platform/cp932.h"
@@ -46,7 +46,7 @@ void openArchive(WindowFixture& window) {
 // Answers the patterns' dialog once it is up: OK with `patterns`, or Cancel.
 void answerDialog(const QString& patterns, bool ok, QString* shownText = nullptr) {
     QTimer::singleShot(0, [=] {
-        auto* form = qobject_cast<TSelectMatchForm*>(QApplication::activeModalWidget());
+        auto* form = qobject_cast<SelectMatchDialog*>(QApplication::activeModalWidget());
         QVERIFY(form);
         if (shownText) *shownText = form->Patterns1->text();
         form->Patterns1->setText(patterns);
@@ -54,7 +54,7 @@ void answerDialog(const QString& patterns, bool ok, QString* shownText = nullptr
     });
 }
 
-std::set<std::string> selectedNames(const TMainForm& form) {
+std::set<std::string> selectedNames(const MainWindow& form) {
     std::set<std::string> names;
     for (int row = 0; row < form.controls().ListBox1->count(); ++row)
         if (form.controls().ListBox1->isRowSelected(row)) names.insert(form.lineBytes(row));
@@ -96,7 +96,7 @@ void TestSelectMatching::selectsTheMatchingMembers() {
     QFETCH(QString, patterns);
     QFETCH(QStringList, expected);
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     openArchive(window);
     std::set<std::string> wanted;
@@ -115,7 +115,7 @@ void TestSelectMatching::selectsTheMatchingMembers() {
 
 void TestSelectMatching::addsToTheSelectionAndKeepsTheEndMarkerOut() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     openArchive(window);
     // The user's own selection: "readme" by a click.
@@ -136,7 +136,7 @@ void TestSelectMatching::addsToTheSelectionAndKeepsTheEndMarkerOut() {
 
 void TestSelectMatching::cancelChangesNothingAndTheLastPatternsComeBack() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     openArchive(window);
     answerDialog(QStringLiteral("*.wav"), true);
     form.controls().SelectMatch2->trigger();
@@ -151,7 +151,7 @@ void TestSelectMatching::cancelChangesNothingAndTheLastPatternsComeBack() {
 
 void TestSelectMatching::isReachableLikeTheOtherSelectionCommands() {
     WindowFixture window;
-    TMainForm& form = *window.form;
+    MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     // Off with the other selection commands while there are no members.
     QVERIFY(!ui.SelectMatch2->isEnabled() && !ui.SelectMatch1->isEnabled());

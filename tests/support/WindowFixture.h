@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "support/ScriptedSeam.h"
 
@@ -29,7 +29,7 @@ public:
         qputenv("MORAPACK_HOME", home.path().toUtf8());
         qputenv("WINEPREFIX", (home.path() + "/no-wine-prefix").toUtf8());
         if (beforeCreate) beforeCreate(*this);
-        form = std::make_unique<TMainForm>(seam, arguments);
+        form = std::make_unique<MainWindow>(seam, arguments);
         if (show) {
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -47,14 +47,14 @@ public:
 
     QTemporaryDir home;
     ScriptedSeam seam;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 // Adds a member to the window's open archive as the add command does, from a file of
 // that name holding `bytes` (replacing a member of the name), and rebuilds the list.
 // Returns the member's staged file.
-inline std::string stageMember(TMainForm& form, const std::string& name, const std::string& bytes) {
-    const std::string folder = form.settings().FExeFolder + "sources/";
+inline std::string stageMember(MainWindow& form, const std::string& name, const std::string& bytes) {
+    const std::string folder = form.settings().programFolder + "sources/";
     QDir().mkpath(QString::fromStdString(folder));
     const std::string source = folder + name;
     QFile file(QString::fromStdString(source));
@@ -65,13 +65,13 @@ inline std::string stageMember(TMainForm& form, const std::string& name, const s
     if (form.session().stageFile(source, [](const std::string&) { return true; }, staged))
         qFatal("the file cannot be staged");
     form.session().finishAdding();
-    form.RefreshList();
-    form.UpdateCommandState(CommandEvent::MembersAdded);
+    form.refreshList();
+    form.updateCommandState(CommandEvent::MembersAdded);
     return form.table()->stagedPath(form.table()->findByName(name));
 }
 
 // The list's lines as shown, the end marker included.
-inline QStringList listLines(const TMainForm& form) {
+inline QStringList listLines(const MainWindow& form) {
     const MemberListView* list = form.controls().ListBox1;
     QStringList lines;
     for (int row = 0; row < list->count(); ++row) lines << list->rowText(row);
@@ -79,7 +79,7 @@ inline QStringList listLines(const TMainForm& form) {
 }
 
 // The open archive's member names (raw CP932 bytes) in table order.
-inline std::vector<std::string> tableNames(const TMainForm& form) {
+inline std::vector<std::string> tableNames(const MainWindow& form) {
     std::vector<std::string> names;
     for (int i = 0; i < int(form.table()->entryCount()); ++i) names.push_back(form.table()->name(i));
     return names;

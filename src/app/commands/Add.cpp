@@ -1,4 +1,4 @@
-// Adding files: the member-name rule, staging one file (StageFile), the add
+// Adding files: the member-name rule, staging one file (stageOneFile), the add
 // operation that walks a list of files, and the Add command.
 
 #include <QCoreApplication>
@@ -9,7 +9,7 @@
 
 #include "app/DialogSeam.h"
 #include "app/ShownName.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/WaitCursor.h"
 #include "archive/pair_files.h"
 #include "archive/failure.h"
@@ -25,7 +25,7 @@ namespace {
 // An add shows its progress (with Cancel) once it has run this long.
 constexpr int kAddProgressDelayMs = 1000;
 
-void addError(TMainForm& form, archive::ErrorCode code) {
+void addError(MainWindow& form, archive::ErrorCode code) {
     form.errorBox(QString::fromStdString(archive::textFor(code)),
                   QString::fromStdString(archive::titleFor(archive::Operation::AddFile)));
 }
@@ -34,7 +34,7 @@ void addError(TMainForm& form, archive::ErrorCode code) {
 
 // ---- AddOperation -----------------------------------------------------------------
 
-AddOperation::AddOperation(TMainForm& form) : form_(form), outer_(form.enterAddOperation(this)) {}
+AddOperation::AddOperation(MainWindow& form) : form_(form), outer_(form.enterAddOperation(this)) {}
 
 AddOperation::~AddOperation() {
     form_.session().finishAdding();
@@ -65,63 +65,63 @@ bool AddOperation::addFiles(const std::vector<std::string>& paths) {
 std::vector<std::string> AddOperation::addedNames() const { return report_.added.names(); }
 
 void AddOperation::finish() {
-    if (report_.handled > 0) form_.FinishAdd(addedNames());
+    if (report_.handled > 0) form_.finishAdd(addedNames());
 }
 
-AddOperation* TMainForm::enterAddOperation(AddOperation* operation) {
-    FAnswerForAll = false;
-    FReplaceAnswer = settings_.FReplaceOnAdd;
-    AddOperation* const outer = FAddOperation;
-    FAddOperation = operation;
+AddOperation* MainWindow::enterAddOperation(AddOperation* operation) {
+    answerForAll_ = false;
+    replaceAnswer_ = settings_.replaceOnAdd;
+    AddOperation* const outer = addOperation_;
+    addOperation_ = operation;
     return outer;
 }
 
-void TMainForm::leaveAddOperation(AddOperation* outer) { FAddOperation = outer; }
+void MainWindow::leaveAddOperation(AddOperation* outer) { addOperation_ = outer; }
 
-// ---- The member-name rule and StageFile ------------------------------------------
+// ---- The member-name rule and stageOneFile ------------------------------------------
 
-std::string TMainForm::MemberNameFor(const std::string& path, std::string* uncut) {
+std::string MainWindow::memberNameFor(const std::string& path, std::string* uncut) {
     std::string name;
     if (archive::memberNameForPath(path, name, uncut)) return std::string();
     return name;
 }
 
 // The replace question for a member that exists, answered by the add policy or by
-// the user (TAddAskForm), whose answer can change the policy.
-bool TMainForm::ShouldReplace(const std::string& uncutName) {
-    if (!settings_.FConfirmOnAdd || FAnswerForAll || !seam().interactive()) return FReplaceAnswer;
-    int result = TAddAskForm::Skip1Result;
+// the user (AddAskDialog), whose answer can change the policy.
+bool MainWindow::shouldReplace(const std::string& uncutName) {
+    if (!settings_.confirmOnAdd || answerForAll_ || !seam().interactive()) return replaceAnswer_;
+    int result = AddAskDialog::Skip1Result;
     {
-        AddOperation* operation = FAddOperation;
+        AddOperation* operation = addOperation_;
         const CommandProgress::Pause waiting(operation ? operation->progress() : nullptr);
-        TAddAskForm question(this, uncutName, FShowAskDialog);
+        AddAskDialog question(this, uncutName, askOnReplace_);
         result = question.exec();
-        FShowAskDialog = question.askAgain();
-        settings_.FAskTop = question.y();
-        settings_.FAskLeft = question.x();
+        askOnReplace_ = question.askAgain();
+        settings_.askTop = question.y();
+        settings_.askLeft = question.x();
     }
-    if (result == TAddAskForm::Go2Result || result == TAddAskForm::Skip2Result) {
+    if (result == AddAskDialog::Go2Result || result == AddAskDialog::Skip2Result) {
         // An answer for this and all following files; with the check box ticked it
         // becomes the policy of later operations too.
-        const bool replace = result == TAddAskForm::Go2Result;
-        settings_.FConfirmOnAdd = FShowAskDialog;
-        if (!settings_.FConfirmOnAdd) settings_.FReplaceOnAdd = replace;
-        FAnswerForAll = true;
-        FReplaceAnswer = replace;
+        const bool replace = result == AddAskDialog::Go2Result;
+        settings_.confirmOnAdd = askOnReplace_;
+        if (!settings_.confirmOnAdd) settings_.replaceOnAdd = replace;
+        answerForAll_ = true;
+        replaceAnswer_ = replace;
         return replace;
     }
-    return result == TAddAskForm::Go1Result;  // Skip1, or the window closed: false
+    return result == AddAskDialog::Go1Result;  // Skip1, or the window closed: false
 }
 
-bool TMainForm::addFiles(const std::vector<std::string>& paths, archive::AddReport& report, CommandProgress* progress) {
+bool MainWindow::addFiles(const std::vector<std::string>& paths, archive::AddReport& report, CommandProgress* progress) {
     archive::AddEvents events;
-    events.mayReplace = [this](const std::string& uncut) { return ShouldReplace(uncut); };
+    events.mayReplace = [this](const std::string& uncut) { return shouldReplace(uncut); };
     // Cancel stops the walk as a failure does: the files staged so far stay.
     events.beforeEach = [progress](std::size_t index, const std::string& path) {
         return !progress || progress->step(int(index), QString::fromStdString(platform::fileNamePart(path)));
     };
     events.afterEach = [this] {
-        AddOperation* operation = FAddOperation;
+        AddOperation* operation = addOperation_;
         if (!operation || operation->eventsDue()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     if (const archive::MaybeFailure failure = session_.addFiles(paths, events, report)) {
@@ -133,7 +133,7 @@ bool TMainForm::addFiles(const std::vector<std::string>& paths, archive::AddRepo
     return !report.stopped;
 }
 
-bool TMainForm::StageFile(const std::string& path, bool& added) {
+bool MainWindow::stageOneFile(const std::string& path, bool& added) {
     archive::AddReport report;
     const bool staged = addFiles({path}, report, nullptr);
     added = !report.added.empty();
@@ -142,15 +142,15 @@ bool TMainForm::StageFile(const std::string& path, bool& added) {
 
 // ---- Finishing an add operation and the Add command ------------------------------
 
-void TMainForm::FinishAdd(const std::vector<std::string>& addedNames) {
+void MainWindow::finishAdd(const std::vector<std::string>& addedNames) {
     session_.finishAdding();
-    BatchedRefresh(addedNames);
-    UpdateCommandState(CommandEvent::MembersAdded);
+    refreshListSelecting(addedNames);
+    updateCommandState(CommandEvent::MembersAdded);
 }
 
-void TMainForm::Add1Click() {
-    TWaitCursor wait;
-    if (!FTable) return;  // the Add group is enabled only while an archive is open
+void MainWindow::addFromDialog() {
+    WaitCursor wait;
+    if (!table_) return;  // the Add group is enabled only while an archive is open
     BusyScope busy(*this);
     AddOperation operation(*this);
 
@@ -160,13 +160,13 @@ void TMainForm::Add1Click() {
         "textures (*.bmp,*.tga) (*.bmp *.tga);;meshes (*.x,*.xan) (*.x *.xan);;wave (*.wav) (*.wav);;"
         "videos (*.fam,*.avi) (*.fam *.avi);;All files (*.*) (*)");
     dialog.filterIndex = 5;
-    dialog.initialPath = QString::fromStdString(settings_.FMaterialFolder);
+    dialog.initialPath = QString::fromStdString(settings_.materialFolder);
     dialog.multiSelect = true;
     const QStringList chosen = seam().openFiles(this, dialog);
     if (chosen.isEmpty()) return;
 
     // The dialog opens in the folder of this choice next time (and in later runs).
-    settings_.FMaterialFolder = platform::folderPart(chosen.first().toStdString());
+    settings_.materialFolder = platform::folderPart(chosen.first().toStdString());
 
     std::vector<std::string> paths;
     paths.reserve(std::size_t(chosen.size()));

@@ -28,14 +28,14 @@ QPushButton* makeButton(QWidget* parent, const char* objectName, const QString& 
 
 }  // namespace
 
-TAddAskForm::TAddAskForm(QWidget* parent, std::string memberName, bool askAgain)
+AddAskDialog::AddAskDialog(QWidget* parent, std::string memberName, bool askAgain)
     : QDialog(parent), memberName_(std::move(memberName)), askAgain_(askAgain) {
-    FormCreate();
+    startUp();
 }
 
-bool TAddAskForm::askAgain() const { return !NoDialog->isChecked(); }
+bool AddAskDialog::askAgain() const { return !NoDialog->isChecked(); }
 
-void TAddAskForm::FormCreate() {
+void AddAskDialog::startUp() {
     setObjectName(QStringLiteral("AddAskForm"));
     setWindowTitle(QStringLiteral("入れ替えの確認"));
     // A dialog frame: title bar and close box, no resizing, no other buttons.
@@ -77,15 +77,15 @@ void TAddAskForm::FormCreate() {
     }
 }
 
-void TAddAskForm::FormActivate() {
+void AddAskDialog::firstActivation() {
     NoDialog->setChecked(!askAgain_);
     Label1->setText(shownName(memberName_) +
                     QStringLiteral(" は既に存在します。入れ替えますか？"));
 }
 
-void TAddAskForm::reject() {}
+void AddAskDialog::reject() {}
 
-void TAddAskForm::keyPressEvent(QKeyEvent* event) {
+void AddAskDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Escape:
         event->accept();
@@ -101,16 +101,16 @@ void TAddAskForm::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void TAddAskForm::closeEvent(QCloseEvent* event) {
+void AddAskDialog::closeEvent(QCloseEvent* event) {
     // The close box (or Alt+F4) skips this file.
     if (isVisible()) done(Skip1Result);
     event->accept();
 }
 
-void TAddAskForm::showEvent(QShowEvent* event) {
+void AddAskDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!activated_) {
         activated_ = true;
-        FormActivate();
+        firstActivation();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The replace question (unit "Addask"): asked when a file that is being added has the
-// name of an existing member and the add policy says to ask. ShouldReplace creates one
+// name of an existing member and the add policy says to ask. shouldReplace creates one
 // for each question and runs it modally; exec() returns 1, 2, 4 or 5, and the asker
 // reads askAgain() and the place the user left it at afterwards.
 
@@ -12,7 +12,7 @@ class QPushButton;
 
 #include <string>
 
-class TAddAskForm : public QDialog {
+class AddAskDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -22,7 +22,7 @@ public:
     // `memberName`: raw CP932 bytes of the member the file would replace; `askAgain`:
     // whether the question is asked again after an answer for all files (the check
     // box shows its negation).
-    TAddAskForm(QWidget* parent, std::string memberName, bool askAgain);
+    AddAskDialog(QWidget* parent, std::string memberName, bool askAgain);
 
     // The check box's answer: false when the user ticked "do not ask again".
     bool askAgain() const;
@@ -34,8 +34,8 @@ public:
     QPushButton* Skip2 = nullptr;
     QCheckBox* NoDialog = nullptr;
 
-    void FormCreate();
-    void FormActivate();
+    void startUp();
+    void firstActivation();
 
 public slots:
     // Esc ends nothing: only the buttons and the close box end the question.

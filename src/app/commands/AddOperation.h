@@ -13,13 +13,13 @@
 #include "archive/archive_session.h"
 
 class CommandProgress;
-class TMainForm;
+class MainWindow;
 
 class AddOperation {
 public:
     // Starts an add operation on the window: no answer for all given yet, and the
     // answer to a clash is the add policy's.
-    explicit AddOperation(TMainForm& form);
+    explicit AddOperation(MainWindow& form);
     // Ends the session's run of stagings even when the operation ends early.
     ~AddOperation();
     AddOperation(const AddOperation&) = delete;
@@ -34,7 +34,7 @@ public:
     // case, each once (of names equal but for case, the first one added).
     std::vector<std::string> addedNames() const;
     // Ends the operation: the table is sorted and, when at least one file was
-    // handled, the list is rebuilt with the added names selected (FinishAdd).
+    // handled, the list is rebuilt with the added names selected (finishAdd).
     void finish();
 
     // ---- Used by the window while the files are staged ------------------------------
@@ -47,7 +47,7 @@ public:
     bool eventsDue();
 
 private:
-    TMainForm& form_;
+    MainWindow& form_;
     // The operation this one runs inside (null when none), back on the window at the end.
     AddOperation* const outer_;
     archive::AddReport report_;

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/commands/Selection.h"
 #include "app/WaitCursor.h"
 
-void TMainForm::Delete1Click() {
-    TWaitCursor waitCursor;
-    if (!FTable) return;
+void MainWindow::deleteSelected() {
+    WaitCursor waitCursor;
+    if (!table_) return;
     const std::vector<bool> selected = selectedLineMarks(*ListBox1);
     // Each line removes the first record, in table order, that bears its name byte
     // for byte.
@@ -19,6 +19,6 @@ void TMainForm::Delete1Click() {
     for (int row = 0; row < members_.memberCount(); ++row)
         if (selected[std::size_t(row)]) lines.push_back(lineBytes(row));
     if (session_.removeMembers(lines) == 0) return;
-    RefreshList();
-    UpdateCommandState(CommandEvent::MembersDeleted);
+    refreshList();
+    updateCommandState(CommandEvent::MembersDeleted);
 }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/WaitCursor.h"
 #include "app/commands/CommandProgress.h"
 #include "platform/paths.h"
@@ -43,26 +43,26 @@ QString tableDialogStart(const std::string& tableFileName, const std::string& ga
 
 }  // namespace
 
-bool TMainForm::NewEmptyTable() {
+bool MainWindow::newEmptyTable() {
     if (archive::MaybeFailure failure = session_.startNew()) {
         showFailure(*failure);
         return false;
     }
-    RefreshList();
+    refreshList();
     return true;
 }
 
-bool TMainForm::LoadTable(const std::string& path) {
+bool MainWindow::loadTable(const std::string& path) {
     if (archive::MaybeFailure failure = session_.open(path)) {
         showFailure(*failure);
         return false;
     }
-    RefreshList();
+    refreshList();
     return true;
 }
 
-bool TMainForm::SaveArchive() {
-    if (!FTable) return false;
+bool MainWindow::saveOpenArchive() {
+    if (!table_) return false;
     // The save lets the window repaint after each member; no other command may start
     // meanwhile, since the table is being renumbered under it.
     BusyScope busy(*this);
@@ -89,7 +89,7 @@ bool TMainForm::SaveArchive() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         sinceEvents.restart();
     };
-    archive::MaybeFailure failure = session_.save(settings_.FRecompress, events);
+    archive::MaybeFailure failure = session_.save(settings_.recompress, events);
     progress.reset();
     if (failure) {
         if (failure->code != archive::ErrorCode::Cancelled) showFailure(*failure);
@@ -98,10 +98,10 @@ bool TMainForm::SaveArchive() {
     return true;
 }
 
-bool TMainForm::maybeSave() {
+bool MainWindow::maybeSave() {
     if (!isModified()) return true;
-    const bool untitled = FTableFileName().empty();
-    const QString text = "\"" + archiveName(FTableFileName()) + "\" have been modified\r\nSave changes ?";
+    const bool untitled = tableFilePath().empty();
+    const QString text = "\"" + archiveName(tableFilePath()) + "\" have been modified\r\nSave changes ?";
     const QString title = QString::fromUtf8(untitled ? kUntitledSavePromptTitle : kSavePromptTitle);
     const DialogSeam::Answer answer =
         seam().messageBox(this, text, title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoCancel);
@@ -111,41 +111,41 @@ bool TMainForm::maybeSave() {
     }
     // Cancel, and any answer but the three, keeps the archive and its changes.
     if (answer != DialogSeam::Answer::Yes) return false;
-    Save1Click();
+    save();
     // A cancelled Save as dialog or a failed save keeps the archive and its changes.
     return !isModified();
 }
 
-bool TMainForm::closeArchive() {
+bool MainWindow::closeArchive() {
     if (!maybeSave()) return false;
     archiveCleared();
     return true;
 }
 
-bool TMainForm::openArchive(const std::string& tablePath) {
+bool MainWindow::openArchive(const std::string& tablePath) {
     {
         // The hourglass covers the work, not the dialogs that wait for the user: an
         // override cursor would show over them as well.
-        TWaitCursor wait;
-        if (!LoadTable(tablePath)) return false;
+        WaitCursor wait;
+        if (!loadTable(tablePath)) return false;
     }
     archiveOpened();
     return true;
 }
 
-void TMainForm::Close1Click() { closeArchive(); }
+void MainWindow::closeOpenArchive() { closeArchive(); }
 
-void TMainForm::New1Click() {
-    if (!closeArchive() || !NewEmptyTable()) return;
+void MainWindow::newArchive() {
+    if (!closeArchive() || !newEmptyTable()) return;
     archiveStarted();
 }
 
-void TMainForm::Open1Click() {
+void MainWindow::openFromDialog() {
     DialogSeam::FileDialog dialog;
     dialog.title = "Orvik Select file";
     dialog.filter = "tbl file (*.tbl);;All Files (*.*)  (*)";
     dialog.defaultSuffix = "tbl";
-    dialog.initialPath = tableDialogStart(FTableFileName(), settings_.FGameDataFolder);
+    dialog.initialPath = tableDialogStart(tableFilePath(), settings_.gameDataFolder);
     const QStringList chosen = seam().openFiles(this, dialog);
     if (chosen.isEmpty()) return;
 
@@ -157,32 +157,32 @@ void TMainForm::Open1Click() {
     openArchive(path);
 }
 
-void TMainForm::Save1Click() {
-    if (!FTable) return;
-    if (FTableFileName().empty()) {
+void MainWindow::save() {
+    if (!table_) return;
+    if (tableFilePath().empty()) {
         // Save as asks for the name and comes back here with it.
-        SaveAs1Click();
+        saveAs();
         return;
     }
-    TWaitCursor wait;
-    if (!SaveArchive()) return;
-    UpdateCommandState(CommandEvent::ArchiveSaved);
+    WaitCursor wait;
+    if (!saveOpenArchive()) return;
+    updateCommandState(CommandEvent::ArchiveSaved);
 }
 
-bool TMainForm::saveArchiveAs(const std::string& tablePath) {
+bool MainWindow::saveArchiveAs(const std::string& tablePath) {
     session_.setTablePath(tablePath);
-    if (!SaveArchive()) return false;
-    UpdateCommandState(CommandEvent::ArchiveSaved);
+    if (!saveOpenArchive()) return false;
+    updateCommandState(CommandEvent::ArchiveSaved);
     return true;
 }
 
-void TMainForm::SaveAs1Click() {
-    if (!FTable) return;
+void MainWindow::saveAs() {
+    if (!table_) return;
     DialogSeam::FileDialog dialog;
     dialog.title = "Orvik Save file  ";
     dialog.filter = "tbl file (*.tbl)";
     dialog.defaultSuffix = "tbl";
-    dialog.initialPath = tableDialogStart(FTableFileName(), settings_.FGameDataFolder);
+    dialog.initialPath = tableDialogStart(tableFilePath(), settings_.gameDataFolder);
     dialog.confirmOverwrite = true;
     dialog.confirmCreate = true;
     dialog.refuseReadOnly = true;
@@ -204,7 +204,7 @@ void TMainForm::SaveAs1Click() {
     // A ".pp" name would make the table and the pack one path, and the table would be
     // written over the pack just built; it names the pair instead, as in Open.
     {
-        TWaitCursor wait;
+        WaitCursor wait;
         saveArchiveAs(archive::tableNameFor(chosen.toStdString()));
     }
     // The caption shows the new name even after a failed save: the next Save tries it
@@ -212,13 +212,13 @@ void TMainForm::SaveAs1Click() {
     showCaption();
 }
 
-void TMainForm::Exit1Click() { close(); }
+void MainWindow::exitProgram() { close(); }
 
-bool TMainForm::endUnattendedRun() {
-    const bool unsaved = FTable && isModified();
+bool MainWindow::endUnattendedRun() {
+    const bool unsaved = table_ && isModified();
     if (unsaved) {
         // Nobody can answer the save prompt: the changes are reported and thrown away.
-        seam().messageBox(this, archiveName(FTableFileName()) + QStringLiteral(" は保存されていません。"),
+        seam().messageBox(this, archiveName(tableFilePath()) + QStringLiteral(" は保存されていません。"),
                           QStringLiteral("ファイルの保存 - MoraPack"), DialogSeam::Icon::Warning,
                           DialogSeam::Buttons::Ok);
         archiveCleared();
@@ -227,4 +227,4 @@ bool TMainForm::endUnattendedRun() {
     return unsaved;
 }
 
-void TMainForm::FormCloseQuery(bool& CanClose) { CanClose = closeArchive(); }
+void MainWindow::confirmClose(bool& CanClose) { CanClose = closeArchive(); }

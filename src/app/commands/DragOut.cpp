@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListModel.h"
 #include "app/MemberListView.h"
 #include "app/WaitCursor.h"
@@ -26,7 +26,7 @@ QString extractTitle() { return QString::fromStdString(archive::titleFor(archive
 
 }  // namespace
 
-MemberDragOut::MemberDragOut(TMainForm& form)
+MemberDragOut::MemberDragOut(MainWindow& form)
     : QObject(&form), form_(form), list_(form.controls().ListBox1), viewport_(form.controls().ListBox1->viewport()) {}
 
 MemberDragOut::~MemberDragOut() {
@@ -41,11 +41,11 @@ QMimeData* MemberDragOut::prepare(std::string& folder) {
     if (records.empty()) return nullptr;
 
     int error = 0;
-    folder = archive::createDragFolder(archive::stagingFolderFor(form_.settings().FExeFolder), error);
+    folder = archive::createDragFolder(archive::stagingFolderFor(form_.settings().programFolder), error);
     if (folder.empty()) {
         form_.showFailure(archive::withCause(
             archive::Failure{archive::ErrorCode::ExtractCreate, archive::Operation::ExtractFile},
-            archive::stagingFolderFor(form_.settings().FExeFolder), error));
+            archive::stagingFolderFor(form_.settings().programFolder), error));
         return nullptr;
     }
 
@@ -160,7 +160,7 @@ bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-MemberDragOut* installMemberDragOut(TMainForm& form) {
+MemberDragOut* installMemberDragOut(MainWindow& form) {
     auto* dragOut = new MemberDragOut(form);
     // A press on one of several selected lines keeps the selection until the button
     // is released (it may start a drag). The list's own item drags never start: the

@@ -22,13 +22,13 @@
 class MemberListView;
 class QMimeData;
 class QWidget;
-class TMainForm;
+class MainWindow;
 
 class MemberDragOut : public QObject {
     Q_OBJECT
 
 public:
-    explicit MemberDragOut(TMainForm& form);
+    explicit MemberDragOut(MainWindow& form);
     ~MemberDragOut() override;
 
     // Writes the selected members into a new private folder and returns the drag's
@@ -57,7 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TMainForm& form_;
+    MainWindow& form_;
     QPointer<MemberListView> list_;
     QPointer<QWidget> viewport_;
     QPoint pressPosition_;
@@ -68,4 +68,4 @@ private:
 };
 
 // Makes the list's drag gesture drag members out; the object lives with the window.
-MemberDragOut* installMemberDragOut(TMainForm& form);
+MemberDragOut* installMemberDragOut(MainWindow& form);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/ShownName.h"
 #include "app/WaitCursor.h"
 #include "app/commands/AddOperation.h"
@@ -33,8 +33,8 @@ std::vector<std::string> filesIn(std::string folder) {
 
 }  // namespace
 
-void TMainForm::DropFiles(const QStringList& dropped) {
-    TWaitCursor wait;
+void MainWindow::dropFiles(const QStringList& dropped) {
+    WaitCursor wait;
     // The add below lets events run; no other command (or second drop) may start
     // before this drop is done.
     BusyScope busy(*this);
@@ -58,10 +58,10 @@ void TMainForm::DropFiles(const QStringList& dropped) {
     if (dropped.size() == 1 && paths.size() == 1 && platform::folderExists(paths.front()))
         paths = filesIn(paths.front());
 
-    if (!FTable) {
-        New1Click();
+    if (!table_) {
+        newArchive();
         // New can fail (no memory for the empty table): then there is nothing to add to.
-        if (!FTable) return;
+        if (!table_) return;
     }
 
     AddOperation operation(*this);

@@ -9,7 +9,7 @@
 
 #include "app/DialogSeam.h"
 #include "app/ShownName.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "archive/member_extract.h"
 #include "app/commands/CommandProgress.h"
 #include "app/commands/ExtractMembers.h"
@@ -46,7 +46,7 @@ QString extractFailureList(const std::vector<archive::ExtractReport::Failed>& fa
     return QString::fromUtf8("次のメンバーは取り出せませんでした。\n") + lines.join(QLatin1Char('\n'));
 }
 
-archive::ExtractReport extractRecords(TMainForm& form, const std::vector<int>& records, const std::string& folder,
+archive::ExtractReport extractRecords(MainWindow& form, const std::vector<int>& records, const std::string& folder,
                                       CommandProgress& progress, NameClash clash) {
     const QString title = extractTitle();
     enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
@@ -78,14 +78,14 @@ archive::ExtractReport extractRecords(TMainForm& form, const std::vector<int>& r
     return form.session().extractMembers(records, folder, events);
 }
 
-void TMainForm::Extract1Click() {
-    if (!FTable) return;
+void MainWindow::extractSelected() {
+    if (!table_) return;
     const std::vector<int> records = selectedRecords();
     if (records.empty()) return;
 
     std::string start = lastExtractFolder();
     if (start.empty())
-        start = FTableFileName().empty() ? settings_.FMaterialFolder : platform::folderPart(FTableFileName());
+        start = tableFilePath().empty() ? settings_.materialFolder : platform::folderPart(tableFilePath());
     const QString chosen = seam().chooseFolder(this, QStringLiteral("Extract to folder"), QString::fromStdString(start));
     if (chosen.isEmpty()) return;
     std::string folder = chosen.toStdString();

@@ -13,7 +13,7 @@
 #include "archive/member_extract.h"
 
 class CommandProgress;
-class TMainForm;
+class MainWindow;
 
 // What to do with a member whose file name is taken: ask (Extract), or write it beside
 // under another name without asking (a drag, during which no question may come).
@@ -23,7 +23,7 @@ enum class NameClash { Ask, AnotherName };
 // "/"), stepping `progress` before each and during each copy, so the window repaints
 // and Cancel works also inside one large member. Stops at Cancel (of the progress or
 // of the question): the report says so.
-archive::ExtractReport extractRecords(TMainForm& form, const std::vector<int>& records, const std::string& folder,
+archive::ExtractReport extractRecords(MainWindow& form, const std::vector<int>& records, const std::string& folder,
                                       CommandProgress& progress, NameClash clash);
 
 // The text of the error box that lists the members that could not be written.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -20,16 +20,16 @@ bool writeWholeFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-void TMainForm::List1Click() {
-    if (!FTable) return;
-    const std::string tableName = platform::fileNamePart(FTableFileName());
+void MainWindow::exportList() {
+    if (!table_) return;
+    const std::string tableName = platform::fileNamePart(tableFilePath());
 
     DialogSeam::FileDialog dialog;
     dialog.title = QString::fromUtf8("WendoEdit用List Save file  ");
     dialog.filter = "tbl list (*.tbl)";
     dialog.defaultSuffix = "tbl";
     // The list folder, proposing the table's own name (only the folder while untitled).
-    dialog.initialPath = QString::fromStdString(settings_.FListFolder + tableName);
+    dialog.initialPath = QString::fromStdString(settings_.listFolder + tableName);
     dialog.confirmOverwrite = true;
     dialog.confirmCreate = true;
     dialog.refuseReadOnly = true;
@@ -43,7 +43,7 @@ void TMainForm::List1Click() {
         showFailure(*refused);
         return;
     }
-    settings_.FListFolder = platform::folderPart(path);
+    settings_.listFolder = platform::folderPart(path);
 
     // The list is CP932 text like the names in it; a file name that CP932 cannot hold
     // is written as it is named on disk.

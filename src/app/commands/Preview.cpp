@@ -1,25 +1,25 @@
 // The Preview command: shows or hides the preview window beside the main window.
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/PreviewForm.h"
 
 #include <QAction>
 
-void TMainForm::Preview1Click() {
-    if (!FPreview) {
-        FPreview = new PreviewForm(
+void MainWindow::togglePreview() {
+    if (!preview_) {
+        preview_ = new PreviewForm(
             *this, PreviewForm::Sources{members_, *ListBox1->selectionModel(), session_, [this] { return busy(); }},
-            settings_.FPreviewPlace);
-        connect(FPreview, &PreviewForm::visibilityChanged, this, [this](bool visible) {
+            settings_.previewPlace);
+        connect(preview_, &PreviewForm::visibilityChanged, this, [this](bool visible) {
             Preview2->setChecked(visible);
             Preview3->setChecked(visible);
         });
     }
-    if (FPreview->isVisible()) {
-        FPreview->hide();
+    if (preview_->isVisible()) {
+        preview_->hide();
     } else {
-        FPreview->show();
-        FPreview->raise();
+        preview_->show();
+        preview_->raise();
     }
 }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "archive/member_name_set.h"
 #include "app/MemberListView.h"
 #include "app/commands/Selection.h"
@@ -21,7 +21,7 @@ namespace {
 // Selects, for each name, the first line equal to it without regard to letter case.
 // The lines' names are indexed once, by the key the list orders them by, so many
 // names cost one pass over the list instead of one pass each.
-void selectFirstLines(const TMainForm& form, MemberListView& list, const std::vector<std::string>& names) {
+void selectFirstLines(const MainWindow& form, MemberListView& list, const std::vector<std::string>& names) {
     std::unordered_map<std::string, int> firstRow;
     for (int row = list.members().memberCount() - 1; row >= 0; --row) firstRow[archive::nameKey(form.lineBytes(row))] = row;
     std::vector<bool> chosen(std::size_t(list.members().memberCount()), false);
@@ -41,8 +41,8 @@ void selectFirstLines(const TMainForm& form, MemberListView& list, const std::ve
 
 }  // namespace
 
-void TMainForm::Rename1Click() {
-    if (!FTable) return;
+void MainWindow::renameSelected() {
+    if (!table_) return;
 
     // The selected lines are walked through; every other line's name is taken. The end
     // marker is neither.
@@ -51,15 +51,15 @@ void TMainForm::Rename1Click() {
     for (int row = 0; row < members_.memberCount(); ++row)
         (selected[std::size_t(row)] ? request.oldNames : request.takenNames).push_back(lineBytes(row));
     if (request.oldNames.empty()) return;
-    request.place = QPoint(settings_.FRenameLeft, settings_.FRenameTop);
+    request.place = QPoint(settings_.renameLeft, settings_.renameTop);
     const std::vector<std::string> oldNames = request.oldNames;
 
     std::vector<std::string> newNames;
     {
-        TRenameForm dialog(this, seam(), std::move(request));
+        RenameDialog dialog(this, seam(), std::move(request));
         const int result = dialog.exec();
-        settings_.FRenameTop = dialog.pos().y();
-        settings_.FRenameLeft = dialog.pos().x();
+        settings_.renameTop = dialog.pos().y();
+        settings_.renameLeft = dialog.pos().x();
         if (result != QDialog::Accepted) return;
         newNames = dialog.newNames();
     }
@@ -74,8 +74,8 @@ void TMainForm::Rename1Click() {
         if (newName.empty()) newName = oldNames[i];
     }
     session_.renameMembers(renames);
-    RefreshList();
+    refreshList();
     selectFirstLines(*this, *ListBox1, newNames);
     showSelectionCount();
-    UpdateCommandState(CommandEvent::MembersRenamed);
+    updateCommandState(CommandEvent::MembersRenamed);
 }

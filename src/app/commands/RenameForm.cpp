@@ -76,7 +76,7 @@ private:
     QString ownName_;
 };
 
-TRenameForm::TRenameForm(QWidget* parent, DialogSeam& seam, RenameRequest request)
+RenameDialog::RenameDialog(QWidget* parent, DialogSeam& seam, RenameRequest request)
     : QDialog(parent),
       seam_(seam),
       oldNames_(std::move(request.oldNames)),
@@ -120,13 +120,13 @@ TRenameForm::TRenameForm(QWidget* parent, DialogSeam& seam, RenameRequest reques
     connect(Stop1, &QPushButton::clicked, this, [this] { guarded([this] { Stop1Click(); }); });
     connect(Cancel1, &QPushButton::clicked, this, [this] { guarded([this] { Cancel1Click(); }); });
 
-    FormCreate();
+    startUp();
 }
 
-TRenameForm::~TRenameForm() = default;
+RenameDialog::~RenameDialog() = default;
 
 template <typename Handler>
-void TRenameForm::guarded(Handler handler) {
+void RenameDialog::guarded(Handler handler) {
     // Nothing may pass through the event loop: an exception becomes an error box.
     try {
         handler();
@@ -135,7 +135,7 @@ void TRenameForm::guarded(Handler handler) {
     }
 }
 
-void TRenameForm::FormCreate() {
+void RenameDialog::startUp() {
     // Back where it was last time, pulled inside the bottom and right screen edges
     // only: a dialog left at a negative place stays there.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -146,26 +146,26 @@ void TRenameForm::FormCreate() {
     doneResult_ = QDialog::Rejected;
 }
 
-void TRenameForm::FormActivate() {
+void RenameDialog::firstActivation() {
     if (activated_) return;
     activated_ = true;
     if (memberCount() > 0) showMember(0);
 }
 
-bool TRenameForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !activated_) guarded([this] { FormActivate(); });
+bool RenameDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !activated_) guarded([this] { firstActivation(); });
     return QDialog::event(event);
 }
 
-void TRenameForm::showEvent(QShowEvent* event) {
+void RenameDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Showing gives the edit box the focus as a Tab would, selecting its text; the
     // first member is put up after that, with the caret in its place.
     if (!activated_)
-        QMetaObject::invokeMethod(this, [this] { guarded([this] { FormActivate(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { guarded([this] { firstActivation(); }); }, Qt::QueuedConnection);
 }
 
-void TRenameForm::keyPressEvent(QKeyEvent* event) {
+void RenameDialog::keyPressEvent(QKeyEvent* event) {
     // Esc does not close the dialog (only Cancel and the close box do).
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -174,7 +174,7 @@ void TRenameForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-bool TRenameForm::eventFilter(QObject* watched, QEvent* event) {
+bool RenameDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         bool consumed = false;
         guarded([&] { consumed = Edit1KeyDown(static_cast<QKeyEvent*>(event)->key()); });
@@ -183,7 +183,7 @@ bool TRenameForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-bool TRenameForm::Edit1KeyDown(int key) {
+bool RenameDialog::Edit1KeyDown(int key) {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -200,28 +200,28 @@ bool TRenameForm::Edit1KeyDown(int key) {
     }
 }
 
-int TRenameForm::memberCount() const { return int(oldNames_.size()); }
+int RenameDialog::memberCount() const { return int(oldNames_.size()); }
 
-void TRenameForm::showMember(int index) {
+void RenameDialog::showMember(int index) {
     Label1->setText(QString::number(index + 1) + QStringLiteral("個目のファイルのリネーム\u3000残り") +
                     QString::number(memberCount() - index - 1) + QStringLiteral("個"));
     setEditText(shownName(oldNames_[std::size_t(index)]));
     placeCaret();
 }
 
-void TRenameForm::setEditText(const QString& text) {
+void RenameDialog::setEditText(const QString& text) {
     validator_->setOwnName(text);
     Edit1->setText(text);
 }
 
-std::optional<std::string> TRenameForm::typedBytes() const {
+std::optional<std::string> RenameDialog::typedBytes() const {
     const std::string& old = oldNames_[std::size_t(current_)];
     const QString typed = Edit1->text();
     if (typed == shownName(old)) return old;
     return names::encoded(typed);
 }
 
-void TRenameForm::placeCaret() {
+void RenameDialog::placeCaret() {
     // Just before the extension, so that typing replaces the name and keeps the type.
     const QString typed = Edit1->text();
     int position = int(typed.size());
@@ -242,7 +242,7 @@ void TRenameForm::placeCaret() {
     Edit1->setCursorPosition(position);
 }
 
-archive::MemberNameSet& TRenameForm::taken() {
+archive::MemberNameSet& RenameDialog::taken() {
     if (!taken_) {
         taken_.emplace();
         for (const std::string& name : takenNames_) taken_->add(name);
@@ -250,17 +250,17 @@ archive::MemberNameSet& TRenameForm::taken() {
     return *taken_;
 }
 
-void TRenameForm::refuse(const QString& text, const QString& title) {
+void RenameDialog::refuse(const QString& text, const QString& title) {
     seam_.messageBox(this, text, title, DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
 }
 
-void TRenameForm::advance() {
+void RenameDialog::advance() {
     ++current_;
     if (current_ < memberCount()) showMember(current_);
     else done(doneResult_);
 }
 
-void TRenameForm::Go1Click() {
+void RenameDialog::Go1Click() {
     if (current_ >= memberCount()) return;
     const QString typed = Edit1->text();
     const std::optional<std::string> bytes = typedBytes();
@@ -281,7 +281,7 @@ void TRenameForm::Go1Click() {
     advance();
 }
 
-bool TRenameForm::keepCurrentName(const char* refusalTitle) {
+bool RenameDialog::keepCurrentName(const char* refusalTitle) {
     const std::size_t i = std::size_t(current_);
     const std::string old = oldNames_[i];
     const QString oldText = shownName(old);
@@ -294,7 +294,7 @@ bool TRenameForm::keepCurrentName(const char* refusalTitle) {
     return true;
 }
 
-void TRenameForm::Skip1Click() {
+void RenameDialog::Skip1Click() {
     if (current_ >= memberCount()) return;
     if (!keepCurrentName(kSkipErrorTitle)) {
         placeCaret();
@@ -303,7 +303,7 @@ void TRenameForm::Skip1Click() {
     advance();
 }
 
-void TRenameForm::Stop1Click() {
+void RenameDialog::Stop1Click() {
     while (current_ < memberCount()) {
         if (!keepCurrentName(kStopErrorTitle)) {
             showMember(current_);
@@ -314,4 +314,4 @@ void TRenameForm::Stop1Click() {
     done(doneResult_);
 }
 
-void TRenameForm::Cancel1Click() { done(QDialog::Rejected); }
+void RenameDialog::Cancel1Click() { done(QDialog::Rejected); }

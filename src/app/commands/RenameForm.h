@@ -27,14 +27,14 @@ struct RenameRequest {
     QPoint place;                         // where the user last left the dialog
 };
 
-class TRenameForm : public QDialog {
+class RenameDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Places itself at `request.place`, pulled inside the screen (FormCreate); its
+    // Places itself at `request.place`, pulled inside the screen (startUp); its
     // refusals go through `seam`.
-    TRenameForm(QWidget* parent, DialogSeam& seam, RenameRequest request);
-    ~TRenameForm() override;
+    RenameDialog(QWidget* parent, DialogSeam& seam, RenameRequest request);
+    ~RenameDialog() override;
 
     // The new name of each old name, in the same order; "" where the name stays.
     const std::vector<std::string>& newNames() const { return newNames_; }
@@ -46,9 +46,9 @@ public:
     QPushButton* Stop1 = nullptr;
     QPushButton* Cancel1 = nullptr;
 
-    void FormCreate();
+    void startUp();
     // Shows the first member; runs once, when the dialog first comes up.
-    void FormActivate();
+    void firstActivation();
     void Go1Click();
     void Skip1Click();
     void Stop1Click();

@@ -7,12 +7,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TSelectMatchForm : public QDialog {
+class SelectMatchDialog : public QDialog {
     Q_OBJECT
 
 public:
     // `patterns`: the text shown at first (the last one used in this run).
-    TSelectMatchForm(QWidget* parent, const QString& patterns);
+    SelectMatchDialog(QWidget* parent, const QString& patterns);
 
     QString patterns() const;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/DialogSeam.h"
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "archive/member_name_set.h"
 #include "platform/name_fold.h"
@@ -50,7 +50,7 @@ bool matchesNamePattern(QStringView name, QStringView pattern) {
     return p == pattern.size();
 }
 
-TSelectMatchForm::TSelectMatchForm(QWidget* parent, const QString& patterns) : QDialog(parent) {
+SelectMatchDialog::SelectMatchDialog(QWidget* parent, const QString& patterns) : QDialog(parent) {
     setObjectName(QStringLiteral("SelectMatchForm"));
     setWindowTitle(QStringLiteral("Select Matching"));
     Label1 = new QLabel(QStringLiteral("Names matching (* any, ? one character; several separated by \";\"):"), this);
@@ -76,17 +76,17 @@ TSelectMatchForm::TSelectMatchForm(QWidget* parent, const QString& patterns) : Q
     setMinimumWidth(360);
 }
 
-QString TSelectMatchForm::patterns() const { return Patterns1->text(); }
+QString SelectMatchDialog::patterns() const { return Patterns1->text(); }
 
-void TMainForm::SelectMatch1Click() {
+void MainWindow::selectMatching() {
     if (!hasMembers() || !seam().interactive()) return;
     QString typed;
     {
-        TSelectMatchForm form(this, FMatchPatterns);
+        SelectMatchDialog form(this, matchPatterns_);
         if (form.exec() != QDialog::Accepted) return;
         typed = form.patterns();
     }
-    FMatchPatterns = typed;
+    matchPatterns_ = typed;
     const QStringList patterns = parseNamePatterns(typed);
     if (patterns.isEmpty()) return;
 
@@ -103,6 +103,6 @@ void TMainForm::SelectMatch1Click() {
         }
     }
     replaceLineSelection(*ListBox1, marks);
-    UpdateCommandState(CommandEvent::SelectionChanged);
+    updateCommandState(CommandEvent::SelectionChanged);
     showSelectionCount();
 }

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/MemberListModel.h"
 #include "app/MemberListView.h"
 
@@ -47,28 +47,28 @@ void replaceSelection(MemberListView& list, const QItemSelection& selection) {
 
 }  // namespace
 
-void TMainForm::SelectAll1Click() {
+void MainWindow::selectAllMembers() {
     // Every member line (the end marker cannot be selected).
     replaceLineSelection(*ListBox1, std::vector<bool>(std::size_t(members_.memberCount()), true));
-    UpdateCommandState(CommandEvent::AllSelected);
+    updateCommandState(CommandEvent::AllSelected);
     showSelectionCount();
 }
 
-void TMainForm::SelectTurn1Click() {
+void MainWindow::invertSelection() {
     std::vector<bool> marks = selectedLineMarks(*ListBox1);
     marks.resize(std::size_t(members_.memberCount()));
     marks.flip();
     replaceLineSelection(*ListBox1, marks);
-    UpdateCommandState(CommandEvent::SelectionChanged);
+    updateCommandState(CommandEvent::SelectionChanged);
     showSelectionCount();
 }
 
-void TMainForm::ListBox1Click() {
-    UpdateCommandState(CommandEvent::SelectionChanged);
+void MainWindow::onSelectionChanged() {
+    updateCommandState(CommandEvent::SelectionChanged);
     showSelectionCount();
 }
 
-void TMainForm::ListBox1MouseUp(Qt::MouseButton button, const QPoint& position) {
+void MainWindow::onListMouseUp(Qt::MouseButton button, const QPoint& position) {
     // The position is in the list's viewport, where the lines are drawn.
     if (button != Qt::RightButton) return;
     PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(position));

@@ -1,7 +1,7 @@
 // The main window: its controls and menus, how each command is wired to them and run
 // one at a time, its boxes, and its own events (show, close, drag and drop).
 
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -39,7 +39,7 @@ constexpr int kStatusBarHeight = 22;
 
 }  // namespace
 
-TMainForm::TMainForm(DialogSeam& seam, QStringList arguments, QWidget* parent)
+MainWindow::MainWindow(DialogSeam& seam, QStringList arguments, QWidget* parent)
     : QMainWindow(parent), seam_(seam), arguments_(std::move(arguments)) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("MoraPack v.1.04"));
@@ -52,13 +52,13 @@ TMainForm::TMainForm(DialogSeam& seam, QStringList arguments, QWidget* parent)
     setAcceptDrops(true);
     dragOut_ = installMemberDragOut(*this);
     try {
-        FormCreate();
+        startUp();
     } catch (const std::exception& error) {
         errorBox(QString::fromUtf8(error.what()), windowTitle());
     }
 }
 
-TMainForm::~TMainForm() = default;
+MainWindow::~MainWindow() = default;
 
 namespace {
 
@@ -118,7 +118,7 @@ void fitCaption(QPushButton& button) {
 
 }  // namespace
 
-void TMainForm::createControls() {
+void MainWindow::createControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
@@ -177,7 +177,7 @@ void TMainForm::createControls() {
     setStatusBar(StatusBar1);
 }
 
-void TMainForm::createMenus() {
+void MainWindow::createMenus() {
     auto makeAction = [this](QMenu* menu, QAction** field, const char* name, const char* caption,
                              const QKeySequence& shortcut) {
         auto* action = new QAction(QString::fromUtf8(caption), this);
@@ -233,7 +233,7 @@ void TMainForm::createMenus() {
 }
 
 template <typename Handler>
-void TMainForm::runCommand(Handler handler) {
+void MainWindow::runCommand(Handler handler) {
     // A command that lets events run (add, drop, save) keeps every other out.
     if (busy_) return;
     try {
@@ -245,41 +245,41 @@ void TMainForm::runCommand(Handler handler) {
     }
 }
 
-void TMainForm::wireCommands() {
-    auto bind = [this](QObject* sender, void (TMainForm::*handler)()) {
+void MainWindow::wireCommands() {
+    auto bind = [this](QObject* sender, void (MainWindow::*handler)()) {
         if (auto* button = qobject_cast<QPushButton*>(sender))
             connect(button, &QPushButton::clicked, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
         else if (auto* action = qobject_cast<QAction*>(sender))
             connect(action, &QAction::triggered, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
     };
-    for (QObject* o : std::initializer_list<QObject*>{New1, New2}) bind(o, &TMainForm::New1Click);
-    for (QObject* o : std::initializer_list<QObject*>{Open1, Open2}) bind(o, &TMainForm::Open1Click);
-    for (QObject* o : std::initializer_list<QObject*>{Add1, Add2, Add3}) bind(o, &TMainForm::Add1Click);
-    for (QObject* o : std::initializer_list<QObject*>{Rename1, Rename2, Rename3}) bind(o, &TMainForm::Rename1Click);
-    for (QObject* o : std::initializer_list<QObject*>{Delete1, Delete2, Delete3}) bind(o, &TMainForm::Delete1Click);
-    for (QObject* o : std::initializer_list<QObject*>{Extract2, Extract3}) bind(o, &TMainForm::Extract1Click);
-    for (QObject* o : std::initializer_list<QObject*>{Save1, Save2}) bind(o, &TMainForm::Save1Click);
-    for (QObject* o : std::initializer_list<QObject*>{SaveAs1, SaveAs2}) bind(o, &TMainForm::SaveAs1Click);
-    for (QObject* o : std::initializer_list<QObject*>{Close1, Close2}) bind(o, &TMainForm::Close1Click);
-    for (QObject* o : std::initializer_list<QObject*>{Exit1, Exit2}) bind(o, &TMainForm::Exit1Click);
-    for (QObject* o : std::initializer_list<QObject*>{List1, List2}) bind(o, &TMainForm::List1Click);
-    for (QObject* o : std::initializer_list<QObject*>{SelectAll1, SelectAll2}) bind(o, &TMainForm::SelectAll1Click);
-    for (QObject* o : std::initializer_list<QObject*>{SelectTurn1, SelectTurn2}) bind(o, &TMainForm::SelectTurn1Click);
-    for (QObject* o : std::initializer_list<QObject*>{SelectMatch1, SelectMatch2}) bind(o, &TMainForm::SelectMatch1Click);
+    for (QObject* o : std::initializer_list<QObject*>{New1, New2}) bind(o, &MainWindow::newArchive);
+    for (QObject* o : std::initializer_list<QObject*>{Open1, Open2}) bind(o, &MainWindow::openFromDialog);
+    for (QObject* o : std::initializer_list<QObject*>{Add1, Add2, Add3}) bind(o, &MainWindow::addFromDialog);
+    for (QObject* o : std::initializer_list<QObject*>{Rename1, Rename2, Rename3}) bind(o, &MainWindow::renameSelected);
+    for (QObject* o : std::initializer_list<QObject*>{Delete1, Delete2, Delete3}) bind(o, &MainWindow::deleteSelected);
+    for (QObject* o : std::initializer_list<QObject*>{Extract2, Extract3}) bind(o, &MainWindow::extractSelected);
+    for (QObject* o : std::initializer_list<QObject*>{Save1, Save2}) bind(o, &MainWindow::save);
+    for (QObject* o : std::initializer_list<QObject*>{SaveAs1, SaveAs2}) bind(o, &MainWindow::saveAs);
+    for (QObject* o : std::initializer_list<QObject*>{Close1, Close2}) bind(o, &MainWindow::closeOpenArchive);
+    for (QObject* o : std::initializer_list<QObject*>{Exit1, Exit2}) bind(o, &MainWindow::exitProgram);
+    for (QObject* o : std::initializer_list<QObject*>{List1, List2}) bind(o, &MainWindow::exportList);
+    for (QObject* o : std::initializer_list<QObject*>{SelectAll1, SelectAll2}) bind(o, &MainWindow::selectAllMembers);
+    for (QObject* o : std::initializer_list<QObject*>{SelectTurn1, SelectTurn2}) bind(o, &MainWindow::invertSelection);
+    for (QObject* o : std::initializer_list<QObject*>{SelectMatch1, SelectMatch2}) bind(o, &MainWindow::selectMatching);
     // The preview is only a view: it opens and closes also while a command works.
-    for (QAction* a : {Preview2, Preview3}) connect(a, &QAction::triggered, this, [this] { Preview1Click(); });
+    for (QAction* a : {Preview2, Preview3}) connect(a, &QAction::triggered, this, [this] { togglePreview(); });
     // Only the user's selection changes reach this: the program's own are made with
     // the list's signals blocked.
-    connect(ListBox1, &MemberListView::selectedRowsChanged, this, [this] { runCommand([this] { ListBox1Click(); }); });
+    connect(ListBox1, &MemberListView::selectedRowsChanged, this, [this] { runCommand([this] { onSelectionChanged(); }); });
 }
 
 // ---- Boxes ------------------------------------------------------------------------
 
-void TMainForm::errorBox(const QString& text, const QString& title) {
+void MainWindow::errorBox(const QString& text, const QString& title) {
     seam_.messageBox(this, text, title, DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
 }
 
-void TMainForm::showFailure(const archive::Failure& failure) {
+void MainWindow::showFailure(const archive::Failure& failure) {
     const archive::MessageText message = archive::messageFor(failure);
     QString text = QString::fromStdString(message.text);
     // The refusals this program adds name their file: in a drop of thousands of files
@@ -304,7 +304,7 @@ void TMainForm::showFailure(const archive::Failure& failure) {
 
 // ---- Window events ----------------------------------------------------------------
 
-void TMainForm::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The client area is fixed: 435 x 343 below the menu bar, status bar included.
     const int height = menuBar()->sizeHint().height() + kClientHeight;
@@ -313,7 +313,7 @@ void TMainForm::showEvent(QShowEvent* event) {
         activated_ = true;
         // The first activation works the command line through, once the window shows.
         QTimer::singleShot(0, this, [this] {
-            runCommand([this] { FormActivate(); });
+            runCommand([this] { firstActivation(); });
             // A save-and-close of the command line closes the window only now, after
             // the handler has worked through every argument.
             if (closeRequested_) close();
@@ -322,17 +322,17 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (busy_) {
         event->ignore();
         return;
     }
     bool canClose = true;
     try {
-        FormCloseQuery(canClose);
+        confirmClose(canClose);
     } catch (const std::exception& error) {
         errorBox(QString::fromUtf8(error.what()), windowTitle());
-        canClose = FTable == nullptr;
+        canClose = table_ == nullptr;
     }
     if (!canClose) {
         event->ignore();
@@ -342,7 +342,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!settingsWritten_) {
         settingsWritten_ = true;
         try {
-            FormDestroy();
+            writeSettingsBack();
         } catch (const std::exception& error) {
             errorBox(QString::fromUtf8(error.what()), windowTitle());
         }
@@ -367,18 +367,18 @@ bool acceptAsCopy(QDropEvent* event) {
 
 }  // namespace
 
-void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     // Members dragged out of the list are not dropped back into it.
     if (busy_ || event->source() != nullptr) event->ignore();
     else acceptAsCopy(event);
 }
 
-void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
     if (busy_ || event->source() != nullptr) event->ignore();
     else acceptAsCopy(event);
 }
 
-void TMainForm::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     if (event->source() != nullptr) {
         event->ignore();
         return;
@@ -387,10 +387,10 @@ void TMainForm::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
     if (paths.isEmpty() || !acceptAsCopy(event)) return;
-    runCommand([this, &paths] { DropFiles(paths); });
+    runCommand([this, &paths] { dropFiles(paths); });
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListBox1->viewport()) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
             // The right button opens the popup on release and never changes the selection.
@@ -399,7 +399,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const Qt::MouseButton button = mouse->button();
             const QPoint position = mouse->position().toPoint();
-            runCommand([this, button, position] { ListBox1MouseUp(button, position); });
+            runCommand([this, button, position] { onListMouseUp(button, position); });
             return button == Qt::RightButton;
         }
     } else if (watched == ListBox1 && event->type() == QEvent::ShortcutOverride) {

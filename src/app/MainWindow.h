@@ -2,12 +2,37 @@
 // The main window: the open archive's state, the member list, the command groups and
 // every command handler, all members of this one class, defined in files named after
 // what they hold:
-//   MainForm.cpp       controls, menus, wiring, runCommand, boxes, window events
-//   MemberList.cpp     the list's lines and status texts
+//   MainWindow.cpp     controls, menus, wiring, runCommand, boxes, window events
+//   MemberList.cpp     the list's rows shown again, selections of named members, status texts
 //   ArchiveState.cpp   command groups per event, caption, no/new/opened archive
 //   Settings.cpp       reading and writing the settings file
 //   Batch.cpp          the command line
 //   commands/*.cpp     the command handlers, one file per command family
+//
+// The controls keep the object names of the original form (tests and the settings
+// find them by those). Which member serves each:
+//
+//   object names                    handler / member
+//   New1, New2                      newArchive()
+//   Open1, Open2                    openFromDialog()
+//   Add1, Add2, Add3                addFromDialog()
+//   Rename1, Rename2, Rename3       renameSelected()
+//   Delete1, Delete2, Delete3       deleteSelected()
+//   Extract2, Extract3              extractSelected()
+//   Save1, Save2                    save()
+//   SaveAs1, SaveAs2                saveAs()
+//   Close1, Close2                  closeOpenArchive()
+//   Exit1, Exit2                    exitProgram()
+//   List1, List2 ("Save Wendo List") exportList()
+//   SelectAll1, SelectAll2          selectAllMembers()
+//   SelectTurn1, SelectTurn2        invertSelection()
+//   SelectMatch1, SelectMatch2      selectMatching()
+//   Preview2, Preview3              togglePreview()
+//   ListBox1                        MemberListView over members_ (MemberListModel);
+//                                   onSelectionChanged(), onListMouseUp()
+//   PopupMenu1                      the list's right-button menu
+//   StatusPanel0, StatusPanel1      selection count, member count (showSelectionCount())
+//   the window (drops)              dropFiles()
 
 #include <QMainWindow>
 #include <QStringList>
@@ -69,39 +94,39 @@ private:
 
 // The controls (ListBox1, Save1, ...) are declared in MainWindowControls.h, a private
 // base: the handlers use them as members, everything else through controls().
-class TMainForm : public QMainWindow, private MainWindowControls {
+class MainWindow : public QMainWindow, private MainWindowControls {
     Q_OBJECT
 
 public:
     // `arguments`: the command line without the program's own path; worked through
     // by runCommandLine at the first activation.
-    explicit TMainForm(DialogSeam& seam, QStringList arguments = {}, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(DialogSeam& seam, QStringList arguments = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // ---- Commands (the buttons, menus and the list) ---------------------------------
-    void New1Click();
-    void Open1Click();
-    void Add1Click();
-    void Rename1Click();
-    void Delete1Click();
+    void newArchive();
+    void openFromDialog();
+    void addFromDialog();
+    void renameSelected();
+    void deleteSelected();
     // Writes the selected members to files of their names in a folder the user chooses.
-    void Extract1Click();
-    void Save1Click();
-    void SaveAs1Click();
-    void Close1Click();
-    void Exit1Click();
-    void List1Click();
-    void SelectAll1Click();
-    void SelectTurn1Click();
+    void extractSelected();
+    void save();
+    void saveAs();
+    void closeOpenArchive();
+    void exitProgram();
+    void exportList();
+    void selectAllMembers();
+    void invertSelection();
     // Adds every member whose name matches one of the wildcard patterns the user
     // gives ("*.wav; chr0??_*") to the selection.
-    void SelectMatch1Click();
+    void selectMatching();
     // Shows the preview window, or hides it when it shows.
-    void Preview1Click();
-    void ListBox1Click();
-    void ListBox1MouseUp(Qt::MouseButton button, const QPoint& position);
+    void togglePreview();
+    void onSelectionChanged();
+    void onListMouseUp(Qt::MouseButton button, const QPoint& position);
     // Dropped local paths, in the order of the drop.
-    void DropFiles(const QStringList& paths);
+    void dropFiles(const QStringList& paths);
     // Ends a run nobody watches (a command line without a display) through the same
     // close as Exit; unsaved changes are reported through the seam and thrown away.
     // True when there were any.
@@ -112,16 +137,16 @@ public:
     const MainWindowControls& controls() const { return *this; }
     // The open archive's table (null while no archive is open; its used() and
     // capacity() are the table's used and allocated sizes).
-    const TableView& table() const { return FTable; }
+    const TableView& table() const { return table_; }
     // The open archive. Every command edits the archive through the session.
     archive::ArchiveSession& session() { return session_; }
     archive::Workspace& workspace() { return workspace_; }
     // Full path (UTF-8) of the table a save writes; "" while untitled or none open.
-    const std::string& FTableFileName() const { return session_.tablePath(); }
+    const std::string& tableFilePath() const { return session_.tablePath(); }
     // The table whose pack holds the unstaged members.
-    const std::string& FSourceFileName() const { return session_.sourcePath(); }
+    const std::string& sourceTablePath() const { return session_.sourcePath(); }
     // The leading span of the pack a save keeps (0 without members).
-    std::uint32_t FMinOffset() const { return session_.leadingSpan(); }
+    std::uint32_t keptLeadingSpan() const { return session_.leadingSpan(); }
     // The open archive has changes no save has written yet.
     // The open archive has changes to save, as its session knows them.
     bool isModified() const { return session_.isModified(); }
@@ -138,11 +163,11 @@ public:
     bool changesDiscarded() const { return changesDiscarded_; }
 
     // ---- The list ------------------------------------------------------------------
-    void RefreshList();
+    void refreshList();
     // Rebuilds the list and selects the given member names (first line equal without
     // regard to letter case), writing both status texts; keeps the first visible line
     // unless `scrollToTop`.
-    void BatchedRefresh(const std::vector<std::string>& names, bool scrollToTop = false);
+    void refreshListSelecting(const std::vector<std::string>& names, bool scrollToTop = false);
     bool hasMembers() const;
     bool hasSelection() const;
     // The list's lines: raw name bytes of line `row`, and the row of the first line
@@ -156,7 +181,7 @@ public:
 
     // Sets the command groups (and whether the archive counts as modified) for what
     // just happened.
-    void UpdateCommandState(CommandEvent event);
+    void updateCommandState(CommandEvent event);
 
     // Error boxes (error icon, one OK button).
     void errorBox(const QString& text, const QString& title);
@@ -165,7 +190,7 @@ public:
     // ---- Operations of the commands ------------------------------------------------
     // Opens the archive of a table file (shows its own error box); the list shows it,
     // the commands and the caption are left to the caller.
-    bool LoadTable(const std::string& path);
+    bool loadTable(const std::string& path);
 
     // ---- Used by AddOperation --------------------------------------------------------
     // Stages `paths` through the session's add operation with the window's replace
@@ -174,15 +199,15 @@ public:
     // done. False when a file failed or Cancel stopped the walk.
     bool addFiles(const std::vector<std::string>& paths, archive::AddReport& report, CommandProgress* progress);
     // Stages one file: true on success; `added` false when the add policy declined it.
-    bool StageFile(const std::string& path, bool& added);
+    bool stageOneFile(const std::string& path, bool& added);
     // Whether a file replaces the existing member of its name: the add policy's
     // answer, or the user's through the replace question.
-    bool ShouldReplace(const std::string& uncutName);
+    bool shouldReplace(const std::string& uncutName);
     // The member name a file path gives (raw CP932 bytes, cut to 63 bytes); `uncut`
     // receives the name before the cut. Empty when the name cannot be formed.
-    static std::string MemberNameFor(const std::string& path, std::string* uncut = nullptr);
+    static std::string memberNameFor(const std::string& path, std::string* uncut = nullptr);
     // Finishes an add operation: batched refresh with the added names, MembersAdded.
-    void FinishAdd(const std::vector<std::string>& addedNames);
+    void finishAdd(const std::vector<std::string>& addedNames);
     // `operation` starts on this window: no answer for all given yet, and a clash is
     // answered by the add policy until the user says otherwise. Returns the operation
     // it runs inside (null when none), which leaveAddOperation puts back.
@@ -226,13 +251,13 @@ private:
     // The caption for the state: no archive, untitled, or the table file's name.
     void showCaption();
     // Sets the caption and the application title that follows it.
-    void SetMainCaption(const QString& text);
+    void setMainCaption(const QString& text);
 
     // ---- Operations ----------------------------------------------------------------
     // Starts a new, empty archive (shows its own error box).
-    bool NewEmptyTable();
-    // Writes the open archive's pair under FTableFileName() (shows its own error box).
-    bool SaveArchive();
+    bool newEmptyTable();
+    // Writes the open archive's pair under tableFilePath() (shows its own error box).
+    bool saveOpenArchive();
     // Selected member count text: "<n> files selected        ".
     void showSelectionCount();
 
@@ -244,11 +269,11 @@ private:
     template <typename Handler>
     void runCommand(Handler handler);
     // Reads the settings and sets the no-archive state; writes the settings back.
-    void FormCreate();
-    void FormDestroy();
+    void startUp();
+    void writeSettingsBack();
     // The first activation: the run's answers, then the command line.
-    void FormActivate();
-    void FormCloseQuery(bool& CanClose);
+    void firstActivation();
+    void confirmClose(bool& CanClose);
 
     // ---- The command line ---------------------------------------------------------
     // Works through the arguments once, at the first activation.
@@ -269,24 +294,24 @@ private:
     // staged files alone) and the codec of the settings file, for the window's life.
     archive::Workspace workspace_{programFolders(), settingsFileName()};
     archive::ArchiveSession session_{workspace_};
-    const TableView FTable{session_};
+    const TableView table_{session_};
     // The list's rows: the open archive's members in list order, and the end marker.
     MemberListModel members_{session_};
-    // The list is being rebuilt in several steps: RefreshList leaves the repaint and
+    // The list is being rebuilt in several steps: refreshList leaves the repaint and
     // the status texts to the caller.
-    bool FListUpdating = false;
+    bool listUpdating_ = false;
     // The replace question: whether it comes again in this run (its check box), and
     // the answer given for all remaining files of the running add operation.
-    bool FShowAskDialog = true;
-    bool FAnswerForAll = false;
-    bool FReplaceAnswer = true;
-    AddOperation* FAddOperation = nullptr;
+    bool askOnReplace_ = true;
+    bool answerForAll_ = false;
+    bool replaceAnswer_ = true;
+    AddOperation* addOperation_ = nullptr;
     // The preview window, made when first shown.
-    PreviewForm* FPreview = nullptr;
+    PreviewForm* preview_ = nullptr;
     // The patterns of the last Select matching, offered again by the next one.
-    QString FMatchPatterns;
+    QString matchPatterns_;
     QStringList arguments_;
-    // The folder settings as FormCreate took them: FormDestroy writes a folder back
+    // The folder settings as startUp took them: writeSettingsBack writes a folder back
     // only when it changed.
     std::string listFolderAsRead_;
     std::string materialFolderAsRead_;
@@ -302,12 +327,12 @@ private:
 // Marks the window busy for its life (nested scopes allowed).
 class BusyScope {
 public:
-    explicit BusyScope(TMainForm& form) : form_(form), previous_(form.busy_) { form_.busy_ = true; }
+    explicit BusyScope(MainWindow& form) : form_(form), previous_(form.busy_) { form_.busy_ = true; }
     ~BusyScope() { form_.busy_ = previous_; }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
-    TMainForm& form_;
+    MainWindow& form_;
     bool previous_;
 };
