@@ -1,6 +1,7 @@
 #include "app/MemberListModel.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 
@@ -28,16 +29,24 @@ char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 // while the order is worked out (100,000 copies would cost more than the list).
 class ListOrder {
 public:
-    explicit ListOrder(const archive::TableImage& table) : table_(table), foldedOf_(std::size_t(table.entryCount()), -1) {
+    explicit ListOrder(const archive::TableImage& table)
+        : table_(table), foldedOf_(std::size_t(table.entryCount()), -1), prefixOf_(std::size_t(table.entryCount())) {
+        std::string lowered;
         for (int i = 0; i < int(table.entryCount()); ++i) {
             const std::string_view name = table.nameView(i);
-            if (isAscii(name)) continue;
-            foldedOf_[std::size_t(i)] = int(folded_.size());
-            folded_.push_back(platform::foldCase(platform::cp932ToUtf8(std::string(name))));
+            if (!isAscii(name)) {
+                foldedOf_[std::size_t(i)] = int(folded_.size());
+                folded_.push_back(platform::foldCase(platform::cp932ToUtf8(std::string(name))));
+            }
+            prefixOf_[std::size_t(i)] = prefix(keyOf(i, lowered));
         }
     }
 
     bool operator()(int a, int b) const {
+        // Most names differ in their first eight key bytes: one integer comparison.
+        const std::uint64_t x = prefixOf_[std::size_t(a)];
+        const std::uint64_t y = prefixOf_[std::size_t(b)];
+        if (x != y) return x < y;
         const int c = compareFolded(a, b);
         return c != 0 ? c < 0 : table_.nameView(a) < table_.nameView(b);
     }
@@ -69,9 +78,19 @@ private:
         return keyOf(a, loweredA).compare(keyOf(b, loweredB));
     }
 
+    // The first eight bytes of a key as a number that orders as the bytes do (a
+    // shorter key is padded with zeros, and no key holds a zero byte).
+    static std::uint64_t prefix(std::string_view key) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        return value;
+    }
+
     const archive::TableImage& table_;
     std::vector<int> foldedOf_;  // index into folded_, -1 for an ASCII name
     std::vector<std::string> folded_;
+    std::vector<std::uint64_t> prefixOf_;
 };
 
 }  // namespace
