@@ -105,7 +105,7 @@ Plan parse(const char* rules) {
             rule.action = Action::Kill;
         } else if (fields[0] == "fail" && fields.size() == 4) {
             rule.action = Action::Fail;
-            rule.error = system::errorNamed(fields[3]);
+            rule.error = errorNamed(fields[3]);
             if (rule.error == 0) malformed(rules, "unknown errno");
         } else if (fields[0] == "short" && fields.size() == 3) {
             if (rule.kind != Kind::Read && rule.kind != Kind::Write && rule.kind != Kind::Copy)
@@ -155,6 +155,35 @@ Recorder& recorder() {
 }
 
 }  // namespace
+
+Change changeOf(Change::Type type, const char* path, const char* newPath) {
+    Change change;
+    change.type = type;
+    if (path) change.path = path;
+    if (newPath) change.newPath = newPath;
+    return change;
+}
+
+int errorNamed(const std::string& name) {
+    // A disk quota exceeded: EDQUOT where the system has it, else a full disk.
+#ifdef EDQUOT
+    constexpr int kQuotaExceeded = EDQUOT;
+#else
+    constexpr int kQuotaExceeded = ENOSPC;
+#endif
+    static const struct {
+        const char* name;
+        int value;
+    } known[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", kQuotaExceeded}, {"EACCES", EACCES},
+                 {"EPERM", EPERM},   {"EROFS", EROFS},   {"EINTR", EINTR},           {"ENOENT", ENOENT},
+                 {"EXDEV", EXDEV},   {"EBADF", EBADF},   {"EINVAL", EINVAL},         {"ENOMEM", ENOMEM},
+                 {"EAGAIN", EAGAIN}, {"EFBIG", EFBIG},   {"EMFILE", EMFILE},         {"EBUSY", EBUSY}};
+    for (const auto& entry : known)
+        if (name == entry.name) return entry.value;
+    char* end = nullptr;
+    const long value = std::strtol(name.c_str(), &end, 10);
+    return (!name.empty() && *end == '\0' && value > 0 && value < 4096) ? int(value) : 0;
+}
 
 void handToRecorder(const Change& change) {
     Recorder& r = recorder();

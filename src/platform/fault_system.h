@@ -1,6 +1,6 @@
 #pragma once
-// The fault seam's system part (fault_injection.h): what ends or holds this process,
-// names an open file and knows the system's error names. One implementation per
+// The fault seam's system part (fault_injection.h): what ends or holds this process
+// and names an open file. One implementation per
 // system (posix/fault_system.cpp, win32/fault_system.cpp); the rules, counts and
 // recorder around them are the same everywhere (fault_injection.cpp).
 
@@ -13,6 +13,11 @@ namespace platform::faults {
 // Hands a change to the recorder set by recordChanges (fault_injection.cpp), for the
 // system's record* functions.
 void handToRecorder(const Change& change);
+// A change of `type`, with the paths the program gave (either may be null).
+Change changeOf(Change::Type type, const char* path = nullptr, const char* newPath = nullptr);
+// The error number named `name` (EIO, ENOSPC, ...) or given as a number; 0 when the
+// name is unknown.
+int errorNamed(const std::string& name);
 
 namespace system {
 
@@ -26,9 +31,6 @@ void holdUntilRemoved(const std::string& path);
 // The path of the open file `fd` (a descriptor, or a Windows handle as the file layer
 // keeps it), for the trace; "" when it cannot be told.
 std::string pathOfOpenFile(int fd);
-// The error number named `name` (EIO, ENOSPC, ...) or given as a number; 0 when the
-// name is unknown.
-int errorNamed(const std::string& name);
 
 }  // namespace system
 }  // namespace platform::faults

@@ -38,32 +38,9 @@ std::string pathOfOpenFile(int fd) {
     return n > 0 ? std::string(target, std::size_t(n)) : std::string();
 }
 
-int errorNamed(const std::string& name) {
-    static const struct {
-        const char* name;
-        int value;
-    } known[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES},
-                 {"EPERM", EPERM},   {"EROFS", EROFS},   {"EINTR", EINTR},   {"ENOENT", ENOENT},
-                 {"EXDEV", EXDEV},   {"EBADF", EBADF},   {"EINVAL", EINVAL}, {"ENOMEM", ENOMEM},
-                 {"EAGAIN", EAGAIN}, {"EFBIG", EFBIG},   {"EMFILE", EMFILE}, {"EBUSY", EBUSY}};
-    for (const auto& entry : known)
-        if (name == entry.name) return entry.value;
-    char* end = nullptr;
-    const long value = std::strtol(name.c_str(), &end, 10);
-    return (!name.empty() && *end == '\0' && value > 0 && value < 4096) ? int(value) : 0;
-}
-
 }  // namespace system
 
 namespace {
-
-Change changeOf(Change::Type type, const char* path = nullptr, const char* newPath = nullptr) {
-    Change change;
-    change.type = type;
-    if (path) change.path = path;
-    if (newPath) change.newPath = newPath;
-    return change;
-}
 
 // Plain fstat: the recorder must not count, fault or record its own look.
 bool statOf(int fd, struct stat& info) { return ::fstat(fd, &info) == 0; }

@@ -204,27 +204,6 @@ int openRegular(const std::string& path, int flags, Lock lock, int& error, mode_
 
 }  // namespace
 
-LockedFile::~LockedFile() {
-    close();
-}
-
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      openError_(std::exchange(other.openError_, 0)),
-      lastError_(std::exchange(other.lastError_, 0)),
-      path_(std::move(other.path_)) {}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-        openError_ = std::exchange(other.openError_, 0);
-        lastError_ = std::exchange(other.lastError_, 0);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
 LockedFile LockedFile::openForReading(const std::string& path) {
     int error = 0;
     const int fd = openRegular(path, O_RDONLY, Lock::Exclusive, error);

@@ -6,26 +6,9 @@
 
 #include <unistd.h>
 
+#include "platform/stream_read.h"
+
 namespace platform {
-namespace {
-
-int readToEnd(std::FILE* stream, std::string& contents) {
-    contents.clear();
-    char buffer[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
-        contents.append(buffer, n);
-        if (n < sizeof buffer) break;
-    }
-    if (std::ferror(stream)) {
-        const int error = errno != 0 ? errno : EIO;
-        contents.clear();
-        return error;
-    }
-    return 0;
-}
-
-}  // namespace
 
 std::vector<std::string> programArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -34,11 +17,6 @@ std::vector<std::string> programArguments(int argc, char** argv) {
 void prepareStandardStreams() {}
 
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
-
-int readStandardInput(std::string& contents) {
-    errno = 0;
-    return readToEnd(stdin, contents);
-}
 
 int readWholeStream(const std::string& path, std::string& contents) {
     contents.clear();

@@ -41,32 +41,9 @@ std::string pathOfOpenFile(int fd) {
     return win32::fromWide(path.data(), length);
 }
 
-int errorNamed(const std::string& name) {
-    static const struct {
-        const char* name;
-        int value;
-    } known[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EDQUOT", ENOSPC}, {"EACCES", EACCES},
-                 {"EPERM", EPERM},   {"EROFS", EROFS},   {"EINTR", EINTR},   {"ENOENT", ENOENT},
-                 {"EXDEV", EXDEV},   {"EBADF", EBADF},   {"EINVAL", EINVAL}, {"ENOMEM", ENOMEM},
-                 {"EAGAIN", EAGAIN}, {"EFBIG", EFBIG},   {"EMFILE", EMFILE}, {"EBUSY", EBUSY}};
-    for (const auto& entry : known)
-        if (name == entry.name) return entry.value;
-    char* end = nullptr;
-    const long value = std::strtol(name.c_str(), &end, 10);
-    return (!name.empty() && *end == '\0' && value > 0 && value < 4096) ? int(value) : 0;
-}
-
 }  // namespace system
 
 namespace {
-
-Change changeOf(Change::Type type, const char* path = nullptr, const char* newPath = nullptr) {
-    Change change;
-    change.type = type;
-    if (path) change.path = path;
-    if (newPath) change.newPath = newPath;
-    return change;
-}
 
 // The file's volume and index; false when the handle tells neither.
 bool fileOf(int fd, Change& change, bool& folder) {

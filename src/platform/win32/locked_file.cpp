@@ -170,25 +170,6 @@ constexpr DWORD kWriting = GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES;
 
 }  // namespace
 
-LockedFile::~LockedFile() { close(); }
-
-LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      openError_(std::exchange(other.openError_, 0)),
-      lastError_(std::exchange(other.lastError_, 0)),
-      path_(std::move(other.path_)) {}
-
-LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-        openError_ = std::exchange(other.openError_, 0);
-        lastError_ = std::exchange(other.lastError_, 0);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
 LockedFile LockedFile::openForReading(const std::string& path) {
     int error = 0;
     const HANDLE handle = openRegular(path, GENERIC_READ, Create::No, Lock::Exclusive, error);

@@ -14,28 +14,10 @@
 #include <io.h>
 #include <memory>
 
+#include "platform/stream_read.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
-namespace {
-
-int readToEnd(std::FILE* stream, std::string& contents) {
-    contents.clear();
-    char buffer[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, stream);
-        contents.append(buffer, n);
-        if (n < sizeof buffer) break;
-    }
-    if (std::ferror(stream)) {
-        const int error = errno != 0 ? errno : EIO;
-        contents.clear();
-        return error;
-    }
-    return 0;
-}
-
-}  // namespace
 
 std::vector<std::string> programArguments(int argc, char** argv) {
     int count = 0;
@@ -60,11 +42,6 @@ void prepareStandardStreams() {
 bool standardErrorIsTerminal() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
-}
-
-int readStandardInput(std::string& contents) {
-    errno = 0;
-    return readToEnd(stdin, contents);
 }
 
 int readWholeStream(const std::string& path, std::string& contents) {
