@@ -27,6 +27,7 @@
 #include "app/Application.h"
 #include "archive/pair_files.h"
 #include "app/DialogSeam.h"
+#include "app/FailureBox.h"
 #include "app/MemberListView.h"
 #include "app/WindowFont.h"
 #include "app/commands/DragOut.h"
@@ -48,6 +49,7 @@ MainWindow::MainWindow(DialogSeam& seam, QStringList arguments, QWidget* parent)
     createControls();
     createMenus();
     wireCommands();
+    followDocument();
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
     setAcceptDrops(true);
     dragOut_ = installMemberDragOut(*this);
@@ -235,7 +237,7 @@ void MainWindow::createMenus() {
 template <typename Handler>
 void MainWindow::runCommand(Handler handler) {
     // A command that lets events run (add, drop, save) keeps every other out.
-    if (busy_) return;
+    if (busy()) return;
     try {
         handler();
     } catch (const std::bad_alloc&) {
@@ -275,32 +277,9 @@ void MainWindow::wireCommands() {
 
 // ---- Boxes ------------------------------------------------------------------------
 
-void MainWindow::errorBox(const QString& text, const QString& title) {
-    seam_.messageBox(this, text, title, DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
-}
+void MainWindow::errorBox(const QString& text, const QString& title) { showErrorBox(seam_, this, text, title); }
 
-void MainWindow::showFailure(const archive::Failure& failure) {
-    const archive::MessageText message = archive::messageFor(failure);
-    QString text = QString::fromStdString(message.text);
-    // The refusals this program adds name their file: in a drop of thousands of files
-    // the user must learn which one stopped it, and a save refused before it wrote
-    // anything must say which file stood in its way.
-    const bool namesFile = failure.code == archive::ErrorCode::FileTooLarge ||
-                           failure.code == archive::ErrorCode::NameNotShiftJis ||
-                           failure.code == archive::ErrorCode::EmptyMemberName ||
-                           failure.code == archive::ErrorCode::NotRegularFile ||
-                           failure.code == archive::ErrorCode::ReadOnlyTarget ||
-                           failure.code == archive::ErrorCode::TargetNotReplaceable;
-    if (namesFile && !failure.path.empty()) text = QString::fromStdString(failure.path) + QStringLiteral("\r\n") + text;
-    // A table waiting from a stopped save that nothing proves: the three files the
-    // user has to look at.
-    if (failure.code == archive::ErrorCode::SaveUnproven && !failure.path.empty()) {
-        const std::string files = failure.path + "\r\n" + archive::packPathFor(failure.path) + "\r\n" +
-                                  archive::tempTablePathFor(failure.path);
-        text = QString::fromStdString(files) + QStringLiteral("\r\n") + text;
-    }
-    errorBox(text, QString::fromStdString(message.title));
-}
+void MainWindow::showFailure(const archive::Failure& failure) { showFailureBox(seam_, this, failure); }
 
 // ---- Window events ----------------------------------------------------------------
 
@@ -323,13 +302,13 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (busy_) {
+    if (busy()) {
         event->ignore();
         return;
     }
     bool canClose = true;
     try {
-        confirmClose(canClose);
+        canClose = document_.close();
     } catch (const std::exception& error) {
         errorBox(QString::fromUtf8(error.what()), windowTitle());
         canClose = table_ == nullptr;
@@ -369,12 +348,12 @@ bool acceptAsCopy(QDropEvent* event) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     // Members dragged out of the list are not dropped back into it.
-    if (busy_ || event->source() != nullptr) event->ignore();
+    if (busy() || event->source() != nullptr) event->ignore();
     else acceptAsCopy(event);
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (busy_ || event->source() != nullptr) event->ignore();
+    if (busy() || event->source() != nullptr) event->ignore();
     else acceptAsCopy(event);
 }
 

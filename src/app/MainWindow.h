@@ -1,13 +1,15 @@
 #pragma once
-// The main window: the open archive's state, the member list, the command groups and
-// every command handler, all members of this one class, defined in files named after
-// what they hold:
+// The main window: the member list, the command groups and every command handler, all
+// members of this one class, defined in files named after what they hold:
 //   MainWindow.cpp     controls, menus, wiring, runCommand, boxes, window events
 //   MemberList.cpp     the list's rows shown again, selections of named members, status texts
-//   ArchiveState.cpp   command groups per event, caption, no/new/opened archive
+//   ArchiveState.cpp   what the window shows of the document: commands, caption, list
 //   Settings.cpp       reading and writing the settings file
-//   Batch.cpp          the command line
+//   Batch.cpp          the first activation and the command line's run in the window
 //   commands/*.cpp     the command handlers, one file per command family
+//
+// The open archive is the Document (Document.h); the window shows it and follows its
+// signals. The command line (CommandLine.h) works on the document alone.
 //
 // The controls keep the object names of the original form (tests and the settings
 // find them by those). Which member serves each:
@@ -42,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Document.h"
 #include "app/MainWindowControls.h"
 #include "app/MemberListModel.h"
 #include "app/WindowSettings.h"
@@ -58,26 +61,12 @@ class MemberDragOut;
 class PreviewForm;
 class DialogSeam;
 
-// The events of the command-state rule.
-enum class CommandEvent {
-    NoArchive,
-    NewArchive,
-    ArchiveOpened,
-    MembersAdded,
-    MembersRenamed,
-    MembersDeleted,
-    ArchiveSaved,
-    SelectionChanged,
-    AllSelected,
-    BatchFinished,
-};
-
 extern const char* const kNoArchiveCaption;    // "MoraPack v.1.04 (eng) "
 extern const char* const kUntitledCaption;     // "無題 - MoraPack v.1.04"
 extern const char* const kCaptionSuffix;       // " - MoraPack v.1.04"
 
 // The open archive's table as the window's code reads it: null while no archive is
-// open. Every change goes through the archive session.
+// open. Every change goes through the document.
 class TableView {
 public:
     explicit TableView(archive::ArchiveSession& session) : session_(session) {}
@@ -138,18 +127,19 @@ public:
     // The open archive's table (null while no archive is open; its used() and
     // capacity() are the table's used and allocated sizes).
     const TableView& table() const { return table_; }
-    // The open archive. Every command edits the archive through the session.
-    archive::ArchiveSession& session() { return session_; }
+    // The open archive, and its session (the table, members and staged files).
+    Document& document() { return document_; }
+    const Document& document() const { return document_; }
+    archive::ArchiveSession& session() { return document_.session(); }
     archive::Workspace& workspace() { return workspace_; }
     // Full path (UTF-8) of the table a save writes; "" while untitled or none open.
-    const std::string& tableFilePath() const { return session_.tablePath(); }
+    const std::string& tableFilePath() const { return document_.path(); }
     // The table whose pack holds the unstaged members.
-    const std::string& sourceTablePath() const { return session_.sourcePath(); }
+    const std::string& sourceTablePath() const { return document_.sourcePath(); }
     // The leading span of the pack a save keeps (0 without members).
-    std::uint32_t keptLeadingSpan() const { return session_.leadingSpan(); }
+    std::uint32_t keptLeadingSpan() const { return document_.session().leadingSpan(); }
     // The open archive has changes no save has written yet.
-    // The open archive has changes to save, as its session knows them.
-    bool isModified() const { return session_.isModified(); }
+    bool isModified() const { return document_.isModified(); }
     // The settings the window works by, as the settings file gave them (tests set
     // them here instead); written back as the window closes.
     WindowSettings& settings() { return settings_; }
@@ -157,10 +147,10 @@ public:
     DialogSeam& seam() { return seam_; }
     // True while a command that lets events run (add, drop, save) is working: other
     // commands are refused until it ends.
-    bool busy() const { return busy_; }
+    bool busy() const { return busy_ || document_.isSaving(); }
     // Changes were thrown away at the save prompt in this run (a command line that
     // ends so has not done its work: its exit status says so).
-    bool changesDiscarded() const { return changesDiscarded_; }
+    bool changesDiscarded() const { return document_.changesDiscarded(); }
 
     // ---- The list ------------------------------------------------------------------
     void refreshList();
@@ -179,18 +169,12 @@ public:
     // The list's rows.
     const MemberListModel& members() const { return members_; }
 
-    // Sets the command groups (and whether the archive counts as modified) for what
-    // just happened.
-    void updateCommandState(CommandEvent event);
+    // The command groups as the document's state and the selection give them now.
+    CommandState commandState() const;
 
     // Error boxes (error icon, one OK button).
     void errorBox(const QString& text, const QString& title);
     void showFailure(const archive::Failure& failure);
-
-    // ---- Operations of the commands ------------------------------------------------
-    // Opens the archive of a table file (shows its own error box); the list shows it,
-    // the commands and the caption are left to the caller.
-    bool loadTable(const std::string& path);
 
     // ---- Used by AddOperation --------------------------------------------------------
     // Stages `paths` through the session's add operation with the window's replace
@@ -206,7 +190,8 @@ public:
     // The member name a file path gives (raw CP932 bytes, cut to 63 bytes); `uncut`
     // receives the name before the cut. Empty when the name cannot be formed.
     static std::string memberNameFor(const std::string& path, std::string* uncut = nullptr);
-    // Finishes an add operation: batched refresh with the added names, MembersAdded.
+    // Finishes an add operation: the document counts it as a change, and the list is
+    // rebuilt with the added names selected.
     void finishAdd(const std::vector<std::string>& addedNames);
     // `operation` starts on this window: no answer for all given yet, and a clash is
     // answered by the add policy until the user says otherwise. Returns the operation
@@ -227,37 +212,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // ---- Transitions of the open archive ------------------------------------------
-    // Asks whether to save the open archive's changes, when it has any, and saves them
-    // on Yes. True to go on (nothing to save, saved, or thrown away); false when the
-    // archive and its changes stay (Cancel, a cancelled Save as, a failed save).
-    bool maybeSave();
-    // No archive any more: the staged copies are removed (the pair on disk is never
-    // touched), the list and status texts emptied, the commands and the caption are
-    // those of no archive.
-    void archiveCleared();
-    // maybeSave, then archiveCleared; false when the user kept the archive.
-    bool closeArchive();
-    // Loads the archive of a table file, once no archive is open, with its commands
-    // and caption; false (after its error box) when it could not be loaded.
-    bool openArchive(const std::string& tablePath);
-    // A new, untitled archive was just made: its commands and its caption.
-    void archiveStarted();
-    // An archive was just loaded: its commands and its caption.
-    void archiveOpened();
-    // Saves the open archive's pair as `tablePath`, which stays the archive's name even
-    // when the save fails (shows its own error box).
-    bool saveArchiveAs(const std::string& tablePath);
+    // ---- Following the document ----------------------------------------------------
+    // Connects what the window shows to the document's signals and the selection.
+    void followDocument();
+    // Enables the command groups as commandState() gives them.
+    void showCommandState();
+    // Another archive, or none: the list shows it from the start (none: no rows and
+    // no status texts).
+    void showNewArchive();
     // The caption for the state: no archive, untitled, or the table file's name.
     void showCaption();
     // Sets the caption and the application title that follows it.
     void setMainCaption(const QString& text);
-
-    // ---- Operations ----------------------------------------------------------------
-    // Starts a new, empty archive (shows its own error box).
-    bool newEmptyTable();
-    // Writes the open archive's pair under tableFilePath() (shows its own error box).
-    bool saveOpenArchive();
     // Selected member count text: "<n> files selected        ".
     void showSelectionCount();
 
@@ -273,19 +239,12 @@ private:
     void writeSettingsBack();
     // The first activation: the run's answers, then the command line.
     void firstActivation();
-    void confirmClose(bool& CanClose);
 
     // ---- The command line ---------------------------------------------------------
     // Works through the arguments once, at the first activation.
     void runCommandLine();
     // An argument the command line skips (it names no file, or no member after /d).
     void reportSkippedArgument(const QString& argument, const QString& text, const QString& title);
-    // Saves the open archive as the table an archive argument names and closes it,
-    // unless that table is one of the run's `failedTables`: `argumentTable` is the
-    // table as opening finds it, `named` the argument with ".tbl" (written when the
-    // argument names neither the loaded table nor an existing one).
-    void saveCommandLineArchive(const std::string& named, const std::string& argumentTable,
-                                const std::set<std::string>& failedTables);
 
     friend class BusyScope;
     DialogSeam& seam_;
@@ -293,10 +252,10 @@ private:
     // The program folder with this run's claim on it (other copies then leave its
     // staged files alone) and the codec of the settings file, for the window's life.
     archive::Workspace workspace_{programFolders(), settingsFileName()};
-    archive::ArchiveSession session_{workspace_};
-    const TableView table_{session_};
+    Document document_{workspace_, seam_, settings_, *this};
+    const TableView table_{document_.session()};
     // The list's rows: the open archive's members in list order, and the end marker.
-    MemberListModel members_{session_};
+    MemberListModel members_{document_.session()};
     // The list is being rebuilt in several steps: refreshList leaves the repaint and
     // the status texts to the caller.
     bool listUpdating_ = false;
@@ -318,7 +277,6 @@ private:
     bool activated_ = false;
     bool busy_ = false;
     bool closeRequested_ = false;
-    bool changesDiscarded_ = false;
     bool settingsWritten_ = false;
     // Drags the selected members out of the list as files.
     MemberDragOut* dragOut_ = nullptr;

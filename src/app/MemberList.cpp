@@ -61,7 +61,14 @@ void MainWindow::refreshListSelecting(const std::vector<std::string>& names, boo
 
 bool MainWindow::hasMembers() const { return members_.memberCount() > 0; }
 
-bool MainWindow::hasSelection() const { return ListBox1->selectionModel()->hasSelection() && ListBox1->selectedCount() > 0; }
+bool MainWindow::hasSelection() const {
+    // A range counts when it reaches a member row: the end marker, which a swept range
+    // may hold, is not selected. Ranges, not rows, are looked at: this runs on every
+    // change of the selection.
+    for (const QItemSelectionRange& range : ListBox1->selectionModel()->selection())
+        if (range.isValid() && range.top() < members_.memberCount()) return true;
+    return false;
+}
 
 void MainWindow::showSelectionCount() {
     StatusPanel0->setText(QString::number(ListBox1->selectedCount()) + QString::fromLatin1(kSelectedSuffix));

@@ -1,4 +1,5 @@
 #include "app/PreviewForm.h"
+
 #include "app/ShownName.h"
 
 #include <QBuffer>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 
+#include "app/Document.h"
 #include "app/MemberListModel.h"
 #include "archive/archive_session.h"
 #include "archive/member_content.h"
@@ -356,13 +358,13 @@ void PreviewForm::refresh() {
         for (const QItemSelectionRange& range : sources_.selection.selection())
             if (range.top() <= lastMember && (row < 0 || range.top() < row)) row = range.top();
     }
-    if (row < 0 || !sources_.session.isOpen()) {
+    if (row < 0 || !sources_.document.isOpen()) {
         showEmpty(QString());
         return;
     }
     PreviewRequest request;
     request.name = members.nameAt(row);
-    request.where = sources_.session.memberLocation(members.recordAt(row));
+    request.where = sources_.document.session().memberLocation(members.recordAt(row));
     if (shown_ && shown_->name == request.name && shown_->where == request.where) return;
     request.generation = ++generation_;
     shown_ = request;

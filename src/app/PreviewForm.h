@@ -57,6 +57,8 @@ struct PreviewResult {
 // Reads and decodes one member (runs on a worker thread; touches nothing shared).
 PreviewResult loadPreview(const PreviewRequest& request);
 
+class Document;
+
 class PreviewForm : public QWidget {
     Q_OBJECT
 
@@ -69,7 +71,7 @@ public:
     struct Sources {
         const MemberListModel& members;
         QItemSelectionModel& selection;
-        archive::ArchiveSession& session;
+        Document& document;
         std::function<bool()> busy;
     };
     // A window of its own, beside `owner` (the main window). `lastPlace`: where it

@@ -98,7 +98,9 @@ void MainWindow::startUp() {
     settings_.gameDataFolder = gameDataFolder(settings_.programFolder);
 
     // The initial no-archive state.
-    archiveCleared();
+    showNewArchive();
+    showCommandState();
+    showCaption();
 }
 
 void MainWindow::writeSettingsBack() {

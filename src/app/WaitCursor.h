@@ -1,6 +1,7 @@
 #pragma once
 // Shows the hourglass for the life of the object, also when an exception passes.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class WaitCursor {

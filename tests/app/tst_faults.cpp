@@ -243,12 +243,13 @@ std::unique_ptr<testsupport::WindowFixture> windowWithAddedFile() {
     makeWorkFolder(fixture->folder());
     MainWindow& form = *fixture->form;
     const std::string table = fixture->path("a.tbl");
-    if (!form.loadTable(table)) return nullptr;
+    if (!form.document().open(table)) return nullptr;
     form.settings().confirmOnAdd = false;
     form.settings().replaceOnAdd = true;
     bool added = false;
     if (!form.stageOneFile(fixture->path("x.bmp"), added) || !added) return nullptr;
-    form.updateCommandState(CommandEvent::MembersAdded);
+    form.document().addFinished();
+    form.refreshList();
     return fixture;
 }
 

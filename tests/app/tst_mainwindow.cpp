@@ -2,6 +2,7 @@
 // member list and the caption.
 
 #include <QAction>
+#include <QFile>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
@@ -51,20 +52,6 @@ QString groupState(MainWindow& f) {
         .arg(on(f.isModified()));
 }
 
-void setAll(MainWindow& f, bool on) {
-    // An event that sets the modified state as wanted; the groups are then overwritten.
-    f.updateCommandState(on ? CommandEvent::MembersRenamed : CommandEvent::ArchiveSaved);
-    const MainWindowControls& ui = f.controls();
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.Save1, ui.SaveAs1, ui.List1, ui.Add1, ui.Rename1, ui.Delete1,
-                                                      ui.Close1, ui.ListBox1})
-        w->setEnabled(on);
-    for (QAction* a : std::initializer_list<QAction*>{ui.Save2, ui.SaveAs2, ui.List2, ui.Add2, ui.Add3, ui.Rename2,
-                                                      ui.Rename3, ui.Delete2, ui.Delete3, ui.Extract2, ui.Extract3,
-                                                      ui.Close2, ui.SelectAll1, ui.SelectAll2, ui.SelectTurn1,
-                                                      ui.SelectTurn2})
-        a->setEnabled(on);
-}
-
 // Opens a table of `names` (at the given pack offsets, 0 when none are given) in the
 // window.
 void showMembers(MainWindow& f, const std::vector<std::string>& names, const std::vector<std::uint32_t>& offsets = {}) {
@@ -77,7 +64,7 @@ void showMembers(MainWindow& f, const std::vector<std::string>& names, const std
     table.sortAndReindex();
     const std::string path = qEnvironmentVariable("MORAPACK_HOME").toStdString() + "/shown.tbl";
     testsupport::writeTable(path, table);
-    if (!f.loadTable(path)) qFatal("the table cannot be opened");
+    if (!f.document().open(path)) qFatal("the table cannot be opened");
 }
 
 }  // namespace
@@ -90,8 +77,8 @@ private slots:
     void controlsAreWhereTheFormPutsThem();
     void startsWithoutAnArchive();
     void menusHoldEveryItemWithItsShortcut();
-    void commandStateFollowsEachEvent_data();
-    void commandStateFollowsEachEvent();
+    void commandsFollowTheArchiveAndTheSelection_data();
+    void commandsFollowTheArchiveAndTheSelection();
     void listIsSortedWithoutCaseAndEndsWithTheMarker();
     void refreshClearsTheSelectionAndTheLeadingSpanIsTheSmallestOffset();
     void batchedRefreshSelectsNamesAndWritesStatus();
@@ -197,46 +184,80 @@ void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
     QCOMPARE(f.menuBar()->actions().size(), 2);
 }
 
-void MainWindowTest::commandStateFollowsEachEvent_data() {
-    QTest::addColumn<int>("event");
-    QTest::addColumn<bool>("startOn");
-    QTest::addColumn<bool>("members");
-    QTest::addColumn<bool>("selection");
+void MainWindowTest::commandsFollowTheArchiveAndTheSelection_data() {
+    QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("expected");
-    using E = CommandEvent;
-    auto row = [](const char* name, E e, bool startOn, bool members, bool selection, const char* expected) {
-        QTest::newRow(name) << int(e) << startOn << members << selection << QString::fromLatin1(expected);
+    // Steps, done as the user does them: new, open (a table of two members), open-empty,
+    // click (the first line), all (Select all), invert, delete, add (one file), save,
+    // close (answering No to the save prompt).
+    auto row = [](const char* steps, const char* expected) {
+        QTest::newRow(steps) << QString::fromLatin1(steps) << QString::fromLatin1(expected);
     };
-    row("NoArchive", E::NoArchive, true, true, true, "save=0 saveas=0 list=0 add=0 rename=0 delete=0 close=0 select=0 listbox=0 modified=0");
-    row("NewArchive", E::NewArchive, true, false, false, "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
-    row("ArchiveOpened, members", E::ArchiveOpened, false, true, false, "save=0 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=0");
-    row("ArchiveOpened, empty", E::ArchiveOpened, true, false, false, "save=0 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
-    row("MembersAdded, selection", E::MembersAdded, false, true, true, "save=1 saveas=1 list=1 add=0 rename=1 delete=1 close=0 select=1 listbox=0 modified=1");
-    row("MembersAdded, none selected", E::MembersAdded, true, true, false, "save=1 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=1");
-    row("MembersRenamed", E::MembersRenamed, false, true, true, "save=1 saveas=0 list=0 add=0 rename=0 delete=0 close=0 select=0 listbox=0 modified=1");
-    row("MembersDeleted, members left", E::MembersDeleted, false, true, false, "save=1 saveas=1 list=1 add=0 rename=0 delete=0 close=0 select=1 listbox=0 modified=1");
-    row("MembersDeleted, none left", E::MembersDeleted, true, false, false, "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
-    row("ArchiveSaved", E::ArchiveSaved, true, true, true, "save=0 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=0");
-    row("SelectionChanged, on", E::SelectionChanged, false, true, true, "save=0 saveas=0 list=0 add=0 rename=1 delete=1 close=0 select=0 listbox=0 modified=0");
-    row("SelectionChanged, off", E::SelectionChanged, true, true, false, "save=1 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=1");
-    row("AllSelected", E::AllSelected, false, true, false, "save=0 saveas=0 list=0 add=0 rename=1 delete=1 close=0 select=0 listbox=0 modified=0");
-    row("BatchFinished, members", E::BatchFinished, true, true, false, "save=1 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=1");
-    row("BatchFinished, empty", E::BatchFinished, true, false, false, "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
-    row("BatchFinished, selection", E::BatchFinished, false, true, true, "save=1 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=0");
+    row("", "save=0 saveas=0 list=0 add=0 rename=0 delete=0 close=0 select=0 listbox=0 modified=0");
+    row("new", "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("open", "save=0 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=0");
+    // An archive opened without members can still be saved under another name and
+    // listed; one whose last member was deleted cannot.
+    row("open-empty", "save=0 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("open-empty add", "save=1 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=1");
+    row("open-empty add all delete", "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("open click", "save=0 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=0");
+    row("open click invert", "save=0 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=0");
+    row("open all invert", "save=0 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=0");
+    row("open click delete", "save=1 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=1");
+    row("open all delete", "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("new add", "save=1 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=1");
+    row("open add", "save=1 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=1");
+    row("open add save", "save=0 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=0");
+    row("open click delete save", "save=0 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=0");
+    row("open add close", "save=0 saveas=0 list=0 add=0 rename=0 delete=0 close=0 select=0 listbox=0 modified=0");
+    row("open add new", "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
 }
 
-void MainWindowTest::commandStateFollowsEachEvent() {
-    QFETCH(int, event);
-    QFETCH(bool, startOn);
-    QFETCH(bool, members);
-    QFETCH(bool, selection);
+void MainWindowTest::commandsFollowTheArchiveAndTheSelection() {
+    QFETCH(QString, steps);
     QFETCH(QString, expected);
     WindowFixture w;
     MainWindow& f = *w.form;
-    showMembers(f, members ? std::vector<std::string>{"a.bmp", "b.bmp"} : std::vector<std::string>{});
-    if (selection) f.controls().ListBox1->setRowSelected(0, true);
-    setAll(f, startOn);
-    f.updateCommandState(CommandEvent(event));
+    const MainWindowControls& ui = f.controls();
+    f.settings().confirmOnAdd = false;
+    const QString twoMembers = QString::fromStdString(w.path(QStringLiteral("two.tbl")));
+    testsupport::writeArchive(twoMembers.toStdString(), {{"a.bmp", "aaa"}, {"b.bmp", "bbb"}});
+    const QString empty = QString::fromStdString(w.path(QStringLiteral("empty.tbl")));
+    testsupport::writeArchive(empty.toStdString(), {});
+    const QString file = QString::fromStdString(w.path(QStringLiteral("c.bmp")));
+    {
+        QFile bytes(file);
+        QVERIFY(bytes.open(QIODevice::WriteOnly) && bytes.write("ccc", 3) == 3);
+    }
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == "new") {
+            w.seam.answers.push_back(DialogSeam::Answer::No);
+            QTest::mouseClick(ui.New1, Qt::LeftButton);
+        } else if (step == "open" || step == "open-empty") {
+            w.seam.openAnswers.push_back({step == "open" ? twoMembers : empty});
+            QTest::mouseClick(ui.Open1, Qt::LeftButton);
+        } else if (step == "click") {
+            QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, {}, ui.ListBox1->rowRect(0).center());
+        } else if (step == "all") {
+            ui.SelectAll2->trigger();
+        } else if (step == "invert") {
+            ui.SelectTurn2->trigger();
+        } else if (step == "delete") {
+            QTest::mouseClick(ui.Delete1, Qt::LeftButton);
+        } else if (step == "add") {
+            w.seam.openAnswers.push_back({file});
+            QTest::mouseClick(ui.Add1, Qt::LeftButton);
+        } else if (step == "save") {
+            QTest::mouseClick(ui.Save1, Qt::LeftButton);
+        } else if (step == "close") {
+            w.seam.answers.push_back(DialogSeam::Answer::No);
+            QTest::mouseClick(ui.Close1, Qt::LeftButton);
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+    QVERIFY2(w.seam.errorCount() == 0, qPrintable(w.seam.texts().join('|')));
     QCOMPARE(groupState(f), expected);
 }
 

@@ -102,16 +102,16 @@ inline void clickAdd(WindowFixture& window, const std::vector<std::string>& path
 }
 
 // The enabled state of every command group, in a fixed order, with FModified last.
-struct CommandState {
+struct EnabledGroups {
     bool save, saveAs, list, add, rename, remove, close, selection, listBox, modified;
-    bool operator==(const CommandState& o) const {
+    bool operator==(const EnabledGroups& o) const {
         return save == o.save && saveAs == o.saveAs && list == o.list && add == o.add && rename == o.rename &&
                remove == o.remove && close == o.close && selection == o.selection && listBox == o.listBox &&
                modified == o.modified;
     }
 };
 
-inline char* toString(const CommandState& s) {
+inline char* toString(const EnabledGroups& s) {
     return qstrdup(QStringLiteral("save %1 saveAs %2 list %3 add %4 rename %5 delete %6 close %7 selection %8 "
                                   "listBox %9 modified %10")
                        .arg(s.save).arg(s.saveAs).arg(s.list).arg(s.add).arg(s.rename).arg(s.remove)
@@ -125,7 +125,7 @@ inline bool enabled(QObject* member) {
     return qobject_cast<QAction*>(member)->isEnabled();
 }
 
-inline CommandState commandState(const MainWindow& f) {
+inline EnabledGroups commandState(const MainWindow& f) {
     const MainWindowControls& ui = f.controls();
     return {enabled(ui.Save1) && enabled(ui.Save2),
             enabled(ui.SaveAs1) && enabled(ui.SaveAs2),

@@ -122,7 +122,7 @@ void TestAdd::addCommandStagesSelectsAndMarksModified() {
     QCOMPARE(selectedLines(form), (QStringList{"a.bmp", "b.tga"}));
     QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("2 files selected        "));
     QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("2 total files     "));
-    QCOMPARE(commandState(form), (CommandState{true, true, true, true, true, true, true, true, true, true}));
+    QCOMPARE(commandState(form), (EnabledGroups{true, true, true, true, true, true, true, true, true, true}));
     QVERIFY(!form.busy());
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(window.seam.boxes.empty());
@@ -238,8 +238,7 @@ void TestAdd::tableAndPackChoicesChangeNothing() {
     const MainWindowControls& ui = form.controls();
     openArchive(window, {{"a.bmp", "A"}, {"b.bmp", "B"}});
     ui.ListBox1->setRowSelected(1, true);
-    form.updateCommandState(CommandEvent::SelectionChanged);
-    const CommandState before = commandState(form);
+    const EnabledGroups before = commandState(form);
     const QStringList linesBefore = listLines(form);
     const QString panel0 = ui.StatusPanel0->text();
 

@@ -48,16 +48,16 @@ void clickRow(MainWindow& form, int row, Qt::KeyboardModifiers modifiers = {}) {
 }
 
 // The enabled state of every command group, in a fixed order, with FModified last.
-struct CommandState {
+struct EnabledGroups {
     bool save, saveAs, list, add, rename, remove, close, selection, listBox, modified;
-    bool operator==(const CommandState& o) const {
+    bool operator==(const EnabledGroups& o) const {
         return save == o.save && saveAs == o.saveAs && list == o.list && add == o.add && rename == o.rename &&
                remove == o.remove && close == o.close && selection == o.selection && listBox == o.listBox &&
                modified == o.modified;
     }
 };
 
-char* toString(const CommandState& s) {
+char* toString(const EnabledGroups& s) {
     return qstrdup(QStringLiteral("save %1 saveAs %2 list %3 add %4 rename %5 delete %6 close %7 selection %8 "
                                   "listBox %9 modified %10")
                        .arg(s.save).arg(s.saveAs).arg(s.list).arg(s.add).arg(s.rename).arg(s.remove)
@@ -79,7 +79,7 @@ bool groupState(std::initializer_list<QObject*> members) {
     return state;
 }
 
-CommandState commandState(const MainWindow& f) {
+EnabledGroups commandState(const MainWindow& f) {
     const MainWindowControls& ui = f.controls();
     return {groupState({ui.Save1, ui.Save2}),
             groupState({ui.SaveAs1, ui.SaveAs2}),
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(form.controls().ListBox1->selectedCount(), 0);
         QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
         QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("2 total files     "));
-        QCOMPARE(commandState(form), (CommandState{true, true, true, true, false, false, true, true, true, true}));
+        QCOMPARE(commandState(form), (EnabledGroups{true, true, true, true, false, false, true, true, true, true}));
         QVERIFY(!QGuiApplication::overrideCursor());
         // Nothing on disk changed.
         QCOMPARE(testsupport::readFile(path), tableBefore);
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(listLines(form), QStringList{"---EOF---"});
         QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
         QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("0 total files     "));
-        QCOMPARE(commandState(form), (CommandState{false, false, false, true, false, false, true, false, true, false}));
+        QCOMPARE(commandState(form), (EnabledGroups{false, false, false, true, false, false, true, false, true, false}));
         QCOMPARE(form.keptLeadingSpan(), 0u);
 
         // Nothing is left to save: closing asks nothing.
@@ -226,7 +226,7 @@ private slots:
         clickRow(form, 1);
         clickRow(form, form.controls().ListBox1->count() - 1);
         QCOMPARE(form.controls().ListBox1->selectedCount(), 0);
-        const CommandState before = commandState(form);
+        const EnabledGroups before = commandState(form);
         const std::uint32_t used = form.table()->used();
 
         form.deleteSelected();

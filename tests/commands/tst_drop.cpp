@@ -58,7 +58,7 @@ void drop(MainWindow& form, const std::vector<std::string>& paths) {
     QCoreApplication::sendEvent(&form, &dropped);
 }
 
-const CommandState kOpenedWithMembers{false, true, true, true, false, false, true, true, true, false};
+const EnabledGroups kOpenedWithMembers{false, true, true, true, false, false, true, true, true, false};
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void TestDrop::filesOnAnEmptyWindowMakeANewArchive() {
     QCOMPARE(tableNames(form), (std::vector<std::string>{"b.wav", "tex.bmp"}));
     QCOMPARE(memberState(form, "tex.bmp").bytes, std::string("tex"));
     QCOMPARE(selectedLines(form), (QStringList{"b.wav", "tex.bmp"}));
-    QCOMPARE(commandState(form), (CommandState{true, true, true, true, true, true, true, true, true, true}));
+    QCOMPARE(commandState(form), (EnabledGroups{true, true, true, true, true, true, true, true, true, true}));
     QVERIFY(!form.busy());
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(window.seam.boxes.empty());
@@ -144,7 +144,7 @@ void TestDrop::packWithoutTableDoesNothing() {
     const std::string table = openArchive(window, {{"other.bmp", "o"}}, QStringLiteral("other.tbl"));
     form.settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "added.bmp", "a")});
-    const CommandState before = commandState(form);
+    const EnabledGroups before = commandState(form);
     QVERIFY(before.modified);
 
     // Asking to save would throw in the scripted seam: nothing may be asked.
@@ -225,7 +225,7 @@ void TestDrop::folderWithoutFilesOnAnEmptyWindow() {
     QVERIFY(form.table());
     QCOMPARE(form.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
     QCOMPARE(listLines(form), QStringList{"---EOF---"});
-    QCOMPARE(commandState(form), (CommandState{false, false, false, true, false, false, true, false, true, false}));
+    QCOMPARE(commandState(form), (EnabledGroups{false, false, false, true, false, false, true, false, true, false}));
     QVERIFY(window.seam.boxes.empty());
 }
 
@@ -244,7 +244,7 @@ void TestDrop::twoFoldersFailAtTheFirst() {
     QVERIFY(form.table());
     QCOMPARE(form.table()->entryCount(), 0u);
     QVERIFY(stagedFiles(form).empty());
-    QCOMPARE(commandState(form), (CommandState{false, false, false, true, false, false, true, false, true, false}));
+    QCOMPARE(commandState(form), (EnabledGroups{false, false, false, true, false, false, true, false, true, false}));
 }
 
 void TestDrop::tableAmongOtherFilesIsPassedOver() {

@@ -64,9 +64,8 @@ inline std::string stageMember(MainWindow& form, const std::string& name, const 
     archive::StagedMember staged;
     if (form.session().stageFile(source, [](const std::string&) { return true; }, staged))
         qFatal("the file cannot be staged");
-    form.session().finishAdding();
+    form.document().addFinished();
     form.refreshList();
-    form.updateCommandState(CommandEvent::MembersAdded);
     return form.table()->stagedPath(form.table()->findByName(name));
 }
 

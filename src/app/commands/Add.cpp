@@ -124,7 +124,7 @@ bool MainWindow::addFiles(const std::vector<std::string>& paths, archive::AddRep
         AddOperation* operation = addOperation_;
         if (!operation || operation->eventsDue()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    if (const archive::MaybeFailure failure = session_.addFiles(paths, events, report)) {
+    if (const archive::MaybeFailure failure = document_.session().addFiles(paths, events, report)) {
         showFailure(*failure);
         // A file that could not be copied: the staged file it was going into is gone.
         if (failure->operation == archive::Operation::SaveFile) addError(*this, archive::ErrorCode::StagedCreate);
@@ -143,9 +143,8 @@ bool MainWindow::stageOneFile(const std::string& path, bool& added) {
 // ---- Finishing an add operation and the Add command ------------------------------
 
 void MainWindow::finishAdd(const std::vector<std::string>& addedNames) {
-    session_.finishAdding();
+    document_.addFinished();
     refreshListSelecting(addedNames);
-    updateCommandState(CommandEvent::MembersAdded);
 }
 
 void MainWindow::addFromDialog() {

@@ -18,7 +18,6 @@ void MainWindow::deleteSelected() {
     std::vector<std::string> lines;
     for (int row = 0; row < members_.memberCount(); ++row)
         if (selected[std::size_t(row)]) lines.push_back(lineBytes(row));
-    if (session_.removeMembers(lines) == 0) return;
+    if (document_.removeMembers(lines) == 0) return;
     refreshList();
-    updateCommandState(CommandEvent::MembersDeleted);
 }

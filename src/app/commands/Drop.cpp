@@ -49,8 +49,8 @@ void MainWindow::dropFiles(const QStringList& dropped) {
             // Either file of a pair opens the pair.
             const std::string table = archive::tableOfPair(path);
             if (!platform::fileExists(table)) return;
-            if (!closeArchive()) return;  // the user kept the current archive
-            openArchive(table);
+            if (!document_.close()) return;  // the user kept the current archive
+            document_.open(table);
             return;
         }
     }

@@ -39,7 +39,7 @@ void MainWindow::exportList() {
     const std::string path = chosen.toStdString();
     // A list written over an archive's table or pack would destroy that archive (and
     // the window would go on calling the open one unmodified): nothing is written.
-    if (const archive::MaybeFailure refused = session_.checkListTarget(path)) {
+    if (const archive::MaybeFailure refused = document_.session().checkListTarget(path)) {
         showFailure(*refused);
         return;
     }
@@ -48,6 +48,6 @@ void MainWindow::exportList() {
     // The list is CP932 text like the names in it; a file name that CP932 cannot hold
     // is written as it is named on disk.
     const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
-    if (!writeWholeFile(path, session_.listLines(tableField)))
+    if (!writeWholeFile(path, document_.session().listLines(tableField)))
         errorBox(QString::fromUtf8("リストファイルに書き込めません。"), QString::fromUtf8("ファイルの保存 - MoraPack"));
 }

@@ -9,7 +9,7 @@
 void MainWindow::togglePreview() {
     if (!preview_) {
         preview_ = new PreviewForm(
-            *this, PreviewForm::Sources{members_, *ListBox1->selectionModel(), session_, [this] { return busy(); }},
+            *this, PreviewForm::Sources{members_, *ListBox1->selectionModel(), document_, [this] { return busy(); }},
             settings_.previewPlace);
         connect(preview_, &PreviewForm::visibilityChanged, this, [this](bool visible) {
             Preview2->setChecked(visible);

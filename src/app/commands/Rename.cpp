@@ -73,9 +73,8 @@ void MainWindow::renameSelected() {
         renames.push_back({oldNames[i], newName});
         if (newName.empty()) newName = oldNames[i];
     }
-    session_.renameMembers(renames);
+    document_.renameMembers(renames);
     refreshList();
     selectFirstLines(*this, *ListBox1, newNames);
     showSelectionCount();
-    updateCommandState(CommandEvent::MembersRenamed);
 }

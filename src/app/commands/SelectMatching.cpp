@@ -103,6 +103,5 @@ void MainWindow::selectMatching() {
         }
     }
     replaceLineSelection(*ListBox1, marks);
-    updateCommandState(CommandEvent::SelectionChanged);
     showSelectionCount();
 }

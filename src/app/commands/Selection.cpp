@@ -50,7 +50,6 @@ void replaceSelection(MemberListView& list, const QItemSelection& selection) {
 void MainWindow::selectAllMembers() {
     // Every member line (the end marker cannot be selected).
     replaceLineSelection(*ListBox1, std::vector<bool>(std::size_t(members_.memberCount()), true));
-    updateCommandState(CommandEvent::AllSelected);
     showSelectionCount();
 }
 
@@ -59,14 +58,12 @@ void MainWindow::invertSelection() {
     marks.resize(std::size_t(members_.memberCount()));
     marks.flip();
     replaceLineSelection(*ListBox1, marks);
-    updateCommandState(CommandEvent::SelectionChanged);
     showSelectionCount();
 }
 
-void MainWindow::onSelectionChanged() {
-    updateCommandState(CommandEvent::SelectionChanged);
-    showSelectionCount();
-}
+// The commands follow the selection by themselves (showCommandState); the status
+// text follows the user's changes here.
+void MainWindow::onSelectionChanged() { showSelectionCount(); }
 
 void MainWindow::onListMouseUp(Qt::MouseButton button, const QPoint& position) {
     // The position is in the list's viewport, where the lines are drawn.
