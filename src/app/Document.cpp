@@ -10,7 +10,7 @@
 #include "app/FailureBox.h"
 #include "app/WaitCursor.h"
 #include "app/WindowSettings.h"
-#include "app/commands/CommandProgress.h"
+#include "app/CommandProgress.h"
 #include "archive/pair_files.h"
 #include "platform/paths.h"
 

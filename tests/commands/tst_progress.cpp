@@ -19,7 +19,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
-#include "app/commands/CommandProgress.h"
+#include "app/CommandProgress.h"
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"

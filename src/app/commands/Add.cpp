@@ -16,7 +16,7 @@
 #include "archive/staging.h"
 #include "app/commands/AddAskForm.h"
 #include "app/commands/AddOperation.h"
-#include "app/commands/CommandProgress.h"
+#include "app/CommandProgress.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 

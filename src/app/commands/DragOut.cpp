@@ -13,7 +13,7 @@
 #include "archive/drag_folder.h"
 #include "archive/member_extract.h"
 #include "archive/staging.h"
-#include "app/commands/CommandProgress.h"
+#include "app/CommandProgress.h"
 #include "app/commands/ExtractMembers.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"

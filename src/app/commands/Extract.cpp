@@ -11,7 +11,7 @@
 #include "app/ShownName.h"
 #include "app/MainWindow.h"
 #include "archive/member_extract.h"
-#include "app/commands/CommandProgress.h"
+#include "app/CommandProgress.h"
 #include "app/commands/ExtractMembers.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"

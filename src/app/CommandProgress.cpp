@@ -1,4 +1,4 @@
-#include "app/commands/CommandProgress.h"
+#include "app/CommandProgress.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
