@@ -63,6 +63,7 @@ void MainWindow::showNewArchive() {
 }
 
 void MainWindow::followDocument() {
+    connect(&document_, &Document::failed, this, &MainWindow::showFailure);
     connect(&document_, &Document::archiveReplaced, this, &MainWindow::showNewArchive);
     connect(&document_, &Document::pathChanged, this, &MainWindow::showCaption);
     connect(&document_, &Document::stateChanged, this, [this] {

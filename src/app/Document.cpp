@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "app/DialogSeam.h"
-#include "app/FailureBox.h"
 #include "app/WaitCursor.h"
 #include "app/WindowSettings.h"
 #include "app/CommandProgress.h"
@@ -54,7 +53,7 @@ void Document::setHistory(bool saveOffered, bool membersAsOpened) {
 
 bool Document::startNew() {
     if (archive::MaybeFailure failure = session_.startNew()) {
-        showFailureBox(seam_, &window_, *failure);
+        emit failed(*failure);
         return false;
     }
     clearHistory();
@@ -79,7 +78,7 @@ bool Document::open(const std::string& tablePath) {
         }
     }
     if (failure) {
-        showFailureBox(seam_, &window_, *failure);
+        emit failed(*failure);
         return false;
     }
     return true;
@@ -203,7 +202,7 @@ bool Document::writeArchive() {
     archive::MaybeFailure failure = session_.save(settings_.recompress, events);
     progress.reset();
     if (failure) {
-        if (failure->code != archive::ErrorCode::Cancelled) showFailureBox(seam_, &window_, *failure);
+        if (failure->code != archive::ErrorCode::Cancelled) emit failed(*failure);
         return false;
     }
     // What Save offered is written; an archive opened empty can still be saved as

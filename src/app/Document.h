@@ -1,8 +1,9 @@
 #pragma once
 // The open archive as the window works on it: a QObject over the archive session that
 // starts, opens, saves, names and closes archives, asks about unsaved changes, and
-// says when anything the window shows of it changes. Its operations show their own
-// boxes (through the dialog seam) and return whether they succeeded.
+// says when anything the window shows of it changes. Its operations return whether
+// they succeeded and tell why not through `failed`, which the window shows; its
+// questions (the save prompt, the Save as dialog) go through the dialog seam.
 //
 // The window's caption and its commands follow the signals; the command line, the
 // commands and the preview all work on this one object.
@@ -15,6 +16,7 @@
 
 #include "app/CommandState.h"
 #include "archive/archive_session.h"
+#include "archive/failure.h"
 
 class DialogSeam;
 class QWidget;
@@ -28,8 +30,9 @@ class Document : public QObject {
     Q_OBJECT
 
 public:
-    // `window` is the parent of every box and dialog; `settings` gives the game's data
-    // folder (where the table dialogs start) and whether a save recompresses.
+    // `window` is the parent of its questions and of the save's progress; `settings`
+    // gives the game's data folder (where the table dialogs start) and whether a save
+    // recompresses.
     Document(archive::Workspace& workspace, DialogSeam& seam, const WindowSettings& settings, QWidget& window);
 
     // ---- What it is ---------------------------------------------------------------
@@ -88,6 +91,8 @@ public:
     void commandLineFinished();
 
 signals:
+    // An operation failed (a cancelled save is no failure): the window says why.
+    void failed(const archive::Failure& failure);
     // Another archive, or none, is open now: the list shows it from the start.
     void archiveReplaced();
     // The table file's name changed (Save as; a new or opened archive).
