@@ -421,6 +421,21 @@ private slots:
         QCOMPARE(selectedNames(form).size(), std::size_t(3));
     }
 
+    void aClickBeforeTheFirstMemberShowsIsTakenAsTyped() {
+        // The first member is put up once the dialog has shown; a click on Ok that
+        // comes before that (typed ahead) is taken as it stands and must not leave the
+        // late first showing pointing past the last member.
+        ScriptedSeam seam;
+        RenameDialog dialog(nullptr, seam, RenameRequest{{"a.bmp"}, {"b.bmp"}, QPoint(0, 0)});
+        dialog.show();
+        dialog.Edit1->setText(QStringLiteral("x.bmp"));
+        click(dialog.Go1);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.newNames(), std::vector<std::string>{"x.bmp"});
+        QVERIFY(seam.boxes.empty());
+    }
+
     void escapeRestoresTheOldNameAndStaysOpen() {
         WindowFixture window;
         openArchive(window, kThree);

@@ -149,7 +149,9 @@ void RenameDialog::startUp() {
 void RenameDialog::firstActivation() {
     if (activated_) return;
     activated_ = true;
-    if (memberCount() > 0) showMember(0);
+    // A button pressed before this (typed ahead) may have moved on already, or past
+    // the last member: the member now due is shown, if any.
+    if (current_ < memberCount()) showMember(current_);
 }
 
 bool RenameDialog::event(QEvent* event) {
