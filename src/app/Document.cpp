@@ -52,6 +52,9 @@ void Document::setHistory(bool saveOffered, bool membersAsOpened) {
 }
 
 bool Document::startNew() {
+    // An open archive is closed first, with its save prompt: its changes are never
+    // thrown away unasked.
+    if (isOpen() && !close()) return false;
     if (archive::MaybeFailure failure = session_.startNew()) {
         emit failed(*failure);
         return false;
@@ -64,6 +67,7 @@ bool Document::startNew() {
 }
 
 bool Document::open(const std::string& tablePath) {
+    if (isOpen() && !close()) return false;
     archive::MaybeFailure failure;
     {
         // The hourglass covers the work, not the box that may follow: an override

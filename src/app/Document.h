@@ -57,9 +57,10 @@ public:
     bool changesDiscarded() const { return changesDiscarded_; }
 
     // ---- Its life -------------------------------------------------------------------
-    // A new, untitled, empty archive, once none is open.
+    // A new, untitled, empty archive. An open archive is closed first (close()); false
+    // when the user kept it.
     bool startNew();
-    // Loads the archive of a table file, once none is open.
+    // Loads the archive of a table file, closing an open one first as startNew does.
     bool open(const std::string& tablePath);
     // Asks whether to save the open archive's changes, when it has any, and saves them
     // on Yes. True to go on (nothing to save, saved, or thrown away); false when the
@@ -97,7 +98,8 @@ signals:
     void archiveReplaced();
     // The table file's name changed (Save as; a new or opened archive).
     void pathChanged();
-    // Anything of state() changed.
+    // Anything of state() changed. An edit says so at once; the command that made it
+    // rebuilds the list afterwards.
     void stateChanged();
 
 private:

@@ -125,8 +125,12 @@ int MemberListModel::rowCount(const QModelIndex& parent) const {
 }
 
 std::string MemberListModel::nameAt(int row) const {
-    if (isMemberRow(row) && session_.isOpen()) return session_.table().name(recordAt(row));
-    return kEndMarker;
+    if (!isMemberRow(row)) return kEndMarker;
+    if (!session_.isOpen()) return std::string();
+    // Between an edit of the table and the reload that follows it, the rows may name
+    // records the table no longer has: they read as empty, never past its end.
+    const archive::TableImage& table = session_.table();
+    return std::uint64_t(recordAt(row)) < table.entryCount() ? table.name(recordAt(row)) : std::string();
 }
 
 QVariant MemberListModel::data(const QModelIndex& index, int role) const {

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/Application.h"
@@ -79,6 +80,8 @@ private slots:
     void menusHoldEveryItemWithItsShortcut();
     void commandsFollowTheArchiveAndTheSelection_data();
     void commandsFollowTheArchiveAndTheSelection();
+    void aCommandLineLeavesTheCommandsOfWhatItLeaves_data();
+    void aCommandLineLeavesTheCommandsOfWhatItLeaves();
     void listIsSortedWithoutCaseAndEndsWithTheMarker();
     void refreshClearsTheSelectionAndTheLeadingSpanIsTheSmallestOffset();
     void batchedRefreshSelectsNamesAndWritesStatus();
@@ -259,6 +262,39 @@ void MainWindowTest::commandsFollowTheArchiveAndTheSelection() {
     }
     QVERIFY2(w.seam.errorCount() == 0, qPrintable(w.seam.texts().join('|')));
     QCOMPARE(groupState(f), expected);
+}
+
+void MainWindowTest::aCommandLineLeavesTheCommandsOfWhatItLeaves_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char* name, const QStringList& arguments, const char* expected) {
+        QTest::newRow(name) << arguments << QString::fromLatin1(expected);
+    };
+    // Save follows the member count at the end of a command line, changed or not; an
+    // archive left without members has nothing to save.
+    row("opened", {"two.tbl"}, "save=1 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=0");
+    row("opened empty", {"empty.tbl"}, "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("one deleted", {"two.tbl", "/d", "a.bmp"}, "save=1 saveas=1 list=1 add=1 rename=0 delete=0 close=1 select=1 listbox=1 modified=1");
+    row("all deleted", {"two.tbl", "/d", "a.bmp", "b.bmp"}, "save=0 saveas=0 list=0 add=1 rename=0 delete=0 close=1 select=0 listbox=1 modified=0");
+    row("added", {"c.bmp"}, "save=1 saveas=1 list=1 add=1 rename=1 delete=1 close=1 select=1 listbox=1 modified=1");
+}
+
+void MainWindowTest::aCommandLineLeavesTheCommandsOfWhatItLeaves() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    const QString base = folder.path() + "/";
+    testsupport::writeArchive((base + "two.tbl").toStdString(), {{"a.bmp", "aaa"}, {"b.bmp", "bbb"}});
+    testsupport::writeArchive((base + "empty.tbl").toStdString(), {});
+    {
+        QFile bytes(base + "c.bmp");
+        QVERIFY(bytes.open(QIODevice::WriteOnly) && bytes.write("ccc", 3) == 3);
+    }
+    QStringList paths;
+    for (const QString& argument : arguments) paths << (argument.endsWith(".tbl") || argument == "c.bmp" ? base + argument : argument);
+    WindowFixture w(paths);
+    QVERIFY2(w.seam.errorCount() == 0, qPrintable(w.seam.texts().join('|')));
+    QCOMPARE(groupState(*w.form), expected);
 }
 
 void MainWindowTest::listIsSortedWithoutCaseAndEndsWithTheMarker() {
