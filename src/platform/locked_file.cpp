@@ -1,5 +1,6 @@
-// What a locked file does alike on every system: its end and its moves. Opening,
-// locking, reading and writing are the system's (posix/, win32/).
+// What a locked file and a folder lock do alike on every system: their ends and
+// their moves. Opening, locking, reading and writing are the system's (posix/,
+// win32/).
 
 #include "platform/locked_file.h"
 
@@ -22,6 +23,18 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
         openError_ = std::exchange(other.openError_, 0);
         lastError_ = std::exchange(other.lastError_, 0);
         path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+FolderLock::~FolderLock() { release(); }
+
+FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
 }

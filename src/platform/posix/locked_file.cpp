@@ -433,18 +433,6 @@ int renameWithoutReplacing(const std::string& from, const std::string& to) {
     return sysRenameNoReplace(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-FolderLock::~FolderLock() { release(); }
-
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
 FolderLock FolderLock::tryTake(const std::string& folder, Mode mode) {
     const int fd = sysOpen(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (fd < 0) return FolderLock();

@@ -500,18 +500,6 @@ HANDLE openFolderForLock(const std::string& folder, FolderLock::Mode mode) {
 
 }  // namespace
 
-FolderLock::~FolderLock() { release(); }
-
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-    if (this != &other) {
-        release();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
 FolderLock FolderLock::tryTake(const std::string& folder, Mode mode) {
     const HANDLE handle = openFolderForLock(folder, mode);
     return handle == INVALID_HANDLE_VALUE ? FolderLock() : FolderLock(descriptorOf(handle));
