@@ -25,16 +25,18 @@ constexpr int kSaveProgressDelayMs = 1000;
 
 QString utf8(const std::string& text) { return QString::fromUtf8(text.data(), int(text.size())); }
 
-// The archive's name in the questions about its changes: its table's file name, or
-// untitled.
-QString archiveName(const std::string& tableFileName) {
-    return tableFileName.empty() ? QString::fromUtf8(kUntitledName) : utf8(platform::fileNamePart(tableFileName));
-}
-
 }  // namespace
 
 Document::Document(archive::Workspace& workspace, DialogSeam& seam, const WindowSettings& settings, QWidget& window)
     : session_(workspace), seam_(seam), settings_(settings), window_(window) {}
+
+QString Document::shownName() const {
+    return path().empty() ? QString::fromUtf8(kUntitledName) : utf8(platform::fileNamePart(path()));
+}
+
+QString Document::tableDialogStart() const {
+    return utf8(path().empty() ? settings_.gameDataFolder + "*.tbl" : path());
+}
 
 DocumentState Document::state() const {
     DocumentState state;
@@ -44,6 +46,12 @@ DocumentState Document::state() const {
     state.saveOffered = saveOffered_;
     state.membersAsOpened = membersAsOpened_;
     return state;
+}
+
+void Document::announceAnotherArchive() {
+    emit archiveReplaced();
+    emit pathChanged();
+    emit stateChanged();
 }
 
 void Document::setHistory(bool saveOffered, bool membersAsOpened) {
@@ -60,9 +68,7 @@ bool Document::startNew() {
         return false;
     }
     clearHistory();
-    emit archiveReplaced();
-    emit pathChanged();
-    emit stateChanged();
+    announceAnotherArchive();
     return true;
 }
 
@@ -76,9 +82,7 @@ bool Document::open(const std::string& tablePath) {
         failure = session_.open(tablePath);
         if (!failure) {
             setHistory(false, true);
-            emit archiveReplaced();
-            emit pathChanged();
-            emit stateChanged();
+            announceAnotherArchive();
         }
     }
     if (failure) {
@@ -90,7 +94,7 @@ bool Document::open(const std::string& tablePath) {
 
 bool Document::maybeSave() {
     if (!isOpen() || !isModified()) return true;
-    const QString text = "\"" + archiveName(path()) + "\" have been modified\r\nSave changes ?";
+    const QString text = "\"" + shownName() + "\" have been modified\r\nSave changes ?";
     const QString title = QString::fromUtf8(isUntitled() ? kUntitledSavePromptTitle : kSavePromptTitle);
     const DialogSeam::Answer answer =
         seam_.messageBox(&window_, text, title, DialogSeam::Icon::Warning, DialogSeam::Buttons::YesNoCancel);
@@ -116,9 +120,7 @@ void Document::discard() {
     session_.discard();
     session_.setModified(false);
     clearHistory();
-    emit archiveReplaced();
-    emit pathChanged();
-    emit stateChanged();
+    announceAnotherArchive();
 }
 
 bool Document::save() {
@@ -135,8 +137,7 @@ bool Document::saveAs() {
     dialog.title = "Orvik Save file  ";
     dialog.filter = "tbl file (*.tbl)";
     dialog.defaultSuffix = "tbl";
-    // The dialog starts at the current table, else in the game's data folder.
-    dialog.initialPath = utf8(path().empty() ? settings_.gameDataFolder + "*.tbl" : path());
+    dialog.initialPath = tableDialogStart();
     dialog.confirmOverwrite = true;
     dialog.confirmCreate = true;
     dialog.refuseReadOnly = true;

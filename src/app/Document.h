@@ -9,6 +9,7 @@
 // commands and the preview all work on this one object.
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <string>
@@ -45,6 +46,10 @@ public:
     const std::string& sourcePath() const { return session_.sourcePath(); }
     bool isModified() const { return session_.isModified(); }
     bool hasMembers() const { return isOpen() && session_.memberCount() > 0; }
+    // Its name in questions and reports about it: the table's file name, or untitled.
+    QString shownName() const;
+    // Where the table dialogs start: the current table, else the game's data folder.
+    QString tableDialogStart() const;
     // What the commands depend on.
     DocumentState state() const;
     // The archive itself: its table, members and staged files. Edits that change what
@@ -104,6 +109,8 @@ signals:
 
 private:
     bool writeArchive();
+    // Another archive, or none, is open: everything the window shows of it changed.
+    void announceAnotherArchive();
     // Sets both flags of the command state that depend on how the archive got here.
     void setHistory(bool saveOffered, bool membersAsOpened);
     void clearHistory() { setHistory(false, false); }

@@ -158,7 +158,6 @@ public:
     // regard to letter case), writing both status texts; keeps the first visible line
     // unless `scrollToTop`.
     void refreshListSelecting(const std::vector<std::string>& names, bool scrollToTop = false);
-    bool hasMembers() const;
     bool hasSelection() const;
     // The list's lines: raw name bytes of line `row`, and the row of the first line
     // equal to `name` without regard to letter case (-1 when none).

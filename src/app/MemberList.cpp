@@ -59,8 +59,6 @@ void MainWindow::refreshListSelecting(const std::vector<std::string>& names, boo
     listUpdating_ = false;
 }
 
-bool MainWindow::hasMembers() const { return members_.memberCount() > 0; }
-
 bool MainWindow::hasSelection() const {
     // A range counts when it reaches a member row: the end marker, which a swept range
     // may hold, is not selected. Ranges, not rows, are looked at: this runs on every

@@ -310,7 +310,7 @@ void MainWindowTest::listIsSortedWithoutCaseAndEndsWithTheMarker() {
     QCOMPARE(listLines(f), QStringList{"---EOF---"});
     QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("0 total files     "));
     QCOMPARE(f.keptLeadingSpan(), 0u);
-    QVERIFY(!f.hasMembers());
+    QVERIFY(!f.document().hasMembers());
 }
 
 void MainWindowTest::refreshClearsTheSelectionAndTheLeadingSpanIsTheSmallestOffset() {

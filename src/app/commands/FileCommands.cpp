@@ -17,9 +17,7 @@ void MainWindow::openFromDialog() {
     dialog.title = "Orvik Select file";
     dialog.filter = "tbl file (*.tbl);;All Files (*.*)  (*)";
     dialog.defaultSuffix = "tbl";
-    // The dialog starts at the current table, else in the game's data folder.
-    const std::string& current = document_.path();
-    dialog.initialPath = QString::fromStdString(current.empty() ? settings_.gameDataFolder + "*.tbl" : current);
+    dialog.initialPath = document_.tableDialogStart();
     const QStringList chosen = seam().openFiles(this, dialog);
     if (chosen.isEmpty()) return;
 
@@ -43,9 +41,7 @@ bool MainWindow::endUnattendedRun() {
     const bool unsaved = document_.isOpen() && document_.isModified();
     if (unsaved) {
         // Nobody can answer the save prompt: the changes are reported and thrown away.
-        const std::string& path = document_.path();
-        const QString name = path.empty() ? QStringLiteral("無題") : QString::fromStdString(platform::fileNamePart(path));
-        seam().messageBox(this, name + QStringLiteral(" は保存されていません。"), QStringLiteral("ファイルの保存 - MoraPack"),
+        seam().messageBox(this, document_.shownName() + QStringLiteral(" は保存されていません。"), QStringLiteral("ファイルの保存 - MoraPack"),
                           DialogSeam::Icon::Warning, DialogSeam::Buttons::Ok);
         document_.discard();
     }

@@ -79,7 +79,7 @@ SelectMatchDialog::SelectMatchDialog(QWidget* parent, const QString& patterns) :
 QString SelectMatchDialog::patterns() const { return Patterns1->text(); }
 
 void MainWindow::selectMatching() {
-    if (!hasMembers() || !seam().interactive()) return;
+    if (!document_.hasMembers() || !seam().interactive()) return;
     QString typed;
     {
         SelectMatchDialog form(this, matchPatterns_);
