@@ -158,6 +158,9 @@ public:
     // regard to letter case), writing both status texts; keeps the first visible line
     // unless `scrollToTop`.
     void refreshListSelecting(const std::vector<std::string>& names, bool scrollToTop = false);
+    // Adds to the selection, as the program's own change, the first line equal to each
+    // name without regard to letter case.
+    void selectFirstLinesOf(const std::vector<std::string>& names);
     bool hasSelection() const;
     // The list's lines: raw name bytes of line `row`, and the row of the first line
     // equal to `name` without regard to letter case (-1 when none).

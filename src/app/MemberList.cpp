@@ -37,26 +37,29 @@ void MainWindow::refreshListSelecting(const std::vector<std::string>& names, boo
     ListBox1->setUpdatesEnabled(false);
     const int topRow = std::max(ListBox1->firstVisibleRow(), 0);
     refreshList();
-    {
-        // First row of each folded name, so many names are found in one pass.
-        std::unordered_map<std::string, int> firstRow;
-        for (int row = members_.memberCount() - 1; row >= 0; --row) firstRow[archive::nameKey(lineBytes(row))] = row;
-        const QSignalBlocker blocker(ListBox1);
-        QItemSelection selection;
-        for (const std::string& name : names) {
-            const auto it = firstRow.find(archive::nameKey(name));
-            if (it == firstRow.end()) continue;
-            const QModelIndex index = members_.index(it->second);
-            selection.select(index, index);
-        }
-        ListBox1->selectionModel()->select(selection, QItemSelectionModel::Select);
-    }
+    selectFirstLinesOf(names);
     StatusPanel0->setText(QString::number(ListBox1->selectedCount()) + QString::fromLatin1(kSelectedSuffix));
     StatusPanel1->setText(QString::number(members_.memberCount()) + QString::fromLatin1(kTotalSuffix));
     const int row = scrollToTop ? 0 : std::min(topRow, ListBox1->count() - 1);
     if (row >= 0 && ListBox1->count() > 0) ListBox1->scrollToRow(row, QAbstractItemView::PositionAtTop);
     ListBox1->setUpdatesEnabled(true);
     listUpdating_ = false;
+}
+
+void MainWindow::selectFirstLinesOf(const std::vector<std::string>& names) {
+    // The first row of each folded name, so that many names cost one pass over the
+    // list instead of one pass each.
+    std::unordered_map<std::string, int> firstRow;
+    for (int row = members_.memberCount() - 1; row >= 0; --row) firstRow[archive::nameKey(lineBytes(row))] = row;
+    QItemSelection selection;
+    for (const std::string& name : names) {
+        const auto it = firstRow.find(archive::nameKey(name));
+        if (it == firstRow.end()) continue;
+        const QModelIndex index = members_.index(it->second);
+        selection.select(index, index);
+    }
+    const QSignalBlocker blocker(ListBox1);
+    ListBox1->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 bool MainWindow::hasSelection() const {

@@ -458,18 +458,6 @@ std::string ArchiveSession::listLines(const std::string& tableField) {
     return lines;
 }
 
-std::vector<int> ArchiveSession::recordsFor(const std::vector<std::string>& names) {
-    std::vector<int> result;
-    if (!table_) return result;
-    settle();
-    RecordsByName records(*table_, names);
-    for (const std::string& name : names) {
-        const int index = records.take(name);
-        if (index >= 0) result.push_back(index);
-    }
-    return result;
-}
-
 MaybeFailure ArchiveSession::checkListTarget(const std::string& path) const {
     // The open archive's files: its table and pack as named and as found on disk, and
     // the pair its unsaved members are read from (a link or another spelling of one of

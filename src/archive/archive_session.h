@@ -182,9 +182,6 @@ public:
     // table order, with the offsets a save gives the members (the leading span, then
     // the members back to back); numbers as signed 32-bit values.
     std::string listLines(const std::string& tableField);
-    // The records the names stand for, as removeMembers would take them: each name the
-    // first record of that name not taken by an earlier one; names without one left out.
-    std::vector<int> recordsFor(const std::vector<std::string>& names);
     // Whether the list export may write `path`: refused with ListOverOpenArchive when it
     // is this archive's own table or pack (or the pair its unsaved members come from),
     // and with ListOverArchive when it is a table with its pack beside it or a pack

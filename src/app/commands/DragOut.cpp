@@ -164,7 +164,7 @@ MemberDragOut* installMemberDragOut(MainWindow& form) {
     auto* dragOut = new MemberDragOut(form);
     // A press on one of several selected lines keeps the selection until the button
     // is released (it may start a drag). The list's own item drags never start: the
-    // list offers none (MemberListWidget), and its gesture is this one.
+    // list offers none (MemberListView), and its gesture is this one.
     form.controls().ListBox1->setDragEnabled(true);
     form.controls().ListBox1->viewport()->installEventFilter(dragOut);
     return dragOut;

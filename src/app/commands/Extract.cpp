@@ -2,7 +2,6 @@
 // folder the user chooses, from the pack of the archive or from their staged files.
 // Nothing of the archive changes.
 
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,7 +92,6 @@ void MainWindow::extractSelected() {
     lastExtractFolder() = folder;
     // A folder typed into the dialog may not exist yet; a failure shows in each file.
     if (!platform::folderExists(folder)) platform::makeFolders(folder);
-
 
     BusyScope busy(*this);
     const QString title = extractTitle();

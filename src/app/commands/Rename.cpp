@@ -1,45 +1,14 @@
 // The Rename command: the rename dialog collects new names for the selected members,
 // and only when it ends with OK are they written into the table.
 
-#include <QItemSelection>
-#include <QSignalBlocker>
-
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "archive/member_name_set.h"
 #include "app/MemberListView.h"
 #include "app/commands/Selection.h"
 #include "app/commands/RenameForm.h"
-
-namespace {
-
-// The rename lists exist only while the command runs, also when it is left early.
-// Selects, for each name, the first line equal to it without regard to letter case.
-// The lines' names are indexed once, by the key the list orders them by, so many
-// names cost one pass over the list instead of one pass each.
-void selectFirstLines(const MainWindow& form, MemberListView& list, const std::vector<std::string>& names) {
-    std::unordered_map<std::string, int> firstRow;
-    for (int row = list.members().memberCount() - 1; row >= 0; --row) firstRow[archive::nameKey(form.lineBytes(row))] = row;
-    std::vector<bool> chosen(std::size_t(list.members().memberCount()), false);
-    for (const std::string& name : names) {
-        const auto found = firstRow.find(archive::nameKey(name));
-        if (found != firstRow.end()) chosen[std::size_t(found->second)] = true;
-    }
-    QItemSelection selection;
-    for (int row = 0; row < list.members().memberCount(); ++row) {
-        if (!chosen[std::size_t(row)]) continue;
-        const QModelIndex index = list.model()->index(row, 0);
-        selection.select(index, index);
-    }
-    const QSignalBlocker blocker(&list);
-    list.selectionModel()->select(selection, QItemSelectionModel::Select);
-}
-
-}  // namespace
 
 void MainWindow::renameSelected() {
     if (!table_) return;
@@ -75,6 +44,6 @@ void MainWindow::renameSelected() {
     }
     document_.renameMembers(renames);
     refreshList();
-    selectFirstLines(*this, *ListBox1, newNames);
+    selectFirstLinesOf(newNames);
     showSelectionCount();
 }
