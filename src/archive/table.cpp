@@ -94,9 +94,9 @@ int TableImage::compareNames(const std::uint8_t* a, const std::uint8_t* b) {
     return lengthA < lengthB ? -1 : (lengthA > lengthB ? 1 : 0);
 }
 
-bool TableImage::inOrderButRemoved() const {
+bool TableImage::inOrderButRemoved(int count) const {
     const std::uint8_t* previous = nullptr;
-    for (int i = 0; i < int(entryCount()); ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::uint8_t* field = record(i) + kNameOffset;
         if (field[0] == 0) continue;
         if (previous && compareNames(previous, field) > 0) return false;
@@ -105,13 +105,18 @@ bool TableImage::inOrderButRemoved() const {
     return true;
 }
 
-void TableImage::moveRemovedLast() {
-    const int count = int(entryCount());
+void TableImage::moveRemovedLast(int count) {
+    // Every allocation comes before the first record moves, so running out of memory
+    // leaves the table whole.
     const bool anyStaged = hasStagedFiles();
     if (anyStaged) ensureStagedSlots(count);
+    std::size_t removedCount = 0;
+    for (int i = 0; i < count; ++i)
+        if (record(i)[kNameOffset] == 0) ++removedCount;
     // The removed records keep their bytes and their order behind the others, as the
     // sort leaves them (only their first name byte is cleared).
     std::vector<std::uint8_t> removed;
+    removed.reserve(removedCount * kRecordSize);
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         if (record(i)[kNameOffset] == 0) {
@@ -130,10 +135,10 @@ void TableImage::moveRemovedLast() {
 
 void TableImage::sortAndReindex() {
     const int count = int(entryCount());
-    if (count > 1 && inOrderButRemoved()) {
+    if (count > 1 && inOrderButRemoved(count)) {
         // The usual case after a removal: the records left are in order already, and a
         // compaction moves the removed ones last as the sort would, in one pass.
-        moveRemovedLast();
+        moveRemovedLast(count);
     } else if (count > 1) {
         std::vector<int> order(count);
         std::iota(order.begin(), order.end(), 0);

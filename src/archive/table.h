@@ -121,10 +121,11 @@ private:
     std::vector<std::uint8_t> block_;
     std::uint32_t used_ = 0;
     std::uint32_t capacity_ = 0;
-    // Whether the records with names are in name order (removed ones aside), and the
-    // pass that then moves the removed records last, keeping the others' order.
-    bool inOrderButRemoved() const;
-    void moveRemovedLast();
+    // Whether the first `count` records with names are in name order (removed ones
+    // aside), and the pass that then moves the removed records last, keeping the
+    // others' order.
+    bool inOrderButRemoved(int count) const;
+    void moveRemovedLast(int count);
 
     std::vector<std::string> staged_;  // parallel to the records; may be shorter
 };
