@@ -1,7 +1,6 @@
 #include "archive/archive_session.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -463,9 +462,7 @@ MaybeFailure ArchiveSession::checkListTarget(const std::string& path) const {
     // the pair its unsaved members are read from (a link or another spelling of one of
     // them is the same file).
     const auto sameEntry = [&path](const std::string& other) {
-        return !other.empty() && (std::filesystem::u8path(path).lexically_normal() ==
-                                      std::filesystem::u8path(other).lexically_normal() ||
-                                  platform::sameFile(path, other));
+        return !other.empty() && platform::sameEntry(path, other);
     };
     for (const std::string* table : {&tablePath_, &sourcePath_}) {
         if (table->empty()) continue;

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "archive/pair_files.h"
@@ -38,17 +37,6 @@ platform::LockedFile createPartFile(const std::string& destination, std::string&
     }
     return platform::LockedFile();
 }
-
-// The two paths name one file: the same path (spelled alike once "." and ".." are
-// resolved), or the same file through another name or a link.
-bool sameEntry(const std::string& a, const std::string& b) {
-    return std::filesystem::u8path(a).lexically_normal() == std::filesystem::u8path(b).lexically_normal() ||
-           platform::sameFile(a, b);
-}
-
-}  // namespace
-
-namespace {
 
 // Characters no Windows file name may hold (besides "/", "\\" and the control
 // characters): ":" would name a stream of the file before it on NTFS, "?" and "*" are
@@ -126,8 +114,8 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     // when the pack was found in another letter case: a file of that name would be
     // taken for the pack from then on.
     if (!sourceTable_.empty() &&
-        (sameEntry(destination, sourceTable_) || sameEntry(destination, sourcePack_) ||
-         sameEntry(destination, packNameFor(sourceTable_))))
+        (platform::sameEntry(destination, sourceTable_) || platform::sameEntry(destination, sourcePack_) ||
+         platform::sameEntry(destination, packNameFor(sourceTable_))))
         return withCause(extractFailure(ErrorCode::ExtractOverArchive), destination, 0);
 
     const std::string& staged = table_.stagedPath(index);

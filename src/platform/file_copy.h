@@ -31,5 +31,8 @@ RangeCopyResult copyFileRange(LockedFile& from, std::uint64_t fromOffset, Locked
 // Both paths name the same file (same device and inode, through links or differently
 // spelled paths); false when either cannot be looked up.
 bool sameFile(const std::string& a, const std::string& b);
+// The two paths name one file: the same path once "." and ".." are resolved (also
+// when it does not exist yet), or the same file through another name or a link.
+bool sameEntry(const std::string& a, const std::string& b);
 
 }  // namespace platform

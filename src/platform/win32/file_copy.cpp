@@ -13,10 +13,4 @@ RangeCopyResult copyFileRange(LockedFile&, std::uint64_t, LockedFile&, std::uint
     return result;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    const FileIdentity first = identityOf(a);
-    const FileIdentity second = identityOf(b);
-    return first.exists && second.exists && first.device == second.device && first.inode == second.inode;
-}
-
 }  // namespace platform
