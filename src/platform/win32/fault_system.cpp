@@ -34,11 +34,8 @@ void holdUntilRemoved(const std::string& path) {
 }
 
 std::string pathOfOpenFile(int fd) {
-    std::vector<wchar_t> path(32768);
-    const DWORD length =
-        ::GetFinalPathNameByHandleW(win32::handleOf(fd), path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
-    if (length == 0 || length >= path.size()) return std::string();
-    return win32::fromWide(path.data(), length);
+    const std::optional<std::wstring> path = win32::finalPathOf(win32::handleOf(fd));
+    return path ? win32::fromWide(*path) : std::string();
 }
 
 }  // namespace system

@@ -17,10 +17,7 @@
 namespace platform {
 namespace {
 
-DWORD attributesOf(const std::string& path) {
-    const std::optional<std::wstring> wide = win32::widePath(path);
-    return wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
-}
+using win32::attributesOf;
 
 // The name is one of the devices every folder has (NUL, CON, COM1 ...).
 bool namesDevice(const std::string& path) {
@@ -104,11 +101,10 @@ std::string linkTargetOf(const std::string& path) {
     const HANDLE handle = ::CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return path;  // dangling
-    std::vector<wchar_t> target(32768);
-    const DWORD length = ::GetFinalPathNameByHandleW(handle, target.data(), DWORD(target.size()), FILE_NAME_NORMALIZED);
+    const std::optional<std::wstring> target = win32::finalPathOf(handle);
     ::CloseHandle(handle);
-    if (length == 0 || length >= target.size()) return path;
-    std::wstring resolved(target.data(), length);
+    if (!target) return path;
+    std::wstring resolved = *target;
     // "\\?\C:\..." is the long form of "C:\...".
     if (resolved.compare(0, 4, L"\\\\?\\") == 0) resolved = resolved.substr(4);
     std::string utf8 = win32::fromWide(resolved);

@@ -29,6 +29,8 @@ namespace platform {
 
 using win32::descriptorOf;
 using win32::handleOf;
+using win32::attributesOf;
+using win32::finalPathOf;
 using win32::widePath;
 
 namespace {
@@ -375,11 +377,6 @@ int readSpanUnlocked(const std::string& path, std::uint64_t offset, std::size_t 
 
 namespace {
 
-DWORD attributesOf(const std::string& path) {
-    const std::optional<std::wstring> wide = widePath(path);
-    return wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
-}
-
 bool isFolderAttributes(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -522,13 +519,11 @@ bool FolderLock::share() {
     // shared one taken. Another copy that starts in between may find itself alone and
     // clean up leftovers, which the copy here has none of yet.
     if (fd_ < 0) return false;
-    std::wstring ignored;
     const HANDLE exclusive = handleOf(std::exchange(fd_, -1));
-    std::vector<wchar_t> path(32768);
-    const DWORD length = ::GetFinalPathNameByHandleW(exclusive, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
+    const std::optional<std::wstring> path = finalPathOf(exclusive);
     ::CloseHandle(exclusive);
-    if (length == 0 || length >= path.size()) return false;
-    const HANDLE shared = ::CreateFileW(path.data(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    if (!path) return false;
+    const HANDLE shared = ::CreateFileW(path->c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (shared == INVALID_HANDLE_VALUE) return false;
     fd_ = descriptorOf(shared);

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <vector>
+
 namespace platform::win32 {
 
 std::optional<std::wstring> toWide(const std::string& text) {
@@ -30,6 +32,19 @@ std::optional<std::wstring> widePath(const std::string& path) {
     for (wchar_t& c : *wide)
         if (c == L'/') c = L'\\';
     return wide;
+}
+
+DWORD attributesOf(const std::string& path) {
+    const std::optional<std::wstring> wide = widePath(path);
+    return wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::wstring> finalPathOf(HANDLE handle) {
+    // The longest path Windows knows, with its terminating NUL.
+    std::vector<wchar_t> path(32768);
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()), FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= path.size()) return std::nullopt;
+    return std::wstring(path.data(), length);
 }
 
 int errnoFromWindows(DWORD error) {

@@ -21,6 +21,12 @@ std::string fromWide(const std::wstring& text);
 // and a path that is not UTF-8 names no file (its open fails with ENOENT).
 std::optional<std::wstring> widePath(const std::string& path);
 
+// The file attributes of a path; INVALID_FILE_ATTRIBUTES when it names nothing.
+DWORD attributesOf(const std::string& path);
+// The full path of the file an open handle refers to, in the system's long form
+// ("\\?\C:\..."); nullopt when the system cannot tell it.
+std::optional<std::wstring> finalPathOf(HANDLE handle);
+
 // The errno value that stands for a Windows error code (ERROR_SHARING_VIOLATION, a
 // file that another holder has open without sharing, is EWOULDBLOCK as a held lock
 // is on POSIX).
