@@ -44,11 +44,9 @@ platform::LockedFile createTemporary(const std::string& path, const platform::Fi
     platform::LockedFile leftover;  // held while it is removed
     if (platform::isPlainFile(path)) {
         leftover = platform::LockedFile::openForReading(path);
-        if (!leftover.isOpen() && (leftover.openError() == EWOULDBLOCK || leftover.openError() == EAGAIN))
-            return leftover;
+        if (leftover.heldElsewhere()) return leftover;
     }
-    if (leftover.isOpen()) platform::removeHeld(leftover);
-    else platform::removeFile(path);
+    platform::removeHeldOrNamed(leftover, path);
     leftover.close();
     platform::LockedFile file = platform::LockedFile::createExclusive(path, replaced.exists ? replaced.mode : 0666);
     if (file && replaced.exists) platform::adoptAccess(file, replaced);
@@ -117,7 +115,7 @@ MaybeFailure writeTable(Codec& codec, const TableImage& table, const std::string
 // reason) leaves `lock` closed, and the checks and the rename decide.
 bool lockTarget(const std::string& path, platform::LockedFile& lock) {
     lock = platform::LockedFile::openForReading(path);
-    return lock.isOpen() || (lock.openError() != EWOULDBLOCK && lock.openError() != EAGAIN);
+    return !lock.heldElsewhere();
 }
 
 // Some member's bytes (or the leading span) are read from the source pack.

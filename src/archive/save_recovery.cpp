@@ -14,19 +14,6 @@ namespace {
 // A journal is a few lines; anything longer is not one of ours.
 constexpr std::size_t kJournalLimit = 4096;
 
-// A regular file at the path itself, not a link to one.
-bool isRegularFile(const std::string& path) { return platform::isPlainFile(path); }
-
-// Removes a file the recovery found: through its open (and locked) file when it holds
-// it, so that no other copy takes it in between.
-void removeFound(platform::LockedFile& file, const std::string& path) {
-    if (file.isOpen()) platform::removeHeld(file);
-    else platform::removeFile(path);
-}
-
-bool heldElsewhere(const platform::LockedFile& file) {
-    return !file.isOpen() && (file.openError() == EWOULDBLOCK || file.openError() == EAGAIN);
-}
 
 std::string readJournalText(platform::LockedFile& file) {
     std::string text;
@@ -77,9 +64,9 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
     const std::string& tempTable = pair.newTable;
     const std::string& tempPack = pair.newPack;
     const std::string& journalPath = pair.journal;
-    const bool haveJournal = isRegularFile(journalPath);
-    const bool haveTable = isRegularFile(tempTable);
-    const bool havePack = isRegularFile(tempPack);
+    const bool haveJournal = platform::isPlainFile(journalPath);
+    const bool haveTable = platform::isPlainFile(tempTable);
+    const bool havePack = platform::isPlainFile(tempPack);
     if (!haveJournal && !haveTable && !havePack) return result(Recovery::Nothing);
 
     // A save holds its files locked until it ends: files that another copy of the
@@ -88,11 +75,11 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
     platform::LockedFile journal;
     platform::LockedFile newTable;
     platform::LockedFile newPack;
-    if (haveJournal && heldElsewhere(journal = platform::LockedFile::openForReading(journalPath)))
+    if (haveJournal && (journal = platform::LockedFile::openForReading(journalPath)).heldElsewhere())
         return result(Recovery::Busy);
-    if (haveTable && heldElsewhere(newTable = platform::LockedFile::openForReading(tempTable)))
+    if (haveTable && (newTable = platform::LockedFile::openForReading(tempTable)).heldElsewhere())
         return result(Recovery::Busy);
-    if (havePack && heldElsewhere(newPack = platform::LockedFile::openForReading(tempPack)))
+    if (havePack && (newPack = platform::LockedFile::openForReading(tempPack)).heldElsewhere())
         return result(Recovery::Busy);
 
     // Removes what a save left before its first rename. The new table goes first, and
@@ -100,11 +87,11 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
     // committed journal and the new table beside the old pack.
     const auto discard = [&] {
         if (haveTable) {
-            removeFound(newTable, tempTable);
+            platform::removeHeldOrNamed(newTable, tempTable);
             platform::syncParentFolder(tablePath);
         }
-        if (havePack) removeFound(newPack, tempPack);
-        if (haveJournal) removeFound(journal, journalPath);
+        if (havePack) platform::removeHeldOrNamed(newPack, tempPack);
+        if (haveJournal) platform::removeHeldOrNamed(journal, journalPath);
         platform::syncParentFolder(tablePath);
         return result(Recovery::Discarded);
     };
@@ -125,7 +112,7 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
 
     if (!haveTable) {
         // Both renames are done; only the journal was left.
-        removeFound(journal, journalPath);
+        platform::removeHeldOrNamed(journal, journalPath);
         return result(Recovery::Nothing);
     }
 
@@ -139,12 +126,12 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
 
     // Not over a table that another copy is reading at this moment.
     platform::LockedFile oldTable = platform::LockedFile::openForReading(tablePath);
-    if (heldElsewhere(oldTable)) return result(Recovery::Busy);
+    if (oldTable.heldElsewhere()) return result(Recovery::Busy);
     if (!newTable.isOpen()) return result(Recovery::Pending, tempTable, newTable.openError());
     if (!platform::replaceHeldFile(newTable, tablePath, oldTable)) return result(Recovery::Pending, tablePath, errno);
     // The journal goes only once the rename is on disk: the other way round, a power
     // loss could leave the new table waiting without the journal that proves it.
-    if (platform::syncParentFolder(tablePath)) removeFound(journal, journalPath);
+    if (platform::syncParentFolder(tablePath)) platform::removeHeldOrNamed(journal, journalPath);
     return result(Recovery::Completed);
 }
 

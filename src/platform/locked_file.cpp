@@ -1,9 +1,10 @@
 // What a locked file and a folder lock do alike on every system: their ends and
-// their moves. Opening, locking, reading and writing are the system's (posix/,
+// their moves, and the rules built on the system's primitives. Opening, locking, reading and writing are the system's (posix/,
 // win32/).
 
 #include "platform/locked_file.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace platform {
@@ -25,6 +26,14 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
         path_ = std::move(other.path_);
     }
     return *this;
+}
+
+bool LockedFile::heldElsewhere() const {
+    return !isOpen() && (openError_ == EWOULDBLOCK || openError_ == EAGAIN);
+}
+
+bool removeHeldOrNamed(LockedFile& file, const std::string& path) {
+    return file.isOpen() ? removeHeld(file) : removeFile(path);
 }
 
 FolderLock::~FolderLock() { release(); }

@@ -38,6 +38,8 @@ public:
     explicit operator bool() const { return isOpen(); }
     // errno of the failed open, 0 when open succeeded.
     int openError() const { return openError_; }
+    // The open failed because another holder has the file locked.
+    bool heldElsewhere() const;
     // errno of the last failed operation (the open included); 0 when none failed, or
     // when a read failed only because the file ended early.
     int lastError() const { return lastError_; }
@@ -135,6 +137,9 @@ bool renameHeld(LockedFile& file, const std::string& to);
 // closed. True when the name is gone, or will be once the file is closed (Windows
 // keeps the name of an open file until its last close).
 bool removeHeld(LockedFile& file);
+// Removes a file: through `file` when it is open (removeHeld), so that no other copy
+// takes it in between, else by its name.
+bool removeHeldOrNamed(LockedFile& file, const std::string& path);
 // Puts the open file `from` in place of the file at `to` (renameHeld), where `held` is
 // this program's own open of the file at `to` (its lock), or closed when there was
 // none to hold. Right before the rename the file at `to` must still be the one `held`
