@@ -26,6 +26,7 @@
 
 #include "app/Application.h"
 #include "archive/pair_files.h"
+#include "archive/save_recovery.h"
 #include "app/DialogSeam.h"
 #include "app/MemberListView.h"
 #include "app/WindowFont.h"
@@ -293,11 +294,13 @@ void MainWindow::showFailure(const archive::Failure& failure) {
                            failure.code == archive::ErrorCode::ReadOnlyTarget ||
                            failure.code == archive::ErrorCode::TargetNotReplaceable;
     if (namesFile && !failure.path.empty()) text = QString::fromStdString(failure.path) + QStringLiteral("\r\n") + text;
-    // A table waiting from a stopped save that nothing proves: the three files the
-    // user has to look at.
+    // A stopped save that nothing settles: the table, its pack and the file that stands
+    // in the way are what the user has to look at.
     if (failure.code == archive::ErrorCode::SaveUnproven && !failure.path.empty()) {
-        const std::string files = failure.path + "\r\n" + archive::packPathFor(failure.path) + "\r\n" +
-                                  archive::tempTablePathFor(failure.path);
+        const std::string pack = archive::packPathFor(failure.path);
+        const std::string problemFile = archive::fileOfProblem(failure.problem, failure.path);
+        std::string files = failure.path + "\r\n" + pack;
+        if (problemFile != pack) files += "\r\n" + problemFile;
         text = QString::fromStdString(files) + QStringLiteral("\r\n") + text;
     }
     errorBox(text, QString::fromStdString(message.title));

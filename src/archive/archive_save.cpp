@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive/codec.h"
+#include "archive/file_print.h"
 #include "archive/save_journal.h"
 #include "archive/save_recovery.h"
 #include "archive/span_copy.h"
@@ -145,7 +146,11 @@ MaybeFailure settleStoppedSave(const std::string& target) {
     switch (recovery.outcome) {
     case Recovery::Busy: return fileFailure(ErrorCode::TableReplace, target, EWOULDBLOCK);
     case Recovery::Pending: return fileFailure(ErrorCode::SaveUnfinished, target, recovery.error);
-    case Recovery::Unproven: return fileFailure(ErrorCode::SaveUnproven, target, 0);
+    case Recovery::Unproven: {
+        Failure failure = fileFailure(ErrorCode::SaveUnproven, target, recovery.error);
+        failure.problem = recovery.problem;
+        return failure;
+    }
     default: return std::nullopt;
     }
 }
@@ -182,11 +187,27 @@ struct SaveFiles {
 };
 
 // The journal's first lines, synced with the folder entry before any other file of
-// the save is created: every file a save leaves lies beside its journal.
-MaybeFailure beginJournal(SaveFiles& files, const std::string& target) {
-    files.journal = createTemporary(files.journalPath);
+// the save is created: every file a save leaves lies beside its journal's whole
+// beginning, which says what the save set out to do and how it found the pair. The
+// journal is readable by whoever may read the table: the next program to open the
+// pair (another user's, in a shared folder) judges a stopped save by it.
+MaybeFailure beginJournal(SaveFiles& files, const std::string& target, const std::string& targetPack, bool rebuild) {
+    JournalBegin begin;
+    begin.tableName = platform::fileNamePart(target);
+    begin.plan = rebuild ? SavePlan::Rebuild : SavePlan::KeepPack;
+    int error = 0;
+    if (platform::fileExists(target)) {
+        begin.table = versionStampOf(target, error);
+        if (!begin.table) return fileFailure(ErrorCode::TableRead, target, error);
+    }
+    if (platform::fileExists(targetPack)) {
+        begin.pack = versionStampOf(targetPack, error);
+        if (!begin.pack) return fileFailure(ErrorCode::ContentRead, targetPack, error);
+        begin.packName = platform::fileNamePart(targetPack);
+    }
+    files.journal = createTemporary(files.journalPath, platform::accessOf(target));
     if (!files.journal) return fileFailure(ErrorCode::TableCreate, files.journalPath, files.journal.openError());
-    const std::string text = journalBeginning(platform::fileNamePart(target));
+    const std::string text = journalBeginning(begin);
     if (!files.journal.writeAll(text.data(), text.size()) || !files.journal.sync())
         return fileFailure(ErrorCode::TableWrite, files.journalPath, files.journal.lastError());
     if (!platform::syncParentFolder(target)) return fileFailure(ErrorCode::TableWrite, files.journalPath, errno);
@@ -194,18 +215,26 @@ MaybeFailure beginJournal(SaveFiles& files, const std::string& target) {
 }
 
 // The commit: the new files' entries synced, then the line that names the new table
-// and the pack it describes (the new pack, or the pack left as it is), synced.
+// and the pack it describes, synced. A rebuilt pack is proven by every byte of it
+// (read back once it is synced: the bytes on disk, not the ones meant for it); a pack
+// the save keeps by its version stamp, which costs no read of the whole pack.
 MaybeFailure commitJournal(SaveFiles& files, const std::string& target, const std::string& pack, bool rebuild) {
     JournalCommit commit;
     int error = 0;
-    const std::optional<Fingerprint> table = fingerprintOf(files.tempTable, error);
+    const std::optional<ContentPrint> table = contentPrintOf(files.tempTable, error);
     if (!table) return fileFailure(ErrorCode::TableWrite, files.tempTable, error);
     commit.table = *table;
-    const std::string packFile = rebuild ? files.tempPack : pack;
-    if (rebuild || platform::fileExists(pack)) {
-        const std::optional<Fingerprint> packPrint = fingerprintOf(packFile, error);
-        if (!packPrint) return fileFailure(rebuild ? ErrorCode::ImageWrite : ErrorCode::ContentRead, packFile, error);
-        commit.pack = *packPrint;
+    if (rebuild) {
+        const std::optional<ContentPrint> packPrint = contentPrintOf(files.tempPack, error);
+        if (!packPrint) return fileFailure(ErrorCode::ImageWrite, files.tempPack, error);
+        commit.pack.kind = PackProof::Kind::Content;
+        commit.pack.content = *packPrint;
+        commit.packName = platform::fileNamePart(pack);
+    } else if (platform::fileExists(pack)) {
+        const std::optional<VersionStamp> stamp = versionStampOf(pack, error);
+        if (!stamp) return fileFailure(ErrorCode::ContentRead, pack, error);
+        commit.pack.kind = PackProof::Kind::Stamp;
+        commit.pack.stamp = *stamp;
         commit.packName = platform::fileNamePart(pack);
     }
     if (!platform::syncParentFolder(target)) return fileFailure(ErrorCode::TableWrite, files.journalPath, errno);
@@ -302,7 +331,7 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
         restoreOffsets(table, previousOffsets);
         return failure;
     };
-    if (MaybeFailure failure = beginJournal(files, target)) return undo(*failure);
+    if (MaybeFailure failure = beginJournal(files, target, targetPack, rebuild)) return undo(*failure);
     if (rebuild) {
         platform::LockedFile* heldSource = sourceIsTargetPack && targetPackLock.isOpen() ? &targetPackLock : nullptr;
         if (MaybeFailure failure = writePack(table, sourcePack, heldSource, files.tempPack,

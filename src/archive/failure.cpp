@@ -48,6 +48,34 @@ std::string textFor(ErrorCode code) {
     return {};
 }
 
+std::string textFor(StoppedSaveProblem problem) {
+    switch (problem) {
+    case StoppedSaveProblem::None: return {};
+    case StoppedSaveProblem::TableWithoutJournal:
+        return "保存の記録（.$j$）がないまま新しいテーブル（.$t$）が残っています。どのイメージファイルのテーブルか確かめられず、"
+               "ほかに写しのないテーブルかもしれません。";
+    case StoppedSaveProblem::PackWithoutJournal:
+        return "保存の記録（.$j$）がないまま新しいイメージファイル（.$p$）が残っています。"
+               "ほかに写しのないイメージファイルかもしれません。";
+    case StoppedSaveProblem::JournalUnreadable: return "保存の記録（.$j$）が読み込めません。";
+    case StoppedSaveProblem::JournalDamaged: return "保存の記録（.$j$）が壊れています。";
+    case StoppedSaveProblem::JournalOfAnotherTable:
+        return "保存の記録（.$j$）は、名前の大文字と小文字だけが異なる別のテーブルのものです。";
+    case StoppedSaveProblem::StrayNewPack:
+        return "イメージファイルを書かない保存の記録の横に、新しいイメージファイル（.$p$）があります。";
+    case StoppedSaveProblem::NewTableNotCommitted:
+        return "残っている新しいテーブル（.$t$）が、保存の記録にあるテーブルと違います。";
+    case StoppedSaveProblem::PackNotAsCommitted:
+        return "イメージファイルが、保存の記録にあるものとも、保存が始まったときのものとも違います。";
+    case StoppedSaveProblem::NewTableMissing:
+        return "新しいイメージファイルは置き換えられましたが、その新しいテーブル（.$t$）がありません。"
+               "今のテーブルはこのイメージファイルに合いません。";
+    case StoppedSaveProblem::PairChangedSinceSaveBegan:
+        return "保存が始まったあとで、テーブルファイルかイメージファイルが変わっています。";
+    }
+    return {};
+}
+
 std::string titleFor(Operation operation) {
     switch (operation) {
     case Operation::CreateFile: return "ファイルの作成 - MoraPack";
@@ -66,7 +94,10 @@ Failure withCause(Failure failure, std::string path, int systemError) {
 }
 
 MessageText messageFor(const Failure& failure) {
-    return {textFor(failure.code), titleFor(failure.operation)};
+    std::string text = textFor(failure.code);
+    if (failure.code == ErrorCode::SaveUnproven && failure.problem != StoppedSaveProblem::None)
+        text += "\r\n" + textFor(failure.problem);
+    return {text, titleFor(failure.operation)};
 }
 
 }  // namespace archive

@@ -42,6 +42,22 @@ enum class ErrorCode {
     NotRegularFile,       // a file to add is not a regular file (a FIFO, a device)
 };
 
+// Why loading or saving was refused because of what a stopped save left (see
+// save_recovery.h): what the user is told, and what they may do about it.
+enum class StoppedSaveProblem {
+    None,
+    TableWithoutJournal,      // NAME.$t$ without a journal: a table that may be the only copy of some table
+    PackWithoutJournal,       // NAME.$p$ without a journal: it may be the only copy of the pack
+    JournalUnreadable,        // NAME.$j$ cannot be read (no permission, an I/O error)
+    JournalDamaged,           // NAME.$j$ is not whole as the save wrote it
+    JournalOfAnotherTable,    // NAME.$j$ belongs to a save of another table (another letter case)
+    StrayNewPack,             // NAME.$p$ beside a journal of a save that wrote no pack
+    NewTableNotCommitted,     // NAME.$t$ is not the table the journal's commit line names
+    PackNotAsCommitted,       // the pack is neither the one the new table describes nor the one the save found
+    NewTableMissing,          // the new pack is in place, its table NAME.$t$ is gone
+    PairChangedSinceSaveBegan,  // the table or the pack changed since the save began
+};
+
 // The operation whose words make the box title ("... - MoraPack").
 enum class Operation {
     CreateFile,  // "ファイルの作成"
@@ -59,6 +75,8 @@ struct Failure {
     // says which file and why.
     std::string path = {};
     int systemError = 0;
+    // SaveUnproven: what the stopped save left that stands in the way.
+    StoppedSaveProblem problem = StoppedSaveProblem::None;
 
     // Two failures are alike when the user is told the same thing (text and title).
     bool operator==(const Failure& other) const {
@@ -79,6 +97,8 @@ struct MessageText {
 
 MessageText messageFor(const Failure& failure);
 std::string textFor(ErrorCode code);
+// The sentence that says what stands in the way, added to SaveUnproven's text.
+std::string textFor(StoppedSaveProblem problem);
 std::string titleFor(Operation operation);
 
 }  // namespace archive

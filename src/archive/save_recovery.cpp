@@ -3,54 +3,156 @@
 #include <cerrno>
 #include <optional>
 
+#include "archive/file_print.h"
 #include "archive/pair_files.h"
 #include "archive/save_journal.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 
 namespace archive {
+
+RecoveryDecision decideRecovery(const RecoveryEvidence& e) {
+    using P = StoppedSaveProblem;
+    const auto refuse = [](StoppedSaveProblem problem) { return RecoveryDecision{RecoveryAction::Refuse, problem}; };
+    const auto act = [](RecoveryAction action) { return RecoveryDecision{action, StoppedSaveProblem::None}; };
+    const bool newPack = e.newPack == EntryEvidence::Plain;
+    const bool newTable = e.newTable == EntryEvidence::Plain;
+
+    if (e.heldElsewhere) return act(RecoveryAction::Wait);
+    switch (e.journal) {
+    case JournalEvidence::Absent:
+        // No save of this program leaves these without a journal. Some saves delete the
+        // pack before they rename the new one into place (an earlier version, other
+        // tools): either file may be the only copy of a pack or a table.
+        if (newPack) return refuse(P::PackWithoutJournal);
+        if (newTable) return refuse(P::TableWithoutJournal);
+        return act(RecoveryAction::None);
+    case JournalEvidence::Unreadable: return refuse(P::JournalUnreadable);
+    case JournalEvidence::CutAtCreation:
+        // A save creates its other files only once its beginning is on disk whole: with
+        // one of them there, the journal was whole once and has been damaged since.
+        if (newPack || newTable) return refuse(P::JournalDamaged);
+        return act(RecoveryAction::DropJournal);
+    case JournalEvidence::Damaged: return refuse(P::JournalDamaged);
+    case JournalEvidence::OtherTable: return refuse(P::JournalOfAnotherTable);
+    case JournalEvidence::Begun:
+    case JournalEvidence::Committed: break;
+    }
+    const bool committed = e.journal == JournalEvidence::Committed;
+
+    // The new pack is renamed before the table: while it still waits under its own
+    // name, this save renamed nothing. Its files go when the pair is as it found it.
+    if (newPack) {
+        if (e.plan == PlanEvidence::KeepPack) return refuse(P::StrayNewPack);
+        if (e.pairAsBegun) return act(RecoveryAction::Discard);
+        return refuse(P::PairChangedSinceSaveBegan);
+    }
+    if (committed && e.packIsCommitted) {
+        if (newTable && e.newTableIsCommitted) return act(RecoveryAction::Finish);
+        if (!newTable && e.tableIsCommitted) return act(RecoveryAction::DropJournal);
+    }
+    if (e.pairAsBegun) {
+        // Nothing this save renamed is in place (a rebuilt pack would have replaced the
+        // pack), or it kept the pack, which both tables describe.
+        if (committed && newTable && !e.newTableIsCommitted) return refuse(P::NewTableNotCommitted);
+        return act(newTable ? RecoveryAction::Discard : RecoveryAction::DropJournal);
+    }
+    // The pair is not as the save found it, and not as the commit says.
+    if (!committed) return refuse(P::PairChangedSinceSaveBegan);
+    if (newTable) return refuse(e.newTableIsCommitted ? P::PackNotAsCommitted : P::NewTableNotCommitted);
+    return refuse(e.packIsCommitted ? P::NewTableMissing : P::PackNotAsCommitted);
+}
+
 namespace {
 
 // A journal is a few lines; anything longer is not one of ours.
 constexpr std::size_t kJournalLimit = 4096;
 
+EntryEvidence entryAt(const std::string& path) {
+    if (platform::isPlainFile(path)) return EntryEvidence::Plain;
+    return platform::entryExists(path) ? EntryEvidence::Other : EntryEvidence::Absent;
+}
 
-std::string readJournalText(platform::LockedFile& file) {
+// The journal's text, read through the held file; nullopt when it cannot be read.
+std::optional<std::string> journalText(platform::LockedFile& file) {
     std::string text;
     char buffer[1024];
     for (;;) {
         const long long got = file.readSome(buffer, sizeof buffer);
-        if (got <= 0) return text;
+        if (got < 0) return std::nullopt;
+        if (got == 0) return text;
         text.append(buffer, std::size_t(got));
-        if (text.size() > kJournalLimit) return std::string();
+        if (text.size() > kJournalLimit) return text;
     }
 }
 
-// The pack the commit line names, in the table's folder: the pack of this table in
-// some letter case, never another file.
-std::optional<std::string> committedPack(const std::string& tablePath, const JournalCommit& commit) {
-    const std::string ownName = platform::fileNamePart(packNameFor(tablePath));
-    if (commit.packName.find('/') != std::string::npos ||
-        !platform::equalsIgnoringAsciiCase(commit.packName, ownName))
-        return std::nullopt;
-    return platform::folderPart(tablePath) + commit.packName;
-}
-
-// The pack beside the table is the one the new table describes.
-bool packProven(const std::string& tablePath, const JournalCommit& commit) {
-    if (commit.packName.empty()) return !platform::fileExists(packPathFor(tablePath));
-    const std::optional<std::string> pack = committedPack(tablePath, commit);
-    if (!pack) return false;
+bool matchesPrint(const ContentPrint& print, bool earlier, platform::LockedFile& file) {
+    if (!file.isOpen()) return false;
+    if (earlier) return earlierPrintMatches(print, file);
     int error = 0;
-    const std::optional<Fingerprint> found = fingerprintOf(*pack, error);
-    return found && *found == commit.pack;
+    const std::optional<ContentPrint> found = contentPrintOf(file, error);
+    return found && *found == print;
 }
 
-RecoveryResult result(Recovery outcome, std::string file = {}, int error = 0) {
+// The pack the journal names is the pack of this table: the same file name, in
+// whatever letter case it is found (a pair copied from Windows), never another file.
+bool namesThePack(const std::string& journalName, const std::string& packPath) {
+    return journalName.find('/') == std::string::npos &&
+           platform::equalsIgnoringAsciiCase(journalName, platform::fileNamePart(packPath));
+}
+
+bool packMatchesProof(const JournalCommit& commit, const std::string& packPath) {
+    const bool exists = platform::fileExists(packPath);
+    if (commit.pack.kind == PackProof::Kind::None) return !exists;
+    if (!exists || !namesThePack(commit.packName, packPath)) return false;
+    int error = 0;
+    switch (commit.pack.kind) {
+    case PackProof::Kind::Content: {
+        const std::optional<ContentPrint> found = contentPrintOf(packPath, error);
+        return found && *found == commit.pack.content;
+    }
+    case PackProof::Kind::Stamp: {
+        const std::optional<VersionStamp> found = versionStampOf(packPath, error);
+        return found && *found == commit.pack.stamp;
+    }
+    case PackProof::Kind::Earlier: return earlierPrintMatches(commit.pack.content, packPath);
+    case PackProof::Kind::None: break;
+    }
+    return false;
+}
+
+// A file is as the save found it: absent then and now, or the same version.
+bool asBegun(const std::optional<VersionStamp>& then, const std::string& path) {
+    const bool exists = platform::fileExists(path);
+    if (!then) return !exists;
+    if (!exists) return false;
+    int error = 0;
+    const std::optional<VersionStamp> now = versionStampOf(path, error);
+    return now && *now == *then;
+}
+
+bool pairAsBegun(const Journal& journal, const std::string& tablePath, const std::string& packPath) {
+    if (journal.version < 2) return false;  // the earlier format did not record it
+    if (journal.begin.pack && !namesThePack(journal.begin.packName, packPath)) return false;
+    return asBegun(journal.begin.table, tablePath) && asBegun(journal.begin.pack, packPath);
+}
+
+PlanEvidence planOf(SavePlan plan) {
+    switch (plan) {
+    case SavePlan::Rebuild: return PlanEvidence::Rebuild;
+    case SavePlan::KeepPack: return PlanEvidence::KeepPack;
+    case SavePlan::Unknown: break;
+    }
+    return PlanEvidence::Unknown;
+}
+
+RecoveryResult result(Recovery outcome, std::string file = {}, int error = 0,
+                      StoppedSaveProblem problem = StoppedSaveProblem::None) {
     RecoveryResult r;
     r.outcome = outcome;
     r.file = std::move(file);
     r.error = error;
+    r.problem = problem;
     return r;
 }
 
@@ -61,78 +163,130 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
     if (isSaveFile(tablePath)) return result(Recovery::Nothing);
 
     const PairFiles pair = pairFilesOf(tablePath);
-    const std::string& tempTable = pair.newTable;
-    const std::string& tempPack = pair.newPack;
-    const std::string& journalPath = pair.journal;
-    const bool haveJournal = platform::isPlainFile(journalPath);
-    const bool haveTable = platform::isPlainFile(tempTable);
-    const bool havePack = platform::isPlainFile(tempPack);
-    if (!haveJournal && !haveTable && !havePack) return result(Recovery::Nothing);
+    RecoveryEvidence evidence;
+    evidence.newPack = entryAt(pair.newPack);
+    evidence.newTable = entryAt(pair.newTable);
+    const EntryEvidence journalEntry = entryAt(pair.journal);
+    if (journalEntry != EntryEvidence::Plain && evidence.newPack != EntryEvidence::Plain &&
+        evidence.newTable != EntryEvidence::Plain)
+        return result(Recovery::Nothing);
 
-    // A save holds its files locked until it ends: files that another copy of the
-    // program holds belong to a save in progress, not to one that stopped. Ours are
-    // held until the recovery is done, so two copies never judge them at once.
+    // The table and the save's files are held until the recovery is done. Another copy
+    // of the program that holds any of them is saving or recovering this pair right
+    // now: nothing is judged, and the caller must not read past it. Holding them, two
+    // copies never judge one stopped save at once, and none reads the table while
+    // another puts the new one in place.
+    platform::LockedFile table;
     platform::LockedFile journal;
     platform::LockedFile newTable;
     platform::LockedFile newPack;
-    if (haveJournal && (journal = platform::LockedFile::openForReading(journalPath)).heldElsewhere())
-        return result(Recovery::Busy);
-    if (haveTable && (newTable = platform::LockedFile::openForReading(tempTable)).heldElsewhere())
-        return result(Recovery::Busy);
-    if (havePack && (newPack = platform::LockedFile::openForReading(tempPack)).heldElsewhere())
-        return result(Recovery::Busy);
+    const auto hold = [](const std::string& path, platform::LockedFile& file) {
+        file = platform::LockedFile::openForReading(path);
+        return !file.heldElsewhere();
+    };
+    if (platform::fileExists(tablePath) && !hold(tablePath, table)) return result(Recovery::Busy);
+    if (journalEntry == EntryEvidence::Plain && !hold(pair.journal, journal)) return result(Recovery::Busy);
+    if (evidence.newTable == EntryEvidence::Plain && !hold(pair.newTable, newTable)) return result(Recovery::Busy);
+    if (evidence.newPack == EntryEvidence::Plain && !hold(pair.newPack, newPack)) return result(Recovery::Busy);
 
-    // Removes what a save left before its first rename. The new table goes first, and
-    // its removal is synced before the new pack's: a crash in between never leaves a
-    // committed journal and the new table beside the old pack.
-    const auto discard = [&] {
-        if (haveTable) {
-            platform::removeHeldOrNamed(newTable, tempTable);
+    int readError = 0;
+    Journal read;
+    if (journalEntry == EntryEvidence::Plain) {
+        std::optional<std::string> text;
+        if (journal.isOpen()) text = journalText(journal);
+        if (!text) {
+            evidence.journal = JournalEvidence::Unreadable;
+            readError = journal.isOpen() ? journal.lastError() : journal.openError();
+        } else {
+            read = readJournal(*text, platform::fileNamePart(tablePath));
+            switch (read.form) {
+            case JournalForm::CutAtCreation: evidence.journal = JournalEvidence::CutAtCreation; break;
+            case JournalForm::Damaged: evidence.journal = JournalEvidence::Damaged; break;
+            case JournalForm::Begun:
+            case JournalForm::Committed:
+                // Exactly this table's: on Linux a.TBL and a.tbl share a.$j$, a.$t$ and
+                // a.pp, and a.TBL's stopped save is not a.tbl's to finish.
+                if (read.begin.tableName != platform::fileNamePart(tablePath))
+                    evidence.journal = JournalEvidence::OtherTable;
+                else
+                    evidence.journal =
+                        read.form == JournalForm::Committed ? JournalEvidence::Committed : JournalEvidence::Begun;
+                break;
+            }
+        }
+    }
+
+    if (evidence.journal == JournalEvidence::Begun || evidence.journal == JournalEvidence::Committed) {
+        evidence.plan = planOf(read.begin.plan);
+        evidence.pairAsBegun = pairAsBegun(read, tablePath, pair.pack);
+    }
+    if (evidence.journal == JournalEvidence::Committed && evidence.newPack != EntryEvidence::Plain) {
+        const JournalCommit& commit = *read.commit;
+        evidence.packIsCommitted = packMatchesProof(commit, pair.pack);
+        if (evidence.newTable == EntryEvidence::Plain)
+            evidence.newTableIsCommitted = matchesPrint(commit.table, commit.earlierTablePrint, newTable);
+        else
+            evidence.tableIsCommitted = matchesPrint(commit.table, commit.earlierTablePrint, table);
+    }
+
+    const RecoveryDecision decision = decideRecovery(evidence);
+    switch (decision.action) {
+    case RecoveryAction::None: return result(Recovery::Nothing);
+    case RecoveryAction::Wait: return result(Recovery::Busy);
+    case RecoveryAction::Refuse:
+        return result(Recovery::Unproven, fileOfProblem(decision.problem, tablePath), readError, decision.problem);
+    case RecoveryAction::Finish: {
+        if (!platform::replaceHeldFile(newTable, tablePath, table))
+            return result(Recovery::Pending, tablePath, errno);
+        // The journal goes only once the rename is on disk: the other way round, a power
+        // loss could leave the new table waiting without the journal that proves it.
+        if (platform::syncParentFolder(tablePath)) {
+            platform::removeHeldOrNamed(journal, pair.journal);
             platform::syncParentFolder(tablePath);
         }
-        if (havePack) platform::removeHeldOrNamed(newPack, tempPack);
-        if (haveJournal) platform::removeHeldOrNamed(journal, journalPath);
+        return result(Recovery::Completed);
+    }
+    case RecoveryAction::Discard:
+        // The new table first, and that on disk before the new pack goes, then the
+        // journal last: each state a crash can leave on the way is one this table
+        // decides the same way.
+        if (evidence.newTable == EntryEvidence::Plain) {
+            platform::removeHeldOrNamed(newTable, pair.newTable);
+            platform::syncParentFolder(tablePath);
+        }
+        if (evidence.newPack == EntryEvidence::Plain) {
+            platform::removeHeldOrNamed(newPack, pair.newPack);
+            platform::syncParentFolder(tablePath);
+        }
+        platform::removeHeldOrNamed(journal, pair.journal);
         platform::syncParentFolder(tablePath);
         return result(Recovery::Discarded);
-    };
-
-    if (!haveJournal) {
-        if (havePack) return discard();
-        return result(Recovery::Unproven, tempTable);
+    case RecoveryAction::DropJournal:
+        platform::removeHeldOrNamed(journal, pair.journal);
+        platform::syncParentFolder(tablePath);
+        // Finished when the pair on disk is the one the commit names; otherwise the old
+        // pair stands, and the save's changes are gone.
+        return result(evidence.tableIsCommitted && evidence.packIsCommitted ? Recovery::Nothing : Recovery::Discarded);
     }
+    return result(Recovery::Nothing);
+}
 
-    const Journal read = readJournal(readJournalText(journal));
-    // A journal of another table (A.tbl beside a.tbl on Linux shares the save's file
-    // names) is that table's business.
-    if (read.begun && read.tableName != platform::fileNamePart(tablePath))
-        return result(Recovery::Unproven, journalPath);
-    // Not committed, or committed but stopped before the pack was renamed: nothing was
-    // renamed (the table is renamed only after the pack's rename is synced).
-    if (!read.commit || havePack) return discard();
-
-    if (!haveTable) {
-        // Both renames are done; only the journal was left.
-        platform::removeHeldOrNamed(journal, journalPath);
-        return result(Recovery::Nothing);
+std::string fileOfProblem(StoppedSaveProblem problem, const std::string& tablePath) {
+    const PairFiles pair = pairFilesOf(tablePath);
+    switch (problem) {
+    case StoppedSaveProblem::PackWithoutJournal:
+    case StoppedSaveProblem::StrayNewPack: return pair.newPack;
+    case StoppedSaveProblem::TableWithoutJournal:
+    case StoppedSaveProblem::NewTableNotCommitted:
+    case StoppedSaveProblem::NewTableMissing: return pair.newTable;
+    case StoppedSaveProblem::JournalUnreadable:
+    case StoppedSaveProblem::JournalDamaged:
+    case StoppedSaveProblem::JournalOfAnotherTable: return pair.journal;
+    case StoppedSaveProblem::PackNotAsCommitted:
+    case StoppedSaveProblem::PairChangedSinceSaveBegan:
+    case StoppedSaveProblem::None: break;
     }
-
-    int error = 0;
-    const std::optional<Fingerprint> waiting = fingerprintOf(tempTable, error);
-    if (!waiting || *waiting != read.commit->table) return result(Recovery::Unproven, tempTable);
-    if (!packProven(tablePath, *read.commit)) {
-        const std::optional<std::string> pack = committedPack(tablePath, *read.commit);
-        return result(Recovery::Unproven, pack ? *pack : packPathFor(tablePath));
-    }
-
-    // Not over a table that another copy is reading at this moment.
-    platform::LockedFile oldTable = platform::LockedFile::openForReading(tablePath);
-    if (oldTable.heldElsewhere()) return result(Recovery::Busy);
-    if (!newTable.isOpen()) return result(Recovery::Pending, tempTable, newTable.openError());
-    if (!platform::replaceHeldFile(newTable, tablePath, oldTable)) return result(Recovery::Pending, tablePath, errno);
-    // The journal goes only once the rename is on disk: the other way round, a power
-    // loss could leave the new table waiting without the journal that proves it.
-    if (platform::syncParentFolder(tablePath)) platform::removeHeldOrNamed(journal, journalPath);
-    return result(Recovery::Completed);
+    return pair.pack;
 }
 
 Recovery recoverInterruptedSave(const std::string& tablePath) { return recoverStoppedSave(tablePath).outcome; }

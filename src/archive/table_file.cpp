@@ -218,11 +218,19 @@ LoadResult readTableFile(const std::string& path, Codec& codec) {
 
 LoadResult loadTableFile(const std::string& path, Codec& codec) {
     const RecoveryResult recovery = recoverStoppedSave(path);
-    if (recovery.outcome == Recovery::Pending || recovery.outcome == Recovery::Unproven) {
+    if (recovery.outcome == Recovery::Pending || recovery.outcome == Recovery::Unproven ||
+        recovery.outcome == Recovery::Busy) {
         LoadResult result;
-        result.failure = withCause(
-            openFailure(recovery.outcome == Recovery::Pending ? ErrorCode::SaveUnfinished : ErrorCode::SaveUnproven),
-            path, recovery.error);
+        if (recovery.outcome == Recovery::Busy) {
+            // Another copy is saving this pair, or finishing a stopped save of it: the
+            // table on disk may be about to be replaced. It is not read past that.
+            result.failure = withCause(openFailure(ErrorCode::TableOpen), path, EWOULDBLOCK);
+        } else {
+            result.failure = withCause(
+                openFailure(recovery.outcome == Recovery::Pending ? ErrorCode::SaveUnfinished : ErrorCode::SaveUnproven),
+                path, recovery.error);
+            result.failure->problem = recovery.problem;
+        }
         return result;
     }
     LoadResult result = readTableFile(path, codec);

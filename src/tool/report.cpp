@@ -116,6 +116,49 @@ Wording wordingFor(archive::ErrorCode code) {
     return {"failed on", ""};
 }
 
+// What a stopped save left that stands in the way, and what the user may do about it.
+// No advice ever says to remove a file that may be the only copy of a table or pack.
+std::string stoppedSaveReason(archive::StoppedSaveProblem problem, const std::string& table) {
+    using archive::StoppedSaveProblem;
+    const std::string pack = archive::packPathFor(table);
+    const std::string newTable = archive::tempTablePathFor(table);
+    const std::string newPack = archive::tempPackPathFor(table);
+    const std::string journal = archive::journalPathFor(table);
+    const std::string ifWhole = "; if " + table + " and " + pack + " are the archive as you want it, move ";
+    switch (problem) {
+    case StoppedSaveProblem::TableWithoutJournal:
+        return "a table waits in " + newTable + " from a save that left no journal, and nothing proves which pack it "
+               "belongs to; it may be the only copy of a table" + ifWhole + newTable + " out of the folder (keep it)";
+    case StoppedSaveProblem::PackWithoutJournal:
+        return "a pack waits in " + newPack + " from a save that left no journal (some tools delete the pack before "
+               "they rename the new one into place); it may be the only copy of a pack" + ifWhole + newPack +
+               " out of the folder (keep it)";
+    case StoppedSaveProblem::JournalUnreadable:
+        return "the journal of a stopped save, " + journal + ", cannot be read; open the archive as a user who may "
+               "read it";
+    case StoppedSaveProblem::JournalDamaged:
+        return "the journal of a stopped save, " + journal + ", is damaged, so nothing proves which table describes " +
+               pack;
+    case StoppedSaveProblem::JournalOfAnotherTable:
+        return journal + " is the journal of a stopped save of another table, whose name differs from " + table +
+               " only in letter case; open that table first";
+    case StoppedSaveProblem::StrayNewPack:
+        return newPack + " lies beside the journal of a save that wrote no pack, so it is no file of that save";
+    case StoppedSaveProblem::NewTableNotCommitted:
+        return "the table waiting in " + newTable + " is not the one the journal " + journal + " names";
+    case StoppedSaveProblem::PackNotAsCommitted:
+        return pack + " is neither the pack the stopped save's new table describes nor the one it found (it was "
+               "restored or changed since)";
+    case StoppedSaveProblem::NewTableMissing:
+        return "a stopped save put its new pack in place as " + pack + ", but its new table " + newTable +
+               " is gone, and " + table + " does not describe that pack";
+    case StoppedSaveProblem::PairChangedSinceSaveBegan:
+        return table + " or " + pack + " changed after a save of them began, which then stopped";
+    case StoppedSaveProblem::None: break;
+    }
+    return "a save of it stopped, and nothing proves what it left";
+}
+
 }  // namespace
 
 std::string failureText(const archive::Failure& failure, const std::string& subject) {
@@ -145,11 +188,10 @@ std::string failureText(const archive::Failure& failure, const std::string& subj
     if (failure.code == archive::ErrorCode::SaveUnfinished)
         reasons.push_back("an earlier save stopped with its new table in " + waiting +
                           ", which cannot be put in place");
-    if (failure.code == archive::ErrorCode::SaveUnproven)
-        reasons.push_back("a table waits in " + waiting + " from a save that stopped, and nothing proves that it belongs to " +
-                          archive::packPathFor(path) + "; " + path + ", the pack and " + waiting +
-                          " are left as they are (if the pair was restored or changed on purpose, remove " + waiting +
-                          " and " + archive::journalPathFor(path) + ")");
+    if (failure.code == archive::ErrorCode::SaveUnproven) {
+        reasons.push_back(stoppedSaveReason(failure.problem, path));
+        reasons.push_back(path + ", " + archive::packPathFor(path) + " and the files of the save are left as they are");
+    }
     for (std::size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? ": " : "; ") + reasons[i];
     return text;
 }

@@ -69,6 +69,10 @@ QString saveFailureText(const QString& kind, const QString& file, int seen) {
     const bool staged = file.startsWith("Te") && file.endsWith(".$$$");
     if (staged && kind == "open") return "実体ファイルが開けません。";
     if ((staged || file == "a.pp") && kind == "read") return "実体ファイルが読み込めません。";
+    // The table and the pack: the first open is the lock taken on each; after that, the
+    // save reads them for the journal's record of the pair it found.
+    if (file == "a.pp" && kind == "open" && seen > 0) return "実体ファイルが読み込めません。";
+    if (file == "a.tbl" && (kind == "read" || (kind == "open" && seen > 0))) return "テーブルファイルが読み込めません。";
     // The journal: its creation, its lines; the new files: their creation, their bytes,
     // and the reading back of what was written for the journal's commit line.
     if ((file == "a.$j$" || file == "a.$t$") && kind == "open" && seen == 0) return "テーブルファイルが作成出来ません。";
@@ -116,7 +120,8 @@ Expected expectationFor(const testsupport::Operation& op, int seen) {
     if (file == "x.bmp" && kind == "read") return addFails({kSave + "実体ファイルが読み込めません。", kStagedCreate});
     if (staged && kind == "write" && seen == 0) return addFails({kSave + "イメージファイルに書き込めません。", kStagedCreate});
     // The save.
-    const QString text = saveFailureText(kind, file, seen);
+    // The table's first open and read were its loading, before the save.
+    const QString text = saveFailureText(kind, file, file == "a.tbl" ? seen - 1 : seen);
     if (!text.isEmpty()) {
         e.boxes = QStringList{kSave + text, kUnsaved};
         e.archive = text == kTableReplace ? kNew : kOld;

@@ -18,6 +18,7 @@
 #include "archive/codec.h"
 #include "archive/save_journal.h"
 #include "support/ArchiveBuilder.h"
+#include "support/StoppedSave.h"
 #include "platform/fault_injection.h"
 #include "platform/locked_file.h"
 
@@ -88,24 +89,9 @@ public:
 
 // ---- The files a stopped save leaves ------------------------------------------------
 
-// The journal a save leaves beside a.tbl: its first lines, and with `committed` its
-// commit line naming a.$t$ and the pack `packFile` as they are on disk now, under the
-// pack name `packName` ("" for a pair without a pack).
-void writeJournal(const testsupport::TempFolder& dir, bool committed, const std::string& tableName = "a.tbl",
-                  const std::string& packName = "a.pp", const std::string& packFile = "a.pp") {
-    std::string text = archive::journalBeginning(tableName);
-    if (committed) {
-        archive::JournalCommit commit;
-        int error = 0;
-        commit.table = archive::fingerprintOf(dir.file("a.$t$"), error).value();
-        if (!packName.empty()) {
-            commit.packName = packName;
-            commit.pack = archive::fingerprintOf(dir.file(packFile), error).value();
-        }
-        text += archive::journalCommitLine(commit);
-    }
-    testsupport::writeFile(dir.file("a.$j$"), text);
-}
+using testsupport::StoppedSave;
+using archive::SavePlan;
+using Problem = archive::StoppedSaveProblem;
 
 TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
     const Members kNew = {{"alpha.bmp", "replaced"}, {"new.bmp", testsupport::patternBytes(4000, 7)}};
@@ -122,6 +108,7 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
         Recovery expected;
         Contents loads;  // nullopt: a.tbl cannot be loaded
         std::vector<std::string> remaining;  // files of a save left afterwards
+        Problem problem = Problem::None;     // with Unproven
     };
     auto built = [](const Members& members) { return testsupport::buildArchive(members, {"", {}, 0}); };
     auto tableBytes = [](const testsupport::BuiltArchive& archive) { return testsupport::encodeTable(archive.table, true); };
@@ -132,144 +119,214 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
         archive.table.releaseRemoved(1);
         return testsupport::encodeTable(archive.table, false);
     };
+    // A save of a.tbl that rebuilds the pack, up to its commit.
+    auto committedRebuild = [&](CrashRecoveryTest& t) {
+        return StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+            .begin()
+            .writeNewPack(built(kNew).pack)
+            .writeNewTable(tableBytes(built(kNew)))
+            .commit();
+    };
     const Case cases[] = {
         {"no files of a save", [](CrashRecoveryTest&) {}, Recovery::Nothing, contentsOf(kOld), {}},
         // Not committed: nothing was renamed, whatever the save got to write.
-        {"stopped right after beginning its journal", [](CrashRecoveryTest& t) { writeJournal(t.dir_, false); },
-         Recovery::Discarded, contentsOf(kOld), {}},
+        {"stopped right after beginning its journal",
+         [](CrashRecoveryTest& t) { StoppedSave(t.path("a.tbl"), SavePlan::Rebuild).begin(); }, Recovery::Discarded,
+         contentsOf(kOld), {}},
         {"journal cut short at its creation", [](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$j$"), "MoraPa"); },
+         Recovery::Discarded, contentsOf(kOld), {}},
+        {"journal created empty", [](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$j$"), ""); },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"stopped while writing the pack",
          [&](CrashRecoveryTest& t) {
-             writeJournal(t.dir_, false);
-             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack.substr(0, 100));
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild).begin().writeNewPack(built(kNew).pack.substr(0, 100));
          },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"stopped before its commit, both new files whole",
          [&](CrashRecoveryTest& t) {
-             writeJournal(t.dir_, false);
-             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .begin()
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)));
+         },
+         Recovery::Discarded, contentsOf(kOld), {}},
+        // A power loss may keep the new table's entry and lose the new pack's.
+        {"stopped before its commit, the new pack's entry lost",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild).begin().writeNewTable(tableBytes(built(kNew)));
          },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"table-only save cut short while writing",
          [&](CrashRecoveryTest& t) {
-             writeJournal(t.dir_, false);
              const std::string whole = renamedTable();
-             testsupport::writeFile(t.path("a.$t$"), whole.substr(0, whole.size() / 2));
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(whole.substr(0, whole.size() / 2));
          },
          Recovery::Discarded, contentsOf(kOld), {}},
         {"commit line cut short",
          [&](CrashRecoveryTest& t) {
-             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             writeJournal(t.dir_, true, "a.tbl", "a.pp", "a.$p$");
+             committedRebuild(t);
              const std::string journal = testsupport::readFile(t.path("a.$j$"));
              testsupport::writeFile(t.path("a.$j$"), journal.substr(0, journal.size() - 5));
          },
          Recovery::Discarded, contentsOf(kOld), {}},
         // Committed, but the new pack is still under its temporary name: its rename never
         // happened, and the table is renamed only after it.
-        {"committed, stopped before the pack's rename",
-         [&](CrashRecoveryTest& t) {
-             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             writeJournal(t.dir_, true, "a.tbl", "a.pp", "a.$p$");
-         },
+        {"committed, stopped before the pack's rename", [&](CrashRecoveryTest& t) { committedRebuild(t); },
          Recovery::Discarded, contentsOf(kOld), {}},
         // Committed, the pack in place: the new table is proven and completes the pair.
-        {"stopped between the two renames",
-         [&](CrashRecoveryTest& t) {
-             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             writeJournal(t.dir_, true);
-         },
+        {"stopped between the two renames", [&](CrashRecoveryTest& t) { committedRebuild(t).renamePack(); },
          Recovery::Completed, contentsOf(kNew), {}},
         {"table-only save stopped before its rename",
          [&](CrashRecoveryTest& t) {
-             testsupport::writeFile(t.path("a.$t$"), renamedTable());
-             writeJournal(t.dir_, true);
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
          },
          Recovery::Completed, contentsOf(kRenamed), {}},
         {"stopped after both renames, the journal left",
+         [&](CrashRecoveryTest& t) { committedRebuild(t).renamePack().renameTable(); }, Recovery::Nothing,
+         contentsOf(kNew), {}},
+        {"table-only save stopped after its rename, the journal left",
          [&](CrashRecoveryTest& t) {
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
-             writeJournal(t.dir_, true);
-             fs::rename(t.path("a.$t$"), t.path("a.tbl"));
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit().renameTable();
          },
-         Recovery::Nothing, contentsOf(kNew), {}},
+         Recovery::Nothing, contentsOf(kRenamed), {}},
         {"save under a new name stopped between the renames",
          [&](CrashRecoveryTest& t) {
              fs::remove(t.path("a.tbl"));
-             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             writeJournal(t.dir_, true);
+             fs::remove(t.path("a.pp"));
+             committedRebuild(t).renamePack();
          },
          Recovery::Completed, contentsOf(kNew), {}},
         {"save under a new name stopped before the first rename",
          [&](CrashRecoveryTest& t) {
              fs::remove(t.path("a.tbl"));
              fs::remove(t.path("a.pp"));
-             writeJournal(t.dir_, false);
-             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+             committedRebuild(t);
          },
          Recovery::Discarded, std::nullopt, {}},
-        {"a save of an earlier version stopped before its first rename",
+        // Without a journal nothing is known of the save that left its files. Some saves
+        // delete the pack before renaming the new one (an earlier version, other tools):
+        // a waiting pack or table may be the only copy there is.
+        {"a save without a journal stopped before its first rename",
          [&](CrashRecoveryTest& t) {
              testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
              testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
          },
-         Recovery::Discarded, contentsOf(kOld), {}},
-        // Nothing proves that the waiting table belongs to the pack on disk: table, pack
-        // and waiting table stay exactly as they are, and the table does not load.
+         Recovery::Unproven, std::nullopt, {"a.$p$", "a.$t$"}, Problem::PackWithoutJournal},
+        {"a save without a journal that deleted the pack and failed to rename the new one",
+         [&](CrashRecoveryTest& t) {
+             fs::remove(t.path("a.pp"));
+             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
+             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
+         },
+         Recovery::Unproven, std::nullopt, {"a.$p$", "a.$t$"}, Problem::PackWithoutJournal},
         {"a stale table waiting without a journal",
          [&](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kStale))); },
-         Recovery::Unproven, std::nullopt, {"a.$t$"}},
+         Recovery::Unproven, std::nullopt, {"a.$t$"}, Problem::TableWithoutJournal},
         {"a foreign file named like the new table",
          [](CrashRecoveryTest& t) { testsupport::writeFile(t.path("a.$t$"), testsupport::patternBytes(3000, 99)); },
-         Recovery::Unproven, std::nullopt, {"a.$t$"}},
+         Recovery::Unproven, std::nullopt, {"a.$t$"}, Problem::TableWithoutJournal},
+        // The pack is not the one the journal proves, nor the one the save found.
         {"the pair restored from a backup after a save stopped between its renames",
          [&](CrashRecoveryTest& t) {
              const std::string oldPack = testsupport::readFile(t.path("a.pp"));
-             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             writeJournal(t.dir_, true);
+             committedRebuild(t).renamePack();
              testsupport::writeFile(t.path("a.pp"), oldPack);
          },
-         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}},
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PackNotAsCommitted},
+        // A copy that keeps the write time (cp -a) of the pack as the save found it is
+        // that pack: the old table describes it, and the waiting one goes.
+        {"the old pack put back with its times after a save stopped between its renames",
+         [&](CrashRecoveryTest& t) {
+             fs::copy_file(t.path("a.pp"), t.path("backup"));
+             const auto written = fs::last_write_time(t.path("a.pp"));
+             committedRebuild(t).renamePack();
+             fs::rename(t.path("backup"), t.path("a.pp"));
+             fs::last_write_time(t.path("a.pp"), written);
+         },
+         Recovery::Discarded, contentsOf(kOld), {}},
         {"the pack changed in place after the save stopped",
          [&](CrashRecoveryTest& t) {
-             std::string pack = built(kNew).pack;
-             testsupport::writeFile(t.path("a.pp"), pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             writeJournal(t.dir_, true);
+             committedRebuild(t).renamePack();
+             std::string pack = testsupport::readFile(t.path("a.pp"));
              pack[pack.size() / 2] ^= 1;
              testsupport::writeFile(t.path("a.pp"), pack);
          },
-         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}},
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PackNotAsCommitted},
         {"another table waiting in place of the one the journal names",
          [&](CrashRecoveryTest& t) {
-             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             writeJournal(t.dir_, true);
+             committedRebuild(t).renamePack();
              testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kStale)));
          },
-         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}},
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::NewTableNotCommitted},
+        // The new pack is in place; its table is gone (removed by hand, as "a temporary
+        // file"), or a link stands in its place: the old table does not describe the pack.
+        {"the waiting table removed after the pack's rename",
+         [&](CrashRecoveryTest& t) {
+             committedRebuild(t).renamePack();
+             fs::remove(t.path("a.$t$"));
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$"}, Problem::NewTableMissing},
+        {"the waiting table replaced by a link after the pack's rename",
+         [&](CrashRecoveryTest& t) {
+             committedRebuild(t).renamePack();
+             fs::rename(t.path("a.$t$"), t.path("kept.tbl"));
+             fs::create_symlink(t.path("kept.tbl"), t.path("a.$t$"));
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::NewTableMissing},
         {"a journal of another table's save",
          [&](CrashRecoveryTest& t) {
              testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             writeJournal(t.dir_, true, "A.tbl", "A.pp");
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin("A.tbl").commit();
          },
-         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}},
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::JournalOfAnotherTable},
+        // On Linux a.TBL and a.tbl share a.$j$, a.$t$ and a.pp: a.TBL's stopped save,
+        // every file of it proven, is still not a.tbl's to finish.
+        {"a proven save of the table in another letter case",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .begin("a.TBL")
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commit()
+                 .renamePack();
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::JournalOfAnotherTable},
+        // The journal names the pack as it was found, in its own letter case.
+        {"a pair whose pack is spelt in capitals, stopped between the renames",
+         [&](CrashRecoveryTest& t) {
+             fs::rename(t.path("a.pp"), t.path("A.PP"));
+             committedRebuild(t).renamePack();
+         },
+         Recovery::Completed, contentsOf(kNew), {}},
+        {"a table-only save of a table whose pack is spelt in capitals",
+         [&](CrashRecoveryTest& t) {
+             fs::rename(t.path("a.pp"), t.path("A.PP"));
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
+         },
+         Recovery::Completed, contentsOf(kRenamed), {}},
+        {"a new pack beside a journal of a table-only save",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
+             testsupport::writeFile(t.path("a.$p$"), built(kNew).pack);
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$p$", "a.$t$"}, Problem::StrayNewPack},
+        {"the pack changed after a table-only save stopped",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
+             testsupport::writeFile(t.path("a.pp"), built(kStale).pack);
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PackNotAsCommitted},
+        {"the pack changed after a save began, which never committed",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild).begin().writeNewTable(tableBytes(built(kNew)));
+             testsupport::writeFile(t.path("a.pp"), built(kStale).pack);
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PairChangedSinceSaveBegan},
         // A save never makes its files links: a link at any of the names is not
         // followed, and tells nothing about a save.
         {"a link as the new pack beside a table waiting between the renames",
          [&](CrashRecoveryTest& t) {
-             testsupport::writeFile(t.path("a.pp"), built(kNew).pack);
-             testsupport::writeFile(t.path("a.$t$"), tableBytes(built(kNew)));
-             writeJournal(t.dir_, true);
+             committedRebuild(t).renamePack();
              testsupport::writeFile(t.path("elsewhere"), "someone else's file");
              fs::create_symlink(t.path("elsewhere"), t.path("a.$p$"));
          },
@@ -294,13 +351,18 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
         c.leave(*this);
         const auto before = snapshotOf(dir_);
 
-        EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), c.expected);
+        const archive::RecoveryResult recovery = archive::recoverStoppedSave(path("a.tbl"));
+        EXPECT_EQ(recovery.outcome, c.expected);
+        EXPECT_EQ(recovery.problem, c.problem);
         EXPECT_EQ(tempFiles(dir_), c.remaining);
         if (c.expected == Recovery::Unproven) {
-            // Nothing touched, and loading says so.
+            // Nothing touched, and loading says so, naming the file in the way.
+            EXPECT_EQ(recovery.file, archive::fileOfProblem(c.problem, path("a.tbl")));
             EXPECT_EQ(snapshotOf(dir_), before);
             const archive::LoadResult refused = archive::loadTableFile(path("a.tbl"), testsupport::codec());
-            EXPECT_EQ(refused.failure, (archive::Failure{archive::ErrorCode::SaveUnproven, archive::Operation::OpenFile}));
+            ASSERT_TRUE(refused.failure);
+            EXPECT_EQ(*refused.failure, (archive::Failure{archive::ErrorCode::SaveUnproven, archive::Operation::OpenFile}));
+            EXPECT_EQ(refused.failure->problem, c.problem);
             EXPECT_EQ(snapshotOf(dir_), before);
             continue;
         }
@@ -318,9 +380,12 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
 TEST_F(CrashRecoveryTest, CodecSettingsDoNotDecide) {
     writePair("a.tbl", kOld);
     const testsupport::BuiltArchive fresh = testsupport::buildArchive({{"new.bmp", "new"}}, {"", {}, 0});
-    testsupport::writeFile(path("a.pp"), fresh.pack);
-    testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(fresh.table, true));
-    writeJournal(dir_, true);
+    StoppedSave(path("a.tbl"), SavePlan::Rebuild)
+        .begin()
+        .writeNewPack(fresh.pack)
+        .writeNewTable(testsupport::encodeTable(fresh.table, true))
+        .commit()
+        .renamePack();
     const archive::CodecSettings written = testsupport::codec().settings();
 
     testsupport::codec().settings().masks.LengthCode ^= 0x00FF0000u;
@@ -359,10 +424,13 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
         fs::remove_all(dir_.path());
         fs::create_directory(dir_.path());
         writePair("a.tbl", kOld);
-        testsupport::writeFile(path("a.pp"), fresh.pack);
         const std::string newTable = testsupport::encodeTable(fresh.table, true);
-        testsupport::writeFile(path("a.$t$"), newTable);
-        writeJournal(dir_, true);
+        StoppedSave(path("a.tbl"), SavePlan::Rebuild)
+            .begin()
+            .writeNewPack(fresh.pack)
+            .writeNewTable(newTable)
+            .commit()
+            .renamePack();
         c.block(*this);
 
         const archive::LoadResult loaded = archive::loadTableFile(path("a.tbl"), testsupport::codec());
@@ -390,9 +458,9 @@ TEST_F(CrashRecoveryTest, FilesHeldByAnotherCopyAreLeftAlone) {
         fs::create_directory(dir_.path());
         writePair("a.tbl", kOld);
         const bool betweenRenames = held != "a.$p$";
-        testsupport::writeFile(path(betweenRenames ? "a.pp" : "a.$p$"), fresh.pack);
-        testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(fresh.table, true));
-        writeJournal(dir_, true, "a.tbl", "a.pp", betweenRenames ? "a.pp" : "a.$p$");
+        StoppedSave save(path("a.tbl"), SavePlan::Rebuild);
+        save.begin().writeNewPack(fresh.pack).writeNewTable(testsupport::encodeTable(fresh.table, true)).commit();
+        if (betweenRenames) save.renamePack();
         const std::string tableBefore = testsupport::readFile(path("a.tbl"));
         platform::LockedFile holder = platform::LockedFile::openForReading(path(held));
         ASSERT_TRUE(holder.isOpen());
@@ -400,10 +468,12 @@ TEST_F(CrashRecoveryTest, FilesHeldByAnotherCopyAreLeftAlone) {
         EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Busy);
         EXPECT_EQ(testsupport::readFile(path("a.tbl")), tableBefore);
         EXPECT_TRUE(fs::exists(path("a.$t$")));
-        if (held == "a.tbl") {
-            EXPECT_EQ(archive::loadTableFile(path("a.tbl"), testsupport::codec()).failure,
-                      (archive::Failure{archive::ErrorCode::TableOpen, archive::Operation::OpenFile}));
-        }
+        // A reader never reads past a save or recovery in progress: not the table the
+        // other copy may be about to replace.
+        const archive::LoadResult refused = archive::loadTableFile(path("a.tbl"), testsupport::codec());
+        ASSERT_TRUE(refused.failure);
+        EXPECT_EQ(*refused.failure, (archive::Failure{archive::ErrorCode::TableOpen, archive::Operation::OpenFile}));
+        EXPECT_EQ(refused.failure->systemError, EWOULDBLOCK);
         holder.close();
         EXPECT_NE(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Busy);
         EXPECT_TRUE(tempFiles(dir_).empty());
@@ -558,9 +628,12 @@ TEST_F(CrashRecoveryTest, SaveKilledAfterAnyOperationLosesNothing) {
 TEST_F(CrashRecoveryTest, NextSaveFinishesAStoppedOneFirst) {
     writePair("a.tbl", kOld);
     const testsupport::BuiltArchive first = testsupport::buildArchive(kOther, {"", {}, 0});
-    testsupport::writeFile(path("a.pp"), first.pack);
-    testsupport::writeFile(path("a.$t$"), testsupport::encodeTable(first.table, true));
-    writeJournal(dir_, true);
+    StoppedSave(path("a.tbl"), SavePlan::Rebuild)
+        .begin()
+        .writeNewPack(first.pack)
+        .writeNewTable(testsupport::encodeTable(first.table, true))
+        .commit()
+        .renamePack();
 
     // A new archive written over a.tbl, killed once its new pack is synced.
     TableImage fresh = TableImage::newEmpty();
@@ -573,9 +646,9 @@ TEST_F(CrashRecoveryTest, NextSaveFinishesAStoppedOneFirst) {
     fresh.sortAndReindex();
     EXPECT_EXIT(
         {
-            // The folder sync of the recovery; the new journal and its folder entry; then
-            // the new pack.
-            platform::faults::configure("kill:fsync:4");
+            // The recovery's folder syncs after its rename and after removing the
+            // journal; the new journal and its folder entry; then the new pack.
+            platform::faults::configure("kill:fsync:5");
             archive::saveArchive(testsupport::codec(), fresh, path("a.tbl"), "", archive::SaveOptions());
             std::exit(0);
         },

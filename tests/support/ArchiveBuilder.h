@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive/codec.h"
+#include "archive/pair_files.h"
 #include "archive/table.h"
 #include "archive/table_file.h"
 #include "archive/workspace.h"
@@ -145,7 +146,9 @@ inline void writeArchive(const std::string& tablePath, const std::vector<Member>
 inline std::optional<std::vector<Member>> loadArchive(const std::string& tablePath) {
     const archive::LoadResult loaded = archive::loadTableFile(tablePath, codec());
     if (loaded.failure) return std::nullopt;
-    const std::string pack = readFile(packPathOf(tablePath));
+    // The pack the core takes for the table's: in any letter case, as a pair copied
+    // from Windows spells it.
+    const std::string pack = readFile(archive::packPathFor(tablePath));
     std::vector<Member> members;
     for (int i = 0; i < int(loaded.table.entryCount()); ++i) {
         const std::uint64_t offset = loaded.table.packOffset(i);

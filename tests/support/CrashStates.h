@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/fault_injection.h"
@@ -70,6 +71,9 @@ public:
     struct Log {
         std::map<std::string, std::size_t> startNames;
         std::vector<std::string> startContents;  // per object
+        // Per object: the last write time of a file that was in the folder at the start
+        // (a file the save never wrote keeps it; evidence of a save may compare it).
+        std::vector<std::optional<struct timespec>> startWriteTimes;
         std::vector<Event> events;
     };
 
@@ -83,6 +87,7 @@ public:
             if (::lstat(entry.path().c_str(), &info) != 0) continue;
             log_.startNames[name] = newObject({std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)},
                                               readFile(entry.path().string()), name);
+            log_.startWriteTimes.back() = info.st_mtim;
         }
         live_ = log_.startNames;
         platform::faults::recordChanges([this](const platform::faults::Change& change) { take(change); });
@@ -108,6 +113,7 @@ private:
 
     std::size_t newObject(FileId id, std::string start, const std::string& name) {
         log_.startContents.push_back(std::move(start));
+        log_.startWriteTimes.emplace_back();
         names_.push_back(name);
         byFile_[id] = log_.startContents.size() - 1;
         return log_.startContents.size() - 1;
@@ -485,7 +491,17 @@ inline std::size_t exploreCrashStates(const Recording& recording, const Check& c
                     if (!pending[names.at(*name)].empty()) filesSaid += "; " + *name + ": " + variant->said;
                 const std::string folder = root.path() + "/state-" + std::to_string(explored);
                 std::filesystem::create_directory(folder);
-                for (const auto& [name, variant] : files) writeFile(folder + "/" + *name, variant->content);
+                for (const auto& [name, variant] : files) {
+                    const std::string file = folder + "/" + *name;
+                    writeFile(file, variant->content);
+                    // A file of the start that holds its bytes of then was not written:
+                    // it keeps its write time, as on the disk.
+                    const std::size_t object = names.at(*name);
+                    if (log.startWriteTimes[object] && variant->content == log.startContents[object]) {
+                        const struct timespec times[2] = {{0, UTIME_OMIT}, *log.startWriteTimes[object]};
+                        ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+                    }
+                }
                 ++explored;
                 check(folder, point + folderSaid + filesSaid);
                 std::error_code ignored;

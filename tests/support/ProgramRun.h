@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -177,11 +180,18 @@ inline QStringList stagedFiles(const QString& folder) {
 }
 
 // Copies the files of `from` (not its subfolders) into `to`.
+// Copies the files of a folder with their last write times, as cp -p does: a stopped
+// save's journal compares the pack's write time with the one it recorded.
 inline void copyFiles(const QString& from, const QString& to) {
     QDir().mkpath(to);
     for (const QString& name : QDir(from).entryList(QDir::Files | QDir::Hidden)) {
         QFile::remove(to + "/" + name);
         QFile::copy(from + "/" + name, to + "/" + name);
+        struct stat info;
+        if (::stat(QFile::encodeName(from + "/" + name).constData(), &info) == 0) {
+            const struct timespec times[2] = {info.st_atim, info.st_mtim};
+            ::utimensat(AT_FDCWD, QFile::encodeName(to + "/" + name).constData(), times, 0);
+        }
     }
 }
 
