@@ -20,6 +20,7 @@ other_packages=(
   clang-14 libclang-rt-14-dev
   scdoc groff-base bash-completion
   lintian desktop-file-utils appstream dpkg-dev
+  acl attr
 )
 
 # Debian's mingw-w64 (the POSIX thread model) and Wine's 64-bit loader.

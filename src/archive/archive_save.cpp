@@ -38,9 +38,11 @@ int countOf(const TableImage& table) { return int(table.entryCount()); }
 // a file that another copy of the program holds locked is the file of its save in
 // progress and stays.) O_EXCL never follows a link, so whatever appears at the path
 // in between makes the creation fail instead of being written through. A file that
-// replaces another one takes its permissions and, where this user may set it, its
-// group before anything is written into it. On failure the result is closed, with
-// the reason in openError().
+// replaces another one is created for its owner alone and then takes that file's
+// access (owner and group where this user may set them, permissions, access list,
+// extended attributes) before anything is written into it: should that fail half-way,
+// it is left with less access, never more. On failure the result is closed, with the
+// reason in openError().
 platform::LockedFile createTemporary(const std::string& path, const platform::FileAccess& replaced = {}) {
     platform::LockedFile leftover;  // held while it is removed
     if (platform::isPlainFile(path)) {
@@ -49,7 +51,8 @@ platform::LockedFile createTemporary(const std::string& path, const platform::Fi
     }
     platform::removeHeldOrNamed(leftover, path);
     leftover.close();
-    platform::LockedFile file = platform::LockedFile::createExclusive(path, replaced.exists ? replaced.mode : 0666);
+    platform::LockedFile file =
+        platform::LockedFile::createExclusive(path, replaced.exists ? replaced.mode & 0700 : 0666);
     if (file && replaced.exists) platform::adoptAccess(file, replaced);
     return file;
 }

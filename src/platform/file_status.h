@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/locked_file.h"
 
@@ -33,17 +34,42 @@ enum class FileKind { None, Regular, Folder, Other };
 // What the path names, links followed; None when nothing (or a dangling link) is there.
 FileKind fileKindOf(const std::string& path);
 
-// The permissions and group of a file a save replaces, which the new file keeps.
+// One extended attribute of a file: its name, namespace included ("user.origin"), and
+// its value.
+struct ExtendedAttribute {
+    std::string name;
+    std::string value;
+};
+
+// Who owns a file a save replaces and who may do what with it, which the file that
+// replaces it keeps: what a copy that keeps everything (cp --preserve=all) would keep.
 struct FileAccess {
     bool exists = false;
     std::uint32_t mode = 0;  // permission bits (0777)
+    std::uint32_t owner = 0;
     std::uint32_t group = 0;
+    // The file's access control list in the system's own form (on Linux the value of
+    // the attribute system.posix_acl_access, access_list.h); empty when it has none.
+    std::string accessList;
+    // False when it could not be told whether the file has an access list: the mode
+    // alone may then give more than the file did.
+    bool accessListKnown = true;
+    // The file's other extended attributes that a copy carries over (user.*, and
+    // security.* and trusted.* as far as this user may read them).
+    std::vector<ExtendedAttribute> attributes;
 };
 // Of the file at the path, links followed.
 FileAccess accessOf(const std::string& path);
-// Gives a file the program has just created the permissions of `access` and, where
-// this user may set it, its group (a file replaced in a shared folder keeps who may
-// read it). False when the permissions could not be set.
+// Gives a file the program has just created, before anything is written into it, the
+// access of the file it is to replace: the owner and the group where this user may
+// set them (the superuser both; another user keeps a group they belong to), the
+// permissions with the access list, and the extended attributes this user may set.
+// A file replaced in a shared folder keeps who may read it, and one that the
+// superuser saves stays its owner's. True when the permissions and the access list
+// were given in full. False when they could not be: the file is then left with less
+// (the mode that stands in for the list, at worst its owner's bits alone), never with
+// more than `access` gives anybody. An owner, group or attribute this user may not
+// set is no failure; it is left as it is, as a copy leaves it.
 bool adoptAccess(LockedFile& file, const FileAccess& access);
 
 enum class Replaceable {

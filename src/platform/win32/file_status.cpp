@@ -78,8 +78,12 @@ FileAccess accessOf(const std::string& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
         return access;
     access.exists = true;
-    // The one permission a Windows file carries itself; its access list is inherited
-    // from the folder, where the replacing file is created as well.
+    // The one permission a Windows file carries itself. Its security descriptor is not
+    // taken: the replacing file gets the folder's inheritable entries when it is
+    // created, as the replaced one did, and keeps them through the rename; entries set
+    // on the replaced file itself are not copied (that would need the new file opened
+    // with WRITE_DAC, and a list copied wrong can lock its user out), nor is its owner
+    // (which only a privileged user may give).
     access.mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     return access;
 }
