@@ -55,8 +55,11 @@ struct StagingFileSystem {
     // create alone tells (it fails with EEXIST on a taken name), one system call
     // less per staged file.
     std::function<bool(const std::string& path)> exists;
+    // A staged file holds a copy of one of the user's files until the next save, in a
+    // folder other programs and users may look into: its owner alone may read it,
+    // whatever the file it copies allowed.
     std::function<platform::LockedFile(const std::string& path)> createExclusive = [](const std::string& path) {
-        return platform::LockedFile::createExclusive(path);
+        return platform::LockedFile::createExclusive(path, 0600);
     };
     std::function<bool(const std::string& path)> makeFolders = platform::makeFolders;
     std::function<bool(const std::string& path)> folderExists = platform::folderExists;

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "archive/staging.h"
@@ -133,6 +134,21 @@ TEST(StagedFileAllocator, TakesTheGapsAndCreatesAMissingFolder) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Te00001.$$$", "Te00003.$$$", "Te00004.$$$"}));
     EXPECT_EQ(readFile(temp2.folder() + "Te00002.$$$"), "other");
+}
+
+// A staged copy of a user's file waits in a folder others may look into: whatever
+// the umask, only its owner may read it.
+TEST(StagedFileAllocator, AStagedFileIsItsOwnersAlone) {
+    TempFolder temp;
+    StagedFileAllocator allocator(temp.folder());
+    const mode_t umask = ::umask(0);
+    StagedFile staged;
+    const bool created = !allocator.create(staged);
+    ::umask(umask);
+    ASSERT_TRUE(created);
+    struct stat info {};
+    ASSERT_EQ(::stat(staged.path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 // Whatever is created and deleted during an operation, each new staged file gets the
