@@ -52,8 +52,11 @@ SaveTarget saveTargetFor(const std::string& requested, const std::string& source
         target.refusal = refusal(ErrorCode::LinkLeadsNowhere, linkName, errno);
         return target;
     }
+    // A table link that leads to a pack or to a file of a save would have the table
+    // written over that file (a pack's own name gives the pack itself).
+    const std::string extension = platform::asciiLower(platform::extensionOf(realTable));
     const std::string ownPack = target.ofSource ? packPathFor(realTable) : packNameFor(realTable);
-    if (realPack != ownPack) {
+    if (extension == ".pp" || isSaveFile(realTable) || realPack != ownPack) {
         target.refusal = refusal(ErrorCode::PairAcrossLinks, linkName, 0);
         return target;
     }

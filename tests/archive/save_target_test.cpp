@@ -260,6 +260,22 @@ const TargetCase kCases[] = {
          t.link("g/c.pp", "a.pp");
      },
      "g/a.tbl", "g/c.tbl", ErrorCode::PairAcrossLinks, "g/c.pp", {}, {{"g/a.tbl", kOpened}}},
+    {"ATableLinkToAPack",
+     [](SaveTargetTest& t) {
+         t.folders({"g"}), t.pair("g/a.tbl", kOpened);
+         t.link("g/b.tbl", "a.pp");
+         t.link("g/b.pp", "a.pp");
+     },
+     "g/a.tbl", "g/b.tbl", ErrorCode::PairAcrossLinks, "g/b.tbl", {}, {{"g/a.tbl", kOpened}}},
+    {"ATableLinkToAFileOfASave",
+     [](SaveTargetTest& t) {
+         t.folders({"g"}), t.pair("g/a.tbl", kOpened);
+         testsupport::writeFile(t.path("g/c.$t$"), "a table waiting from a stopped save");
+         testsupport::writeFile(t.path("g/c.pp"), "its pack");
+         t.link("g/b.tbl", "c.$t$");
+         t.link("g/b.pp", "c.pp");
+     },
+     "g/a.tbl", "g/b.tbl", ErrorCode::PairAcrossLinks, "g/b.tbl", {}, {}},
     {"DanglingLinksToAPairInTheStore",
      [](SaveTargetTest& t) {
          t.folders({"g", "store"}), t.pair("g/a.tbl", kOpened);

@@ -34,8 +34,12 @@ HANDLE openForLookup(const std::wstring& path) {
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// The entry at the path is a symbolic link or a junction.
+// The entry at the path is a symbolic link or a junction. The attributes come first:
+// they name exactly that entry, while the search that tells the reparse tag would take
+// "*" and "?" for wildcards.
 bool namesLink(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
     WIN32_FIND_DATAW found;
     const HANDLE search = ::FindFirstFileW(path.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
