@@ -6,8 +6,8 @@
 #include "app/Document.h"
 #include "archive/member_name_set.h"
 #include "archive/pair_files.h"
+#include "archive/save_target.h"
 #include "platform/cp932.h"
-#include "platform/file_copy.h"
 #include "platform/file_status.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -21,7 +21,7 @@ namespace {
 // of the same file.
 bool isFailedTable(const std::vector<std::string>& failedTables, const std::string& path) {
     for (const std::string& failed : failedTables)
-        if (failed == path || platform::sameFile(failed, path)) return true;
+        if (archive::namesTable(path, failed)) return true;
     return false;
 }
 
@@ -33,7 +33,8 @@ bool isFailedTable(const std::vector<std::string>& failedTables, const std::stri
 // `argumentTable` is the table the argument names as opening finds it (A.TBL stays
 // A.TBL even when a.tbl lies beside it): when that is the loaded table, or one that
 // failed to load, it decides, not the .tbl spelling `named`, which may be another
-// archive's table.
+// archive's table. Where a name that is the loaded table (a link to it, a hard link)
+// writes is the core's rule, as for every save (save_target.h).
 void CommandLine::saveAndClose(const std::string& named, const std::string& argumentTable) {
     const std::string found = platform::resolveCaseInsensitive(named);
     if (isFailedTable(failedTables_, named) || isFailedTable(failedTables_, found) ||
@@ -42,11 +43,9 @@ void CommandLine::saveAndClose(const std::string& named, const std::string& argu
             archive::withCause({archive::ErrorCode::TableNotLoaded, archive::Operation::SaveFile}, found, 0));
         return;
     }
-    const std::string source = document_.sourcePath();
-    auto isSource = [&source](const std::string& path) {
-        return !source.empty() && (path == source || platform::sameFile(path, source));
-    };
-    const std::string target = isSource(argumentTable) ? source : isSource(found) ? found : named;
+    const archive::ArchiveSession& session = document_.session();
+    const std::string target =
+        session.isSourceTable(argumentTable) ? argumentTable : session.isSourceTable(found) ? found : named;
     if (!document_.saveTo(target)) return;
     document_.discard();
     closeWindow_ = true;

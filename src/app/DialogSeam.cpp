@@ -74,8 +74,8 @@ QStringList QtDialogSeam::openFiles(QWidget* parent, const FileDialog& dialog) {
 QString DialogSeam::saveFile(QWidget* parent, const FileDialog& dialog) {
     FileDialog showing = dialog;
     // A read-only file (or a write-protected folder) is refused, and an existing file
-    // is replaced only after a Yes: for the chosen file and every other file that is
-    // replaced with it. False sends the user back to the dialog.
+    // is replaced only after a Yes: for every file the chosen name writes. False sends
+    // the user back to the dialog.
     const auto mayReplace = [&](const QString& file, bool askToCreate) {
         const std::string path = file.toStdString();
         const QString shown = QDir::toNativeSeparators(file);
@@ -107,10 +107,9 @@ QString DialogSeam::saveFile(QWidget* parent, const FileDialog& dialog) {
         if (chosen.isEmpty()) return chosen;
         // Back in the dialog, the user is where they were, with the name they typed.
         showing.initialPath = chosen;
-        if (!mayReplace(chosen, true)) continue;
+        const QStringList files = dialog.replacedFiles ? dialog.replacedFiles(chosen) : QStringList{chosen};
         bool accepted = true;
-        if (dialog.alsoReplaced)
-            for (const QString& other : dialog.alsoReplaced(chosen)) accepted = accepted && mayReplace(other, false);
+        for (int i = 0; i < files.size() && accepted; ++i) accepted = mayReplace(files[i], i == 0);
         if (accepted) return chosen;
     }
 }

@@ -33,10 +33,12 @@ public:
         bool confirmOverwrite = false;
         bool confirmCreate = false;
         bool refuseReadOnly = false;
-        // Other files that saving under the chosen name replaces as well (the other file
-        // of an archive pair): each one that exists is refused when read-only and asked
-        // about by its own name, as the chosen file is.
-        std::function<QStringList(const QString& chosen)> alsoReplaced;
+        // The files that saving under the chosen name writes, when they are not just the
+        // chosen file (an archive pair, a link that leads elsewhere): each one that
+        // exists is refused when read-only and asked about by its own name; the first is
+        // also asked about when it does not exist yet. An empty list asks nothing (the
+        // save itself will say why it cannot be made). Unset: the chosen file.
+        std::function<QStringList(const QString& chosen)> replacedFiles;
     };
 
     virtual ~DialogSeam() = default;

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <optional>
 
 #include "app/DialogSeam.h"
@@ -141,17 +142,18 @@ bool Document::saveAs() {
     dialog.confirmOverwrite = true;
     dialog.confirmCreate = true;
     dialog.refuseReadOnly = true;
-    // The save replaces both files of the pair: the table when a pack's name was typed,
-    // and the pack beside the table.
-    dialog.alsoReplaced = [this](const QString& chosenName) {
+    // The save writes both files of the pair the chosen name gives (the table when a
+    // pack's name was typed), where the core says it writes them: where links lead, and
+    // the archive's own pair for another name of its table. Each is asked about by its
+    // own name, the name typed first when it is one of them.
+    dialog.replacedFiles = [this](const QString& chosenName) {
         const std::string chosenPath = chosenName.toStdString();
-        const std::string table = archive::tableNameFor(chosenPath);
-        std::vector<std::string> files = session_.otherFilesReplacedBy(table);
-        if (table != chosenPath) files.insert(files.begin(), table);
-        QStringList others;
-        for (const std::string& file : files)
-            if (file != chosenPath) others << QString::fromStdString(file);
-        return others;
+        std::vector<std::string> files = session_.filesReplacedBy(archive::tableNameFor(chosenPath));
+        const auto typed = std::find(files.begin(), files.end(), chosenPath);
+        if (typed != files.end()) std::rotate(files.begin(), typed, typed + 1);
+        QStringList written;
+        for (const std::string& file : files) written << QString::fromStdString(file);
+        return written;
     };
     const QString chosen = seam_.saveFile(&window_, dialog);
     if (chosen.isEmpty()) return false;
@@ -169,7 +171,11 @@ bool Document::saveTo(const std::string& tablePath) {
         session_.setTablePath(tablePath);
         emit pathChanged();
     }
-    return writeArchive();
+    const std::string named = path();
+    const bool saved = writeArchive();
+    // Saved under another name of its own table (a link to it): it bears its own name.
+    if (path() != named) emit pathChanged();
+    return saved;
 }
 
 bool Document::writeArchive() {

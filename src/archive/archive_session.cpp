@@ -129,9 +129,16 @@ int ArchiveSession::findMember(const std::string& name) {
     return found == index_.end() ? -1 : found->second;
 }
 
-std::vector<std::string> ArchiveSession::otherFilesReplacedBy(const std::string& path) const {
-    if (!sourcePath_.empty() && (path == sourcePath_ || platform::sameFile(path, sourcePath_))) return {};
-    return {targetPackFor(path, sourcePath_, sourcePack_)};
+bool ArchiveSession::isSourceTable(const std::string& path) const { return namesTable(path, sourcePath_); }
+
+SaveTarget ArchiveSession::saveTargetFor(const std::string& path) const {
+    return archive::saveTargetFor(path, sourcePath_, sourcePack_);
+}
+
+std::vector<std::string> ArchiveSession::filesReplacedBy(const std::string& path) const {
+    const SaveTarget target = saveTargetFor(path);
+    if (target.refusal) return {};
+    return {target.table, target.pack};
 }
 
 // ---- Opening and closing -----------------------------------------------------------
@@ -398,11 +405,16 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
     if (ownSaveWaiting_ && recoverInterruptedSave(sourcePath_) == Recovery::Completed)
         sourceTableIdentity_ = platform::identityOf(sourcePath_);
     ownSaveWaiting_ = false;
+    const SaveTarget target = saveTargetFor(tablePath_);
+    if (target.refusal) return target.refusal;
+    // A save of the source's own pair reads it by the names it writes, so that the
+    // pack is kept when its members still lie in it as the table says.
+    const std::string source = target.ofSource ? target.table : sourcePath_;
     const std::uint32_t span = leadingSpan();
     SaveOptions options;
     options.recompress = recompress;
     options.minOffset = span;
-    options.sourcePack = sourcePack_;
+    options.sourcePack = target.ofSource ? target.pack : sourcePack_;
     options.rebuildPack = removedPackedMembers_;
     options.afterEachMember = progress.afterEachMember;
     options.afterEachStagedRemoved = progress.afterEachStagedRemoved;
@@ -411,22 +423,21 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
     // written to it while its members were copied.
     options.beforeWriting = [this] { return checkSourceUnchanged(); };
     options.beforeCommit = [this] { return checkSourceUnchanged(); };
-    const std::string target = tablePath_;
-    const std::string targetPack = targetPackFor(target, sourcePath_, sourcePack_);
-    const bool sameSource = !sourcePath_.empty() && targetPack == sourcePack_;
-
-    MaybeFailure failure = saveArchive(workspace_.codec(), *table_, target, sourcePath_, options);
+    MaybeFailure failure = saveArchive(workspace_.codec(), *table_, target.table, source, options);
     if (failure) {
         // The pack of the source is ours now, though its table waits for the next load:
         // a later save here must not take it for another program's.
-        if (failure->code == ErrorCode::TableReplacedLater && sameSource) {
+        if (failure->code == ErrorCode::TableReplacedLater && target.ofSource) {
             sourcePackIdentity_ = platform::identityOf(sourcePack_);
             ownSaveWaiting_ = true;
         }
         return failure;
     }
-    sourcePath_ = target;
-    sourcePack_ = targetPack;
+    // The archive is named as it is saved: the source's own name when the name given
+    // was another name of its table.
+    tablePath_ = target.name;
+    sourcePath_ = target.name;
+    sourcePack_ = target.packName;
     spanLimit_ = span;
     removedPackedMembers_ = false;
     modified_ = false;

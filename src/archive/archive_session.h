@@ -28,6 +28,7 @@
 #include "archive/member_extract.h"
 #include "archive/member_name_set.h"
 #include "archive/member_read.h"
+#include "archive/save_target.h"
 #include "archive/staging.h"
 #include "archive/table.h"
 #include "archive/workspace.h"
@@ -102,11 +103,18 @@ public:
     // The table whose pack holds the members that are not staged ("" when none does).
     const std::string& sourcePath() const { return sourcePath_; }
     // Names the table file the next save writes (Save as); a failed save keeps it.
+    // A name that is the source table under another name (a link to it, a hard link)
+    // saves the source's own pair, whose name the archive then bears (save_target.h).
     void setTablePath(std::string path) { tablePath_ = std::move(path); }
-    // The files a save under the table `path` replaces besides that table: none when
-    // it is the table the archive was loaded from (the archive's own pair), otherwise
-    // the pack of exactly that name.
-    std::vector<std::string> otherFilesReplacedBy(const std::string& path) const;
+    // Whether `path` names the table the archive was loaded from or last saved as: the
+    // same path, or the same file under another name.
+    bool isSourceTable(const std::string& path) const;
+    // Where a save under the table `path` writes, or why it would be refused: the rule
+    // every save follows (save_target.h).
+    SaveTarget saveTargetFor(const std::string& path) const;
+    // The files a save under the table `path` writes, by their own names (where links
+    // lead): the table, then its pack. None when that save would be refused.
+    std::vector<std::string> filesReplacedBy(const std::string& path) const;
     // The first bytes of the source pack that a save keeps in front of the members:
     // the smallest pack offset (0 while a member is staged), but never more than it
     // was when the pack was loaded or last written, so that the bytes of a deleted
@@ -171,8 +179,10 @@ public:
         std::function<void()> afterEachStagedRemoved;
     };
     // Writes the pair under tablePath() (which must not be empty), reading unstaged
-    // members from the source pack. Refuses with SourceChanged, before anything is
-    // written, when the source pair on disk is no longer the one that was loaded.
+    // members from the source pack: the files saveTargetFor() names, refused as it
+    // refuses (PairAcrossLinks, LinkLeadsNowhere). Refuses with SourceChanged, before
+    // anything is written, when the source pair on disk is no longer the one that was
+    // loaded.
     // On success the saved pair is the source from then on; on failure the archive is
     // as it was (see saveArchive for TableReplacedLater).
     MaybeFailure save(bool recompress, const SaveProgress& progress = {});

@@ -44,6 +44,10 @@ std::string textFor(ErrorCode code) {
     case ErrorCode::ReadOnlyTarget: return "読み取り専用のファイルは置き換えられないため、保存しませんでした。";
     case ErrorCode::TargetNotReplaceable: return "このファイルは置き換えられないため、保存しませんでした。";
     case ErrorCode::NotRegularFile: return "通常のファイルではないため追加できません。";
+    case ErrorCode::PairAcrossLinks:
+        return "リンクの先で、テーブルファイルとイメージファイルが同じフォルダーの同じ名前の一組になりません。"
+               "別のアーカイブのファイルを上書きしないよう、保存しませんでした。";
+    case ErrorCode::LinkLeadsNowhere: return "リンクの先にファイルがないため、保存しませんでした。";
     }
     return {};
 }

@@ -40,6 +40,8 @@ enum class ErrorCode {
     ReadOnlyTarget,       // a file a save would replace is read-only
     TargetNotReplaceable, // a file a save would replace cannot be replaced (a folder, another user's ...)
     NotRegularFile,       // a file to add is not a regular file (a FIFO, a device)
+    PairAcrossLinks,      // through a link, a save's table and pack would not lie side by side as one pair
+    LinkLeadsNowhere,     // a link at a file a save writes leads to no file (dangling, or in a loop)
 };
 
 // Why loading or saving was refused because of what a stopped save left (see

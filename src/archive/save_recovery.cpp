@@ -6,6 +6,7 @@
 #include "archive/file_print.h"
 #include "archive/pair_files.h"
 #include "archive/save_journal.h"
+#include "platform/link_destination.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 
@@ -156,12 +157,9 @@ RecoveryResult result(Recovery outcome, std::string file = {}, int error = 0,
     return r;
 }
 
-}  // namespace
-
-RecoveryResult recoverStoppedSave(const std::string& tablePath) {
-    // The files of a save are never the table of a pair.
-    if (isSaveFile(tablePath)) return result(Recovery::Nothing);
-
+// Judges and settles the files of a save beside the table at `tablePath`, by the names
+// the path itself gives (a link there is not followed to find them).
+RecoveryResult judgeBeside(const std::string& tablePath) {
     const PairFiles pair = pairFilesOf(tablePath);
     RecoveryEvidence evidence;
     evidence.newPack = entryAt(pair.newPack);
@@ -269,6 +267,36 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
         return result(evidence.tableIsCommitted && evidence.packIsCommitted ? Recovery::Nothing : Recovery::Discarded);
     }
     return result(Recovery::Nothing);
+}
+
+RecoveryResult recoverBeside(const std::string& tablePath) {
+    RecoveryResult judged = judgeBeside(tablePath);
+    judged.table = tablePath;
+    return judged;
+}
+
+}  // namespace
+
+RecoveryResult recoverStoppedSave(const std::string& tablePath) {
+    // The files of a save are never the table of a pair.
+    if (isSaveFile(tablePath)) return result(Recovery::Nothing);
+    const platform::LinkDestination destination = platform::linkDestinationOf(tablePath);
+    if (!destination.throughLink) return recoverBeside(tablePath);
+    // A table that is a link is saved where the link leads (save_target.h), and a save
+    // that stopped left its files there. Files of a save beside the link itself come
+    // first: earlier versions saved through a link by its own names, and may have put
+    // their new pack in place of the pack's link; the table the link leads to must not
+    // be loaded over that pack before that save is settled.
+    const RecoveryResult besideLink = recoverBeside(tablePath);
+    if (besideLink.outcome != Recovery::Nothing && besideLink.outcome != Recovery::Discarded &&
+        besideLink.outcome != Recovery::Completed)
+        return besideLink;
+    const platform::LinkDestination now = platform::linkDestinationOf(tablePath);
+    // Settled by putting its table in place of the link; or a link that leads nowhere,
+    // beside which no save can have been made.
+    if (!now.throughLink || now.error != 0 || isSaveFile(now.path)) return besideLink;
+    const RecoveryResult beside = recoverBeside(now.path);
+    return beside.outcome == Recovery::Nothing ? besideLink : beside;
 }
 
 std::string fileOfProblem(StoppedSaveProblem problem, const std::string& tablePath) {

@@ -93,8 +93,14 @@ struct RecoveryResult {
     int error = 0;
     // Pending: the table; Unproven: the file the problem is about.
     std::string file;
+    // The table beside which the files were judged: `tablePath`, or where its link leads.
+    std::string table;
 };
 
+// Judges and settles what a stopped save left beside the table at `tablePath`. A table
+// that is a link is saved where the link leads (save_target.h), so the files beside
+// that file are judged too: after any files beside the link itself, which earlier
+// versions left when they saved through a link by its own names.
 RecoveryResult recoverStoppedSave(const std::string& tablePath);
 // The file a refusal of the table at `tablePath` is about (the waiting table, the
 // waiting pack, the journal, or the pack), for messages that name it.

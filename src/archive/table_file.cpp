@@ -226,9 +226,10 @@ LoadResult loadTableFile(const std::string& path, Codec& codec) {
             // table on disk may be about to be replaced. It is not read past that.
             result.failure = withCause(openFailure(ErrorCode::TableOpen), path, EWOULDBLOCK);
         } else {
+            // The table judged: where the link leads, when the stopped save lies there.
             result.failure = withCause(
                 openFailure(recovery.outcome == Recovery::Pending ? ErrorCode::SaveUnfinished : ErrorCode::SaveUnproven),
-                path, recovery.error);
+                recovery.table.empty() ? path : recovery.table, recovery.error);
             result.failure->problem = recovery.problem;
         }
         return result;

@@ -112,6 +112,11 @@ Wording wordingFor(archive::ErrorCode code) {
     case ErrorCode::ReadOnlyTarget: return {"not saved over", "it is read-only"};
     case ErrorCode::TargetNotReplaceable: return {"not saved over", ""};
     case ErrorCode::NotRegularFile: return {"cannot add", "not a regular file"};
+    case ErrorCode::PairAcrossLinks:
+        return {"not saved through the link",
+                "the table and its pack would not lie side by side as one pair (a link leads one of them into another "
+                "folder, or to another archive's file); save under the files' own names"};
+    case ErrorCode::LinkLeadsNowhere: return {"not saved through the link", "it leads to no file"};
     }
     return {"failed on", ""};
 }

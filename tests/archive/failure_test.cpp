@@ -57,6 +57,8 @@ TEST(FailureText, EveryCauseHasItsOwnText) {
         ErrorCode::ExtractWrite,    ErrorCode::Cancelled,          ErrorCode::SourceChanged,
         ErrorCode::TableReplacedLater, ErrorCode::SaveUnfinished,  ErrorCode::ExtractOverArchive,
         ErrorCode::TableNotLoaded,  ErrorCode::ListOverOpenArchive, ErrorCode::ListOverArchive,
+        ErrorCode::SaveUnproven,    ErrorCode::ReadOnlyTarget,     ErrorCode::TargetNotReplaceable,
+        ErrorCode::NotRegularFile,  ErrorCode::PairAcrossLinks,    ErrorCode::LinkLeadsNowhere,
     };
     std::map<std::string, int> seen;
     for (ErrorCode code : all) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -703,6 +704,83 @@ private slots:
         QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
         QVERIFY2(f.seam.boxes.empty(), qPrintable(f.seam.texts().join("; ")));
         QCOMPARE(int(testsupport::readArchive(f.path("y.tbl")).size()), 3);
+    }
+
+    // Save as to a name that is a link: the dialog asks about the files the save really
+    // writes, by their own names (the open table's own pair for another name of it, the
+    // files links lead to), and about none when the save would be refused, which then
+    // says why, naming the link. The links stay links.
+    void saveAsThroughALinkAsksAboutTheFilesItWrites_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("asked");  // files asked about ("store/" in its real path)
+        QTest::addColumn<QString>("saved");      // the table that holds the archive afterwards ("": none)
+        QTest::addColumn<QString>("named");      // the archive's name afterwards
+        QTest::newRow("a symbolic link to the open table")
+            << "b.tbl" << QStringList{"x.tbl", "x.pp"} << "x.tbl" << "x.tbl";
+        QTest::newRow("a hard link to the open table") << "h.tbl" << QStringList{"x.tbl", "x.pp"} << "x.tbl" << "x.tbl";
+        QTest::newRow("links into a store") << "l.tbl" << QStringList{"store/y.tbl", "store/y.pp"} << "store/y.tbl"
+                                             << "l.tbl";
+        QTest::newRow("a table link without its pack") << "split.tbl" << QStringList{} << "" << "split.tbl";
+    }
+    void saveAsThroughALinkAsksAboutTheFilesItWrites() {
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, saved);
+        QFETCH(QString, named);
+        WindowFixture f;
+        // The links first: a new hard link changes the file it links to (its link
+        // count), which a save would take for another program's change.
+        testsupport::writeArchive(f.path("x.tbl"), kTwoMembers);
+        QVERIFY(platform::makeFolders(f.path("store/")));
+        testsupport::writeArchive(f.path("store/y.tbl"), {{"y.bmp", "another archive's member"}});
+        QVERIFY(::symlink("x.tbl", f.path("b.tbl").c_str()) == 0);
+        QVERIFY(::link(f.path("x.tbl").c_str(), f.path("h.tbl").c_str()) == 0);
+        QVERIFY(::symlink("store/y.tbl", f.path("l.tbl").c_str()) == 0);
+        QVERIFY(::symlink("store/y.pp", f.path("l.pp").c_str()) == 0);
+        QVERIFY(::symlink("store/y.tbl", f.path("split.tbl").c_str()) == 0);
+        openThroughDialog(f, f.path("x.tbl"));
+        stage(*f.form, "c.bmp", "staged bytes");
+        char* store = ::realpath(f.path("store").c_str(), nullptr);
+        QVERIFY(store);
+        const QString realStore = QString::fromUtf8(store) + "/";
+        std::free(store);
+        const auto real = [&](const QString& name) {
+            return name.startsWith("store/") ? realStore + name.mid(6) : q(f.path(name));
+        };
+        const PairBytes storeBefore = pairBytes(f.path("store/y.tbl"));
+        const std::string hardLinked = testsupport::readFile(f.path("h.tbl"));
+
+        f.seam.saveAnswers.push_back(q(f.path(chosen)));
+        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
+
+        QStringList shown;
+        for (const ScriptedSeam::Box& box : f.seam.saveDialogBoxes) shown << box.text;
+        QStringList expected;
+        for (const QString& file : asked) expected << QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(real(file));
+        QCOMPARE(shown, expected);
+        for (const char* link : {"b.tbl", "l.tbl", "l.pp", "split.tbl"}) {
+            struct stat info;
+            QVERIFY2(::lstat(f.path(link).c_str(), &info) == 0 && S_ISLNK(info.st_mode), link);
+        }
+        QCOMPARE(f.form->tableFilePath(), f.path(named));
+        QCOMPARE(f.form->windowTitle(), named + " - MoraPack v.1.04");
+        if (saved.isEmpty()) {
+            QCOMPARE(int(f.seam.boxes.size()), 1);
+            QCOMPARE(f.seam.boxes[0].text, q(f.path(chosen)) + "\r\n" +
+                                               QString::fromStdString(archive::textFor(archive::ErrorCode::PairAcrossLinks)));
+            QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
+            QVERIFY(f.form->isModified());
+            QCOMPARE(pairBytes(f.path("store/y.tbl")), storeBefore);
+            QCOMPARE(int(testsupport::readArchive(f.path("x.tbl")).size()), 2);
+            QVERIFY(!platform::entryExists(f.path("split.pp")));
+            return;
+        }
+        QVERIFY2(f.seam.boxes.empty(), qPrintable(f.seam.texts().join("; ")));
+        QVERIFY(!f.form->isModified());
+        QCOMPARE(int(testsupport::readArchive(f.path(saved)).size()), 3);
+        // A hard link keeps the old file: h.tbl is still the table x.tbl was.
+        QCOMPARE(testsupport::readFile(f.path("h.tbl")), hardLinked);
+        if (saved != "x.tbl") QCOMPARE(int(testsupport::readArchive(f.path("x.tbl")).size()), 2);
     }
 };
 

@@ -592,6 +592,45 @@ TEST_F(ToolTest, RenameRefusesNamesTheWindowWouldRefuse) {
     EXPECT_EQ(r.out.substr(0, 13), "Tex.bmp\t0\t1\n" + std::string("n")) << r.out;
 }
 
+// A game folder whose archives are links into a mod store: an edit writes the store's
+// pair where the links lead and the links stay; a link that would part a table from
+// its pack is refused, naming the link, with nothing written.
+TEST_F(ToolTest, AnEditThroughLinksWritesWhereTheyLeadAndKeepsThem) {
+    // Wine shows a Windows program a Linux link as the file it leads to, so the Windows
+    // build cannot tell one there (on Windows its links are reparse points it follows).
+    if (testsupport::toolUnderLauncher()) GTEST_SKIP() << "Linux links are not links to a Windows program under Wine";
+    std::filesystem::create_directories(file("game"));
+    std::filesystem::create_directories(file("store"));
+    testsupport::writeArchive(file("store/a.tbl"), {{"a.bmp", "AAA"}});
+    testsupport::writeArchive(file("store/b.tbl"), {{"b.bmp", "BBB"}});
+    ASSERT_EQ(::symlink("../store/a.tbl", file("game/a.tbl").c_str()), 0);
+    ASSERT_EQ(::symlink("../store/a.pp", file("game/a.pp").c_str()), 0);
+    ASSERT_EQ(::symlink("../store/b.tbl", file("game/b.tbl").c_str()), 0);
+    std::filesystem::copy_file(file("store/b.pp"), file("game/b.pp"));
+    put("new.bmp", "NEW");
+
+    ToolResult r = run({"add", "game/a.tbl", "new.bmp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const testsupport::Contents added = testsupport::contentsOf({{"a.bmp", "AAA"}, {"new.bmp", "NEW"}});
+    EXPECT_EQ(testsupport::readPair(file("store/a.tbl")), added);
+    EXPECT_EQ(testsupport::readPair(file("game/a.tbl")), added);
+    for (const char* link : {"game/a.tbl", "game/a.pp", "game/b.tbl"})
+        EXPECT_TRUE(std::filesystem::is_symlink(file(link))) << link;
+    EXPECT_EQ(entries("store"), (std::vector<std::string>{"a.pp", "a.tbl", "b.pp", "b.tbl"}));
+
+    const std::string storeTable = readFile(file("store/b.tbl"));
+    r = run({"add", "game/b.tbl", "new.bmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "morapack-tool: not saved through the link game/b.tbl: the table and its pack would not lie side by "
+                     "side as one pair (a link leads one of them into another folder, or to another archive's file); "
+                     "save under the files' own names\n");
+    EXPECT_EQ(readFile(file("store/b.tbl")), storeTable);
+    EXPECT_EQ(testsupport::readPair(file("game/b.tbl")), testsupport::contentsOf({{"b.bmp", "BBB"}}));
+    EXPECT_EQ(entries("game"), (std::vector<std::string>{"a.pp", "a.tbl", "b.pp", "b.tbl"}));
+    EXPECT_EQ(entries("store"), (std::vector<std::string>{"a.pp", "a.tbl", "b.pp", "b.tbl"}));
+    expectNothingStaged();
+}
+
 TEST_F(ToolTest, CreateRefusesAnExistingArchive) {
     put("x.pp", "a pack without its table");
     put("a.bmp", "A");
