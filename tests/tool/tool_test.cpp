@@ -153,7 +153,8 @@ TEST_F(ToolTest, UnsafeMemberNamesLandInsideTheChosenFolder) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(entries("deep/out"), expected);
     EXPECT_EQ(entries("deep"), (std::vector<std::string>{"out", "x.pp", "x.tbl"}));
-    EXPECT_EQ(entries(""), (std::vector<std::string>{"deep", "home"}));  // home: the program folder
+    // Nor the program folder: extracting stages nothing, so it is not even made.
+    EXPECT_EQ(entries(""), (std::vector<std::string>{"deep"}));
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(readFile(file("deep/out/" + cases[i].second)), members[i].bytes) << cases[i].second;
 }
