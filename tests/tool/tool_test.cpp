@@ -872,4 +872,33 @@ TEST_F(ToolTest, BadUsageExitsWithTwo) {
     EXPECT_EQ(readFile(file("out/-x.bmp")), "dash");
 }
 
+TEST_F(ToolTest, HelpAndVersionThatCannotBeWrittenFailTheRun) {
+    // A script that asks for the version and gets nothing must not be told that all
+    // went well.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        testsupport::ToolStreams streams;
+        streams.outputFile = "/dev/full";
+        const ToolResult r = testsupport::runTool({option}, work.path(), {{"MORAPACK_HOME", home()}}, &streams);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("morapack-tool: cannot write to standard output: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(ToolTest, HelpSaysWhereThisBuildKeepsItsSettings) {
+    const ToolResult help = run({"--help"});
+    ASSERT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("$MORAPACK_HOME"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("writable"), std::string::npos) << "no rule of the folder's permissions";
+    if (testsupport::toolUnderLauncher()) {
+        EXPECT_NE(help.out.find("%LOCALAPPDATA%\\MoraPack\\"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find("XDG_"), std::string::npos) << help.out;
+    } else {
+        EXPECT_NE(help.out.find("$XDG_CONFIG_HOME/morapack/"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("$XDG_DATA_HOME/morapack/"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find("LOCALAPPDATA"), std::string::npos) << help.out;
+    }
+}
+
 }  // namespace
