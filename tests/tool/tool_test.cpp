@@ -889,12 +889,13 @@ TEST_F(ToolTest, HelpAndVersionThatCannotBeWrittenFailTheRun) {
 TEST_F(ToolTest, HelpSaysWhereThisBuildKeepsItsSettings) {
     const ToolResult help = run({"--help"});
     ASSERT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("$MORAPACK_HOME"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find("writable"), std::string::npos) << "no rule of the folder's permissions";
     if (testsupport::toolUnderLauncher()) {
+        EXPECT_NE(help.out.find("%MORAPACK_HOME%"), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("%LOCALAPPDATA%\\MoraPack\\"), std::string::npos) << help.out;
         EXPECT_EQ(help.out.find("XDG_"), std::string::npos) << help.out;
     } else {
+        EXPECT_NE(help.out.find("$MORAPACK_HOME"), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("$XDG_CONFIG_HOME/morapack/"), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("$XDG_DATA_HOME/morapack/"), std::string::npos) << help.out;
         EXPECT_EQ(help.out.find("LOCALAPPDATA"), std::string::npos) << help.out;
