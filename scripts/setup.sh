@@ -4,7 +4,10 @@
 #
 #   setup.sh          everything: to build and run, test, benchmark, fuzz and package,
 #                     and to build morapack-tool for Windows and test it under Wine
-#   setup.sh run      only what building and running the two programs needs
+#   setup.sh run      only what building and running the two programs, and making
+#                     and reading their manual pages, needs
+#   setup.sh package  what `run` needs, and what making the .deb and checking it
+#                     with lintian needs
 #   setup.sh windows  only what building morapack-tool for Windows and running it
 #                     under Wine needs
 set -euo pipefail
@@ -13,13 +16,18 @@ run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins
   fonts-ipafont-gothic
+  scdoc man-db
+)
+# dpkg-shlibdeps (in dpkg-dev) computes the package's dependencies.
+package_packages=(
+  dpkg-dev lintian
 )
 other_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick
   clang-14 libclang-rt-14-dev
-  scdoc groff-base bash-completion
-  lintian desktop-file-utils appstream dpkg-dev
+  groff-base bash-completion
+  desktop-file-utils appstream
   acl attr
 )
 
@@ -30,8 +38,9 @@ windows_packages=(
 
 case "${1:-}" in
   run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   windows) packages=("${windows_packages[@]}") ;;
-  *) packages=("${run_packages[@]}" "${other_packages[@]}" "${windows_packages[@]}") ;;
+  *) packages=("${run_packages[@]}" "${package_packages[@]}" "${other_packages[@]}" "${windows_packages[@]}") ;;
 esac
 
 missing=()

@@ -15,6 +15,7 @@
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 #include "platform/locked_file.h"
+#include "platform/program_folder.h"
 #include "platform/wine_registry.h"
 
 namespace {
@@ -71,9 +72,19 @@ void MainWindow::startUp() {
     settings_.programFolder = workspace_.programFolder();
     settings_.recompress = workspace_.recompress();
 
+    // Where the file dialogs start when the settings name no folder. A program folder
+    // the user chose (a portable copy, $MORAPACK_HOME) is one they keep beside their
+    // files, as the Windows program's own folder was: the dialogs start there. An
+    // installed program's folders are hidden ones that nobody keeps files in: its
+    // dialogs start in the game's data folder, else in the user's home folder.
+    const bool installed = workspace_.folders().installed;
+    const std::string startFolder = installed ? platform::homeFolder() : settings_.programFolder;
+    settings_.gameDataFolder = gameDataFolder(startFolder);
+    const std::string dialogFolder = installed ? settings_.gameDataFolder : settings_.programFolder;
+
     const platform::IniFile ini(settings_.iniFileName);
-    settings_.listFolder = readFolder(ini, kListFolderKey, settings_.programFolder);
-    settings_.materialFolder = readFolder(ini, kMaterialFolderKey, settings_.programFolder);
+    settings_.listFolder = readFolder(ini, kListFolderKey, dialogFolder);
+    settings_.materialFolder = readFolder(ini, kMaterialFolderKey, dialogFolder);
     listFolderAsRead_ = settings_.listFolder;
     materialFolderAsRead_ = settings_.materialFolder;
     settings_.replaceOnAdd = ini.readBool(kSettingsSection, "追加時置換", true);
@@ -94,8 +105,6 @@ void MainWindow::startUp() {
     settings_.askTop = ini.readInteger(kDisplaySection, "サブフォーム２縦位置", 0);
     settings_.askLeft = ini.readInteger(kDisplaySection, "サブフォーム２横位置", 0);
     if (const std::optional<QRect> place = PreviewForm::readPlace(ini)) settings_.previewPlace = *place;
-
-    settings_.gameDataFolder = gameDataFolder(settings_.programFolder);
 
     // The initial no-archive state.
     showNewArchive();
@@ -119,6 +128,8 @@ void MainWindow::writeSettingsBack() {
     ini.writeInteger(kDisplaySection, "サブフォーム２横位置", settings_.askLeft);
     if (preview_) settings_.previewPlace = preview_->place();
     if (settings_.previewPlace.isValid()) PreviewForm::writePlace(ini, settings_.previewPlace);
+    // An installed program's settings folder is made by the first run that writes it.
+    workspace_.prepareSettingsFolder();
     if (!ini.updateFile())
         throw std::runtime_error("設定ファイル " + settings_.iniFileName + " に書き込めません。");
 }

@@ -4,8 +4,10 @@
 #include <QIcon>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/Application.h"
@@ -65,6 +67,20 @@ bool answeredAlone(int argc, char** argv) {
     return false;
 }
 
+// Flushes standard output; a text lost on the way (a full disk, a closed pipe) is told
+// on standard error, and the run fails.
+bool finishStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "morapack: cannot write to standard output: %s\n", std::strerror(errno));
+    return false;
+}
+
+// Said when the program was started without a display and without arguments: it then
+// has nothing to do and ends at once, and a user who expected a window learns why.
+const char* const kNoDisplayNotice =
+    "morapack: no display (DISPLAY and WAYLAND_DISPLAY are unset) and no arguments, so nothing was done: "
+    "start it in a desktop session for the window, or give it a command line (morapack --help)\n";
+
 bool displayAvailable() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -74,9 +90,12 @@ bool displayAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answeredAlone(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
+    if (answeredAlone(argc, argv)) return finishStandardOutput() ? 0 : 1;
     qtHandler = qInstallMessageHandler(dropRuntimeDirNotice);
-    if (!std::getenv("QT_QPA_PLATFORM") && !displayAvailable()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("QT_QPA_PLATFORM") && !displayAvailable()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (argc < 2) std::fputs(kNoDisplayNotice, stderr);
+    }
 
     MoraPackApplication app(argc, argv);
     setApplicationTitle(QStringLiteral("MoraPack v.0.99"));

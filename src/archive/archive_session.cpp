@@ -207,7 +207,7 @@ void ArchiveSession::discard() {
 // ---- Adding files ------------------------------------------------------------------
 
 StagedFileAllocator& ArchiveSession::allocator() {
-    if (!allocator_) allocator_.emplace(workspace_.stagingFolder());
+    if (!allocator_) allocator_.emplace(workspace_.prepareStaging());
     return *allocator_;
 }
 

@@ -56,6 +56,8 @@ StagedFileAllocator::StagedFileAllocator(std::string folder, FileSystem fileSyst
 
 MaybeFailure StagedFileAllocator::create(StagedFile& staged) {
     const Failure failed{ErrorCode::StagedCreate, Operation::AddFile};
+    // No folder to stage in (the user has no home folder): never a file in the current folder.
+    if (folder_.empty()) return withCause(failed, std::string(), ENOENT);
     // A folder that cannot be made shows up below as a file that cannot be created.
     if (!folderSeen_) {
         if (!fs_.folderExists(folder_)) fs_.makeFolders(folder_);

@@ -6,6 +6,8 @@
 #include "archive/program_folder_claim.h"
 #include "archive/staging.h"
 #include "platform/ini_file.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
 
 namespace archive {
 namespace {
@@ -19,9 +21,10 @@ std::string withSlash(std::string folder) {
 // when only the earlier place has one: the user's mask codes and folders go on working.
 void bringEarlierSettings(const std::string& earlierFolder, const std::string& settingsFileName,
                           const std::string& settingsFile) {
-    if (earlierFolder.empty() || platform::entryExists(settingsFile)) return;
+    if (earlierFolder.empty() || settingsFile.empty() || platform::entryExists(settingsFile)) return;
     std::string contents;
     if (!platform::readWholeFile(earlierFolder + settingsFileName, contents)) return;
+    platform::makeFolders(platform::folderPart(settingsFile));
     platform::LockedFile copy = platform::LockedFile::createExclusive(settingsFile, 0600);
     if (!copy) return;
     if (!copy.writeAll(contents.data(), contents.size()) || !copy.sync()) {
@@ -37,12 +40,11 @@ Workspace::Workspace(const platform::ProgramFolders& folders, const std::string&
     : folders_(folders) {
     folders_.settings = withSlash(folders_.settings);
     folders_.data = withSlash(folders_.data);
-    settingsFile_ = folders_.settings + settingsFileName;
-    stagingFolder_ = stagingFolderFor(folders_.data);
-    platform::makeFolders(folders_.settings);
-    platform::makeFolders(folders_.data);
+    // Without a folder there is no file: never a name taken against the current folder.
+    if (!folders_.settings.empty()) settingsFile_ = folders_.settings + settingsFileName;
+    if (!folders_.data.empty()) stagingFolder_ = stagingFolderFor(folders_.data);
     bringEarlierSettings(withSlash(folders_.earlierSettings), settingsFileName, settingsFile_);
-    claim_ = claimProgramFolder(folders_.data, folders_.settings);
+    if (!folders_.data.empty() && platform::folderExists(folders_.data)) claimDataFolder();
     const StoredCodecSettings stored = readCodecSettings(platform::IniFile(settingsFile_));
     codec_.settings() = stored.codec;
     if (codes) codec_.settings().masks = *codes;
@@ -52,5 +54,22 @@ Workspace::Workspace(const platform::ProgramFolders& folders, const std::string&
 Workspace::Workspace(const std::string& programFolder, const std::string& settingsFileName,
                      const std::optional<MaskCodes>& codes)
     : Workspace(platform::ProgramFolders{programFolder, programFolder, std::string()}, settingsFileName, codes) {}
+
+void Workspace::claimDataFolder() {
+    claimTried_ = true;
+    claim_ = claimProgramFolder(folders_.data, folders_.settings);
+}
+
+const std::string& Workspace::prepareStaging() {
+    if (!claimTried_) {
+        claimTried_ = true;
+        if (!folders_.data.empty() && platform::makeFolders(folders_.data)) claimDataFolder();
+    }
+    return stagingFolder_;
+}
+
+bool Workspace::prepareSettingsFolder() const {
+    return !folders_.settings.empty() && platform::makeFolders(folders_.settings);
+}
 
 }  // namespace archive

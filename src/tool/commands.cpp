@@ -67,14 +67,6 @@ bool save(const Context& context, archive::ArchiveSession& session) {
     return true;
 }
 
-bool finishOutput() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        printError(std::string("cannot write to standard output: ") + std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
 // Stages the files of `add` or `create` into the archive and saves it. Nothing is
 // saved when one file fails: the archive stays as it was.
 int addFiles(const Context& context, archive::ArchiveSession& session) {
@@ -143,7 +135,7 @@ int extractToStandardOutput(const Context& context, archive::ArchiveSession& ses
         }
         doneBytes += table.storedLength(index);
     }
-    return finishOutput() ? status : kFailed;
+    return finishStandardOutput() ? status : kFailed;
 }
 
 }  // namespace
@@ -167,7 +159,7 @@ int runList(const Context& context) {
             std::printf("%s\t%u\t%u\n", displayName(table.name(i)).c_str(), unsigned(table.packOffset(i)),
                         unsigned(table.storedLength(i)));
     }
-    return finishOutput() ? kOk : kFailed;
+    return finishStandardOutput() ? kOk : kFailed;
 }
 
 int runExtract(const Context& context) {

@@ -45,11 +45,11 @@ int run(const std::vector<std::string>& arguments) {
     const tool::ParseResult parsed = tool::parseCommandLine(arguments);
     if (parsed.options.help) {
         std::fputs(tool::kUsage, stdout);
-        return tool::kOk;
+        return tool::finishStandardOutput() ? tool::kOk : tool::kFailed;
     }
     if (parsed.options.version) {
         std::printf("morapack-tool %s\n", morapack::kVersion);
-        return tool::kOk;
+        return tool::finishStandardOutput() ? tool::kOk : tool::kFailed;
     }
     if (!parsed.error.empty()) {
         tool::printError(parsed.error);

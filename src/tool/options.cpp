@@ -63,10 +63,22 @@ const char* const kUsage =
     "  --version       the program's name and version\n"
     "  --              ends the options\n"
     "\n"
-    "The mask codes and ring positions come from morapack.ini in $MORAPACK_HOME, else in\n"
-    "the program's folder when it is writable, else in $XDG_DATA_HOME/morapack/; added\n"
-    "files are staged in the folder Temp/ there. Saves go through temporary files and\n"
-    "replace the pair only when both are complete.\n"
+    // Where the settings file and the staging folder lie: each system's own rule (see
+    // platform/program_folder.h).
+#ifdef _WIN32
+    "The mask codes and ring positions come from the settings file morapack.ini, and\n"
+    "added files are staged in the folder Temp\\ beside it: in %MORAPACK_HOME% when\n"
+    "that is set; else beside the program when a morapack.ini lies there (a portable\n"
+    "copy); else in %LOCALAPPDATA%\\MoraPack\\.\n"
+#else
+    "The mask codes and ring positions come from the settings file morapack.ini, and\n"
+    "added files are staged in the folder Temp/ beside it: in $MORAPACK_HOME when that\n"
+    "is set; else beside the program when a morapack.ini lies there (a portable copy,\n"
+    "such as the build folder); else the settings file in $XDG_CONFIG_HOME/morapack/\n"
+    "(default ~/.config/morapack/) and Temp/ in $XDG_DATA_HOME/morapack/ (default\n"
+    "~/.local/share/morapack/).\n"
+#endif
+    "Saves go through temporary files and replace the pair only when both are complete.\n"
     "\n"
     "Exit status:\n"
     "  0  done (verify: no problem found)\n"

@@ -60,6 +60,14 @@ void printError(const std::string& message) {
     std::fprintf(stderr, "morapack-tool: %s\n", message.c_str());
 }
 
+bool finishStandardOutput() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        printError(std::string("cannot write to standard output: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 void printVerbose(const std::string& line, bool toStandardError) {
     clearProgressLine();
     std::fprintf(toStandardError ? stderr : stdout, "%s\n", line.c_str());

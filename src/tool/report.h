@@ -16,6 +16,9 @@ std::string displayName(const std::string& name);
 
 // "morapack-tool: <message>" on standard error (a progress line there is cleared first).
 void printError(const std::string& message);
+// Flushes standard output; when what was written to it was lost (a full disk, a closed
+// pipe), says so on standard error and returns false: the run then fails.
+bool finishStandardOutput();
 // A line of -v: on standard output, or on standard error when standard output holds
 // the members' bytes (extract -O). A progress line is cleared first.
 void printVerbose(const std::string& line, bool toStandardError);

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -42,6 +44,34 @@ void writeWinePrefix(const QString& prefix, const QString& installDirValue) {
     testsupport::writeFile((prefix + "/system.reg").toStdString(), reg.toStdString());
 }
 
+// Sets (or, with a null value, unsets) environment variables for one test.
+class EnvironmentValues {
+public:
+    explicit EnvironmentValues(const QList<QPair<QByteArray, QByteArray>>& values) {
+        for (const auto& [name, value] : values) {
+            saved_.append({name, qgetenv(name.constData()), qEnvironmentVariableIsSet(name.constData())});
+            if (value.isNull()) qunsetenv(name.constData());
+            else qputenv(name.constData(), value);
+        }
+    }
+    ~EnvironmentValues() {
+        for (const Saved& old : saved_) {
+            if (old.wasSet) qputenv(old.name.constData(), old.value);
+            else qunsetenv(old.name.constData());
+        }
+    }
+    EnvironmentValues(const EnvironmentValues&) = delete;
+    EnvironmentValues& operator=(const EnvironmentValues&) = delete;
+
+private:
+    struct Saved {
+        QByteArray name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> saved_;
+};
+
 }  // namespace
 
 class SettingsTest : public QObject {
@@ -59,6 +89,8 @@ private slots:
     void readOnlySettingsFileIsLeftAsItIs();
     void windowAtTheLargestPlaceIsWrittenBackOnScreen();
     void foldersAreWrittenBackOnlyWhenTheFileCanHoldThem();
+    void installedProgramStartsDialogsWhereTheUserKeepsFiles_data();
+    void installedProgramStartsDialogsWhereTheUserKeepsFiles();
 };
 
 void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
@@ -283,6 +315,51 @@ void SettingsTest::foldersAreWrittenBackOnlyWhenTheFileCanHoldThem() {
     QVERIFY2(written.rfind(lines, 0) == 0, written.c_str());
     QVERIFY(written.find("caf") == std::string::npos);
     QVERIFY(written.find('?') == std::string::npos);
+}
+
+void SettingsTest::installedProgramStartsDialogsWhereTheUserKeepsFiles_data() {
+    QTest::addColumn<QString>("installDir");  // INSTALLDIR in the Wine prefix; null: no game
+    QTest::addColumn<QString>("expected");    // relative to the test's folder
+    QTest::newRow("no game: the home folder") << QString() << "home/";
+    QTest::newRow("the game's data folder") << "C:\\\\Game\\\\" << "wine/drive_c/Game/DATA/";
+}
+
+void SettingsTest::installedProgramStartsDialogsWhereTheUserKeepsFiles() {
+    // An installed program (no settings file beside it, no MORAPACK_HOME) keeps its
+    // settings and staging in hidden folders of the user's: the file dialogs start where
+    // the user keeps files instead, and no folder is made before something is written.
+    QFETCH(QString, installDir);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    const QString home = root.path() + "/home";
+    QVERIFY(QDir().mkpath(home));
+    const QString prefix = root.path() + "/wine";
+    if (!installDir.isNull()) {
+        writeWinePrefix(prefix, installDir);
+        QVERIFY(QDir().mkpath(prefix + "/drive_c/Game/DATA"));
+    }
+    const EnvironmentValues environment({{"MORAPACK_HOME", QByteArray()},
+                                         {"HOME", home.toUtf8()},
+                                         {"XDG_CONFIG_HOME", (root.path() + "/config").toUtf8()},
+                                         {"XDG_DATA_HOME", (root.path() + "/data").toUtf8()},
+                                         {"WINEPREFIX", prefix.toUtf8()}});
+    const std::string want = (root.path() + "/" + expected).toStdString();
+    const QString settingsFile = root.path() + "/config/morapack/" + QCoreApplication::applicationName() + ".ini";
+    {
+        ScriptedSeam seam;
+        MainWindow form(seam, {});
+        QVERIFY(form.workspace().folders().installed);
+        QCOMPARE(QString::fromStdString(form.settings().gameDataFolder), QString::fromStdString(want));
+        QCOMPARE(QString::fromStdString(form.settings().materialFolder), QString::fromStdString(want));
+        QCOMPARE(form.settings().listFolder, want);
+        QCOMPARE(form.settings().gameDataFolder, want);
+        QVERIFY(!QFileInfo::exists(root.path() + "/config"));
+        QVERIFY(!QFileInfo::exists(root.path() + "/data"));
+        form.close();  // the settings are written as the window closes
+    }
+    QVERIFY(QFileInfo(settingsFile).isFile());
+    QVERIFY2(!QFileInfo::exists(root.path() + "/data"), "nothing was staged");
+    QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(SettingsTest)

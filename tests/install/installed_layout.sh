@@ -107,6 +107,27 @@ for user in $users; do
         fail "$user: something was written under the prefix: $(diff "$work/prefix.before" "$work/prefix.after")"
 done
 
+# Folders are made only when something is written into them: a plain look at an
+# archive leaves a fresh home folder empty.
+fresh=$work/home-fresh
+mkdir -p "$fresh" "$work/elsewhere"
+( cd "$work/run" && env HOME="$fresh" "$prefix/bin/morapack-tool" list out.tbl ) >/dev/null ||
+    fail "fresh home: morapack-tool list"
+[ -z "$(ls -A "$fresh")" ] || fail "a plain list made folders: $(cd "$fresh" && find . -mindepth 1)"
+# XDG variables that hold no absolute path are ignored, as the XDG rules say: the
+# folders stay in the home folder, whatever folder the programs start in.
+( cd "$work/elsewhere" && env HOME="$fresh" XDG_CONFIG_HOME=config XDG_DATA_HOME=./data \
+    "$prefix/bin/morapack-tool" create relative.tbl ../run/x.bmp ) || fail "relative XDG: morapack-tool create"
+( cd "$work/elsewhere" && env HOME="$fresh" XDG_CONFIG_HOME=config XDG_DATA_HOME=./data \
+    "$prefix/bin/morapack" ../run/y.bmp window.tbl ) 2>"$work/window.err" || fail "relative XDG: morapack: $(cat "$work/window.err")"
+[ ! -e "$work/elsewhere/config" ] && [ ! -e "$work/elsewhere/data" ] || fail "relative XDG variables were used"
+[ -f "$fresh/.config/morapack/morapack.ini" ] && [ -d "$fresh/.local/share/morapack/Temp" ] ||
+    fail "relative XDG variables: the home folder's folders were not used"
+# Without HOME the programs never fall back on the folder they start in.
+( cd "$work/elsewhere" && env -u HOME -u XDG_CONFIG_HOME -u XDG_DATA_HOME "$prefix/bin/morapack-tool" list relative.tbl ) \
+    >/dev/null || fail "no HOME: morapack-tool list"
+[ ! -e "$work/elsewhere/morapack" ] || fail "without HOME a folder morapack/ was made in the current folder"
+
 # A folder the user marks as portable, by putting a settings file beside the programs.
 : >"$prefix/bin/morapack.ini"
 ( cd "$work/run" && env HOME="$work/home-portable" "$prefix/bin/morapack-tool" create portable.tbl x.bmp ) ||

@@ -34,9 +34,20 @@ for page in morapack morapack-tool; do
     [ -z "$warnings" ] || fail "groff $page.1: $warnings"
 done
 
-(cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
+# A package names its maintainer with an address, as Debian's tools take it from the
+# environment cpack runs in; without one cpack says what to set and makes nothing.
+(cd "$build" && env -u DEBFULLNAME -u DEBEMAIL -u NAME -u EMAIL cpack -G DEB -B "$work/anonymous" \
+    >"$work/anonymous.log" 2>&1) && fail "cpack made a package without a maintainer"
+grep -q 'DEBFULLNAME' "$work/anonymous.log" && grep -q 'DEBEMAIL' "$work/anonymous.log" ||
+    { cat "$work/anonymous.log" >&2; fail "cpack without a maintainer does not say what to set"; }
+[ -z "$(find "$work/anonymous" -name '*.deb' 2>/dev/null)" ] || fail "cpack without a maintainer left a .deb"
+
+(cd "$build" && env -u NAME -u EMAIL DEBFULLNAME='Package Checks' DEBEMAIL=package-checks@example.org \
+    cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
 deb=$(ls "$work"/morapack_*.deb)
 [ -f "$deb" ] || fail "cpack made no .deb"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "Package Checks <package-checks@example.org>" ] ||
+    fail "maintainer: $(dpkg-deb -f "$deb" Maintainer)"
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
 for file in ./usr/bin/morapack ./usr/bin/morapack-tool \
@@ -47,21 +58,24 @@ for file in ./usr/bin/morapack ./usr/bin/morapack-tool \
             ./usr/share/doc/morapack/copyright ./usr/share/doc/morapack/changelog.Debian.gz; do
     grep -qx "$file" "$work/contents" || fail "not in the package: $file"
 done
-# dpkg-shlibdeps found the libraries the programs link.
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "Depends without Qt: $(dpkg-deb -f "$deb" Depends)"
+# dpkg-shlibdeps found the libraries the programs link, the C library among them.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libqt6widgets6; do
+    echo "$depends" | grep -q "\(^\|, \)$library\( \|,\|$\)" || fail "Depends without $library: $depends"
+done
+# The preview reads TGA textures through Qt's image format plugins.
+dpkg-deb -f "$deb" Recommends | grep -q 'qt6-image-formats-plugins' ||
+    fail "Recommends without qt6-image-formats-plugins: $(dpkg-deb -f "$deb" Recommends)"
+# The changelog's trailer names the same maintainer.
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/morapack/changelog.Debian.gz | gzip -dc |
+    grep -q '^ -- Package Checks <package-checks@example.org>  ' || fail "changelog trailer without the maintainer"
 
 # The package is not uploaded to Debian, so there is no ITP bug for its first
-# changelog entry to close. The project has no mail address of its own: a package built
-# without DEBEMAIL names its maintainer without one, which lintian reports in the
-# control file and in the changelog's trailer; nothing but an invented address would
-# silence that, so those two tags are left out then (and only then).
-suppressed=initial-upload-closes-no-bugs
-case $(dpkg-deb -f "$deb" Maintainer) in
-    *"<"*"@"*">"*) ;;
-    *) suppressed=$suppressed,malformed-contact,syntax-error-in-debian-changelog ;;
-esac
-lintian --fail-on error,warning --tag-display-limit 0 --suppress-tags "$suppressed" \
+# changelog entry to close: that one warning is left out, nothing else.
+lintian --fail-on error,warning --tag-display-limit 0 --suppress-tags initial-upload-closes-no-bugs \
     "$deb" >"$work/lintian.log" 2>&1 ||
     { cat "$work/lintian.log" >&2; fail "lintian"; }
+# Plain lintian, as a user runs it, finds no error.
+lintian "$deb" >"$work/lintian-plain.log" 2>&1 || { cat "$work/lintian-plain.log" >&2; fail "plain lintian"; }
 cat "$work/lintian.log"
 echo "package, desktop entry, metadata and manual pages pass their checks"

@@ -31,6 +31,7 @@ struct ToolResult {
 struct ToolStreams {
     std::string input;             // standard input, read from a file holding these bytes
     bool errorOnTerminal = false;  // standard error is a pseudo-terminal
+    std::string outputFile = {};   // standard output goes there ("/dev/full"), not caught
 };
 
 // A pseudo-terminal in raw mode (no "\n" turned into "\r\n"), so what is read from it
@@ -140,7 +141,9 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (streams) posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (streams && !streams->outputFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, streams->outputFile.c_str(), O_WRONLY, 0);
+    else posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (onTerminal) posix_spawn_file_actions_adddup2(&actions, terminal.slave(), 2);
     else posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());

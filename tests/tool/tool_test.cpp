@@ -153,7 +153,8 @@ TEST_F(ToolTest, UnsafeMemberNamesLandInsideTheChosenFolder) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(entries("deep/out"), expected);
     EXPECT_EQ(entries("deep"), (std::vector<std::string>{"out", "x.pp", "x.tbl"}));
-    EXPECT_EQ(entries(""), (std::vector<std::string>{"deep", "home"}));  // home: the program folder
+    // Nor the program folder: extracting stages nothing, so it is not even made.
+    EXPECT_EQ(entries(""), (std::vector<std::string>{"deep"}));
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(readFile(file("deep/out/" + cases[i].second)), members[i].bytes) << cases[i].second;
 }
@@ -908,6 +909,36 @@ TEST_F(ToolTest, BadUsageExitsWithTwo) {
     r = run({"extract", "x.tbl", "-C", "out", "--", "-x.bmp"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(file("out/-x.bmp")), "dash");
+}
+
+TEST_F(ToolTest, HelpAndVersionThatCannotBeWrittenFailTheRun) {
+    // A script that asks for the version and gets nothing must not be told that all
+    // went well.
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        testsupport::ToolStreams streams;
+        streams.outputFile = "/dev/full";
+        const ToolResult r = testsupport::runTool({option}, work.path(), {{"MORAPACK_HOME", home()}}, &streams);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("morapack-tool: cannot write to standard output: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(ToolTest, HelpSaysWhereThisBuildKeepsItsSettings) {
+    const ToolResult help = run({"--help"});
+    ASSERT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.find("writable"), std::string::npos) << "no rule of the folder's permissions";
+    if (testsupport::toolUnderLauncher()) {
+        EXPECT_NE(help.out.find("%MORAPACK_HOME%"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("%LOCALAPPDATA%\\MoraPack\\"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find("XDG_"), std::string::npos) << help.out;
+    } else {
+        EXPECT_NE(help.out.find("$MORAPACK_HOME"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("$XDG_CONFIG_HOME/morapack/"), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("$XDG_DATA_HOME/morapack/"), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find("LOCALAPPDATA"), std::string::npos) << help.out;
+    }
 }
 
 }  // namespace

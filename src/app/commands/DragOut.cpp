@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include <cerrno>
+
 #include "app/MainWindow.h"
 #include "app/MemberListModel.h"
 #include "app/MemberListView.h"
@@ -40,12 +42,14 @@ QMimeData* MemberDragOut::prepare(std::string& folder) {
     const std::vector<int> records = form_.selectedRecords();
     if (records.empty()) return nullptr;
 
-    int error = 0;
-    folder = archive::createDragFolder(archive::stagingFolderFor(form_.settings().programFolder), error);
+    // In the staging folder, where the run's claim keeps another copy from removing it
+    // and the next run alone removes what a killed run left.
+    int error = ENOENT;
+    const std::string staging = form_.workspace().prepareStaging();
+    folder = staging.empty() ? std::string() : archive::createDragFolder(staging, error);
     if (folder.empty()) {
         form_.showFailure(archive::withCause(
-            archive::Failure{archive::ErrorCode::ExtractCreate, archive::Operation::ExtractFile},
-            archive::stagingFolderFor(form_.settings().programFolder), error));
+            archive::Failure{archive::ErrorCode::ExtractCreate, archive::Operation::ExtractFile}, staging, error));
         return nullptr;
     }
 

@@ -1,9 +1,11 @@
 #include "platform/program_folder.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -13,11 +15,18 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-// $NAME with its slash, else the home folder's `fallback`.
+// The value of an environment variable that names a folder, when it is an absolute
+// path; "" when it is unset, empty or relative.
+std::string absoluteFolderVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? withSlash(value) : std::string();
+}
+
+// $NAME, else the home folder's `fallback`; "" when neither is known.
 std::string xdgFolder(const char* name, const char* fallback) {
-    if (const char* value = std::getenv(name); value && *value) return withSlash(value);
-    if (const char* home = std::getenv("HOME"); home && *home) return withSlash(home) + fallback;
-    return std::string();
+    if (std::string folder = absoluteFolderVariable(name); !folder.empty()) return folder;
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + fallback;
 }
 
 bool regularFileAt(const std::string& path) {
@@ -25,7 +34,24 @@ bool regularFileAt(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The home folder the user database names for the running user ("" when none).
+std::string accountHomeFolder() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        found->pw_dir[0] != '/')
+        return std::string();
+    return withSlash(found->pw_dir);
+}
+
 }  // namespace
+
+std::string homeFolder() {
+    if (std::string home = absoluteFolderVariable("HOME"); !home.empty()) return home;
+    return accountHomeFolder();
+}
 
 ProgramFolders programFolders(const std::string& ownFolder) {
     ProgramFolders folders;
@@ -37,9 +63,11 @@ ProgramFolders programFolders(const std::string& ownFolder) {
         folders.settings = folders.data = withSlash(ownFolder);
         return folders;
     }
-    folders.settings = xdgFolder("XDG_CONFIG_HOME", ".config/") + "morapack/";
-    folders.data = xdgFolder("XDG_DATA_HOME", ".local/share/") + "morapack/";
-    folders.earlierSettings = folders.data;
+    folders.installed = true;
+    const std::string config = xdgFolder("XDG_CONFIG_HOME", ".config/");
+    const std::string data = xdgFolder("XDG_DATA_HOME", ".local/share/");
+    if (!config.empty()) folders.settings = config + "morapack/";
+    if (!data.empty()) folders.data = folders.earlierSettings = data + "morapack/";
     return folders;
 }
 

@@ -42,10 +42,21 @@ ProgramFolders programFolders(const std::string& ownFolder) {
         folders.settings = folders.data = withSlash(ownFolder);
         return folders;
     }
+    folders.installed = true;
     std::string local = environmentValue(L"LOCALAPPDATA");
-    if (local.empty()) local = environmentValue(L"USERPROFILE") + "/AppData/Local";
+    if (local.empty()) {
+        // Without a profile there is no folder of the user's: never the current drive's root.
+        const std::string profile = homeFolder();
+        if (profile.empty()) return folders;
+        local = profile + "AppData/Local";
+    }
     folders.settings = folders.data = withSlash(local) + "MoraPack/";
     return folders;
+}
+
+std::string homeFolder() {
+    const std::string profile = environmentValue(L"USERPROFILE");
+    return profile.empty() ? std::string() : withSlash(profile);
 }
 
 std::string runningProgramPath() {
