@@ -77,6 +77,8 @@ bool startsWith(std::string_view bytes, std::string_view prefix) { return bytes.
 
 }  // namespace
 
+std::size_t utf8CharacterLength(std::string_view bytes, std::size_t at) { return utf8CharacterAt(bytes, at).length; }
+
 bool isValidUtf8(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t length = utf8CharacterAt(bytes, at).length;

@@ -50,6 +50,8 @@ bool readsAsUtf8(std::string_view bytes);
 // Whether the bytes are valid UTF-8 (no overlong form, surrogate or code point past
 // U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
+// The byte length of the valid UTF-8 sequence at `at`; 0 when none begins there.
+std::size_t utf8CharacterLength(std::string_view bytes, std::size_t at);
 
 // UTF-16 code units (two bytes each, in the given byte order) as UTF-8; nullopt for
 // an odd byte count or a surrogate without its partner.
