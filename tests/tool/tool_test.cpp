@@ -997,16 +997,19 @@ TEST_F(ToolTest, MessagesNeverHoldARawControlCharacterOrAStrayByte) {
     struct Case {
         std::vector<std::string> arguments;
         std::string err;
+        bool strayBytes = false;  // arguments no Windows program can be handed (it gets U+FFFD)
     } const cases[] = {
         {{"extract", "x.tbl", "-O", "x.bin\r"}, "morapack-tool: x.bin\\x0D: no such member\n"},
         {{"delete", "x.tbl", "a\x1B[2J.bmp"}, "morapack-tool: a\\x1B[2J.bmp: no such member; nothing deleted\n"},
-        {{"extract", "x.tbl", "-O", "b\xFF.bmp"}, "morapack-tool: b\\xFF.bmp: no such member\n"},
-        {{"rename", "x.tbl", "a.bmp", "\xFF"}, "morapack-tool: \\xFF: the new name cannot be written in Shift-JIS (CP932)\n"},
+        {{"extract", "x.tbl", "-O", "b\xFF.bmp"}, "morapack-tool: b\\xFF.bmp: no such member\n", true},
+        {{"rename", "x.tbl", "a.bmp", "\xFF"}, "morapack-tool: \\xFF: the new name cannot be written in Shift-JIS (CP932)\n",
+         true},
         {{"add", "x.tbl", "missing\t.bmp"}, "morapack-tool: cannot open missing\\x09.bmp: No such file or directory\n"},
         {{"list", "y\r.tbl"}, "morapack-tool: cannot open the table y\\x0D.tbl: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());
+        if (c.strayBytes && testsupport::toolUnderLauncher()) continue;
         const ToolResult r = run(c.arguments);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.err);
