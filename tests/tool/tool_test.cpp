@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <codecvt>
 #include <filesystem>
-#include <locale>
 #include <functional>
 #include <map>
 #include <set>
@@ -22,6 +20,7 @@
 #include "archive/table_file.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
+#include "platform/text_encoding.h"
 #include "support/ToolProcess.h"
 #include "version.h"
 
@@ -875,13 +874,9 @@ TEST_F(ToolTest, BadUsageExitsWithTwo) {
 
 // ---- Lists of names in the encodings editors write ------------------------------------
 
+// A list as Windows PowerShell 5.1's ">" writes it: UTF-16 with a byte-order mark.
 std::string utf16(const std::string& utf8, bool bigEndian) {
-    std::string units;
-    for (const char32_t c : std::wstring_convert<std::codecvt_utf8<char32_t>, char32_t>().from_bytes(utf8)) {
-        const unsigned unit = unsigned(c);  // the names here lie in the BMP
-        units += bigEndian ? std::string{char(unit >> 8), char(unit & 0xFF)} : std::string{char(unit & 0xFF), char(unit >> 8)};
-    }
-    return std::string(bigEndian ? "\xFE\xFF" : "\xFF\xFE") + units;
+    return std::string(bigEndian ? "\xFE\xFF" : "\xFF\xFE") + platform::utf8ToUtf16(utf8, bigEndian).value();
 }
 
 TEST_F(ToolTest, ListsInEveryEncodingAnEditorWritesNameFilesAndMembers) {
