@@ -50,11 +50,11 @@ std::string readFolder(const platform::IniFile& ini, const char* key, const std:
 
 // Writes a folder back only when it changed in this run (or has no key yet): what the
 // user stored stays byte for byte, a folder that went missing for a while included.
-// A folder the file cannot hold (not CP932) keeps the earlier value rather than
-// becoming a name with "?" in it that exists nowhere.
+// A folder the file cannot hold (one that CP932 cannot write, in a CP932 file) keeps
+// the earlier value rather than becoming a name with "?" in it that exists nowhere.
 void writeFolder(platform::IniFile& ini, const char* key, const std::string& folder, const std::string& asRead) {
     if (ini.hasKey(kSettingsSection, key) && folder == asRead) return;
-    if (!platform::utf8ToCp932(folder)) return;
+    if (!ini.canHold(folder)) return;
     ini.writeString(kSettingsSection, key, folder);
 }
 

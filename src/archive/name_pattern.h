@@ -5,6 +5,8 @@
 // other character ("[" included, which names may hold) stands for itself.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace archive {
 
@@ -18,4 +20,34 @@ bool hasWildcards(const std::string& text);
 // (platform::foldCase, as nameKey does).
 bool matchesWildcards(const std::string& pattern, const std::string& text);
 
+// A pattern taken apart once, to be matched against many names (every member of an
+// archive) with no allocation per name and, for most names, no more than a few byte
+// comparisons; the same rules as matchesWildcards.
+class WildcardPattern {
+public:
+    explicit WildcardPattern(const std::string& pattern);
+    bool matches(std::string_view text) const;
+    // The bytes before the first wildcard: every text that matches begins with them.
+    const std::string& literalPrefix() const { return runs_.front(); }
+
+private:
+    // Whether the text holds, in order, the literal runs that any match must hold
+    // (a quick refusal of most texts; the walk decides).
+    bool mayMatch(std::string_view text) const;
+    // Whether the text matches the tokens [from, to) (the whole walk of
+    // matchesWildcards).
+    bool walk(std::size_t from, std::size_t to, std::string_view text) const;
+
+    enum class Kind : unsigned char { Literal, AnyRun, AnyOne };
+    struct Token {
+        Kind kind;
+        std::string character;  // Literal: the character's bytes
+    };
+    std::vector<Token> tokens_;
+    // The literal bytes between the wildcards, in order: before the first, between
+    // each two, after the last (each may be empty).
+    std::vector<std::string> runs_;
+    std::size_t firstStar_ = std::string::npos;  // the first and last "*" token
+    std::size_t lastStar_ = std::string::npos;
+};
 }  // namespace archive

@@ -8,6 +8,7 @@
 #include "archive/table.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
+#include "platform/text_encoding.h"
 
 namespace archive {
 
@@ -42,7 +43,12 @@ std::string cutMemberName(const std::string& name) { return name.substr(0, kMaxN
 MaybeFailure memberNameForPath(const std::string& path, std::string& name, std::string* uncut) {
     name.clear();
     if (uncut) uncut->clear();
-    const std::optional<std::string> fileName = platform::utf8ToCp932(platform::fileNamePart(path));
+    const std::string fileNamePart = platform::fileNamePart(path);
+    std::optional<std::string> fileName = platform::utf8ToCp932(fileNamePart);
+    // A file name that is no UTF-8 but CP932 is a CP932 name, as unzip leaves the
+    // Japanese names of a Windows zip on Linux: its member name is those very bytes.
+    if (!fileName && !platform::isValidUtf8(fileNamePart) && platform::cp932ToUtf8Strict(fileNamePart, false))
+        fileName = fileNamePart;
     if (!fileName) return withCause(Failure{ErrorCode::NameNotShiftJis, Operation::AddFile}, path, 0);
     const std::string whole = memberNameFromFileName(withoutWindowsFolders(*fileName));
     if (uncut) *uncut = whole;

@@ -39,7 +39,8 @@ std::string withoutWindowsFolders(const std::string& fileName);
 // The stored form: at most the first 63 bytes (a double-byte character may be cut).
 std::string cutMemberName(const std::string& name);
 // The member name of a file path (UTF-8): its file-name part (after the last "/") in
-// CP932, without Windows folders, by the rule above, cut to 63 bytes; `uncut` receives it before the cut. Fails, naming the path,
+// CP932 (a file-name part that is no UTF-8 but CP932 as it is), without Windows
+// folders, by the rule above, cut to 63 bytes; `uncut` receives it before the cut. Fails, naming the path,
 // with NameNotShiftJis or EmptyMemberName (title of adding a file).
 MaybeFailure memberNameForPath(const std::string& path, std::string& name, std::string* uncut = nullptr);
 

@@ -68,17 +68,6 @@ std::size_t valueStart(const std::string& raw) {
     return start;
 }
 
-// The value as the profile functions return it: blanks around it dropped, then a
-// pair of matching quotes around the whole value dropped too.
-std::string storedValueBytes(const std::string& raw) {
-    std::string value = trimBlanks(raw.substr(valueStart(raw)));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-        value = value.substr(1, value.size() - 2);
-    }
-    return truncateCp932(value, kMaxValueBytes);
-}
-
 // Length of the UTF-8 sequence starting with `lead`, 0 when it cannot start one.
 std::size_t utf8SequenceLength(unsigned char lead) {
     if (lead < 0x80) {
@@ -94,6 +83,18 @@ std::size_t utf8SequenceLength(unsigned char lead) {
         return 4;
     }
     return 0;
+}
+
+// The first `limit` characters of UTF-8 text at most (the profile functions of a
+// Unicode file count characters); a byte that begins no sequence counts as one.
+std::string truncateUtf8(const std::string& text, std::size_t limit) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < limit; ++characters) {
+        std::size_t length = utf8SequenceLength(static_cast<unsigned char>(text[end]));
+        if (length == 0 || end + length > text.size()) length = 1;
+        end += length;
+    }
+    return text.substr(0, end);
 }
 
 // A line break in a name or value becomes a blank: it would otherwise start a
@@ -113,9 +114,9 @@ std::string cleanName(const std::string& name) {
     return trimBlanks(withoutLineBreaks(name));
 }
 
-// Text for the file. The file can only hold CP932, so a character without a CP932
-// form becomes "?", as the ANSI profile functions store it.
-std::string encodeForFile(const std::string& text) {
+// Text for a CP932 file, which cannot hold every character: one without a CP932 form
+// becomes "?", as the ANSI profile functions store it.
+std::string encodeForCp932File(const std::string& text) {
     const std::string clean = withoutLineBreaks(text);
     if (std::optional<std::string> bytes = utf8ToCp932(clean)) {
         return *bytes;
@@ -129,6 +130,26 @@ std::string encodeForFile(const std::string& text) {
         }
         const std::optional<std::string> one = utf8ToCp932(clean.substr(i, length));
         bytes += one ? *one : std::string("?");
+        i += length;
+    }
+    return bytes;
+}
+
+// Text for a UTF-8 or UTF-16 file: a byte that begins no UTF-8 sequence (text that
+// came in as no UTF-8) becomes "?", so that the file stays valid in its encoding.
+std::string encodeForUnicodeFile(const std::string& text) {
+    const std::string clean = withoutLineBreaks(text);
+    if (isValidUtf8(clean)) return clean;
+    std::string bytes;
+    std::size_t i = 0;
+    while (i < clean.size()) {
+        std::size_t length = utf8SequenceLength(static_cast<unsigned char>(clean[i]));
+        if (length == 0 || i + length > clean.size() || !isValidUtf8(std::string_view(clean).substr(i, length))) {
+            bytes += '?';
+            ++i;
+            continue;
+        }
+        bytes.append(clean, i, length);
         i += length;
     }
     return bytes;
@@ -207,12 +228,23 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
     if (!readWholeFile(path_, data)) {
         return;
     }
+    encoding_ = textEncodingOf(data);
+    data.erase(0, byteOrderMarkOf(encoding_).size());
+    if (encoding_ == TextEncoding::Utf16Le || encoding_ == TextEncoding::Utf16Be) {
+        // Lines are kept as UTF-8 text and turned back into UTF-16 when written. A
+        // file that is no valid UTF-16 is read as far as it goes, but never written
+        // over: the units that are no characters would not come back.
+        const bool bigEndian = encoding_ == TextEncoding::Utf16Be;
+        const std::optional<std::string> text = utf16ToUtf8(data, bigEndian);
+        damaged_ = !text;
+        data = text ? *text : utf16ToUtf8Replacing(data, bigEndian);
+    }
     for (std::string& raw : splitLines(data)) {
         Line line;
         line.raw = std::move(raw);
         // Names are found in the decoded text: "[" and "]" can be trail bytes of a
-        // double-byte character, so the raw bytes cannot be searched for them.
-        const std::string text = trimBlanks(cp932ToUtf8(line.raw));
+        // double-byte CP932 character, so the raw bytes cannot be searched for them.
+        const std::string text = trimBlanks(textOf(line.raw));
         if (!text.empty() && text[0] == '[') {
             const std::size_t close = text.find(']');
             if (close != std::string::npos) {
@@ -232,6 +264,31 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
         }
         lines_.push_back(std::move(line));
     }
+}
+
+std::string IniFile::textOf(const std::string& raw) const {
+    return encoding_ == TextEncoding::Cp932 ? cp932ToUtf8(raw) : raw;
+}
+
+std::string IniFile::bytesFor(const std::string& text) const {
+    return encoding_ == TextEncoding::Cp932 ? encodeForCp932File(text) : encodeForUnicodeFile(text);
+}
+
+bool IniFile::canHold(const std::string& text) const {
+    return encoding_ == TextEncoding::Cp932 ? utf8ToCp932(text).has_value() : isValidUtf8(text);
+}
+
+// The value as the profile functions return it: blanks around it dropped, then a pair
+// of matching quotes around the whole value dropped too, then cut to what their buffer
+// holds.
+std::string IniFile::storedValueBytes(const std::string& raw) const {
+    std::string value = trimBlanks(raw.substr(valueStart(raw)));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return encoding_ == TextEncoding::Cp932 ? truncateCp932(value, kMaxValueBytes)
+                                            : truncateUtf8(value, kMaxValueBytes);
 }
 
 int IniFile::findEntry(const std::string& section, const std::string& key) const {
@@ -256,7 +313,7 @@ std::string IniFile::readString(const std::string& section, const std::string& k
     if (index < 0) {
         return defaultValue;
     }
-    return cp932ToUtf8(storedValueBytes(lines_[static_cast<std::size_t>(index)].raw));
+    return textOf(storedValueBytes(lines_[static_cast<std::size_t>(index)].raw));
 }
 
 std::int32_t IniFile::readInteger(const std::string& section, const std::string& key,
@@ -277,22 +334,22 @@ bool IniFile::hasKey(const std::string& section, const std::string& key) const {
 }
 
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) {
-    const std::string valueBytes = encodeForFile(value);
+    const std::string valueBytes = bytesFor(value);
     const int index = findEntry(section, key);
     if (index >= 0) {
         // In place: the key keeps its spelling and the blanks around "=".
         Line& line = lines_[static_cast<std::size_t>(index)];
         line.raw = line.raw.substr(0, valueStart(line.raw)) + valueBytes;
-        line.value = trimBlanks(cp932ToUtf8(valueBytes));
+        line.value = trimBlanks(textOf(valueBytes));
         return;
     }
 
-    const std::string keyBytes = encodeForFile(cleanName(key));
+    const std::string keyBytes = bytesFor(cleanName(key));
     Line entry;
     entry.kind = Line::Entry;
     entry.raw = keyBytes + "=" + valueBytes;
-    entry.key = cp932ToUtf8(keyBytes);
-    entry.value = trimBlanks(cp932ToUtf8(valueBytes));
+    entry.key = textOf(keyBytes);
+    entry.value = trimBlanks(textOf(valueBytes));
 
     const std::string wantedSection = cleanName(section);
     std::size_t header = lines_.size();
@@ -303,11 +360,11 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
         }
     }
     if (header == lines_.size()) {
-        const std::string sectionBytes = encodeForFile(wantedSection);
+        const std::string sectionBytes = bytesFor(wantedSection);
         Line sectionLine;
         sectionLine.kind = Line::Section;
         sectionLine.raw = "[" + sectionBytes + "]";
-        sectionLine.section = cp932ToUtf8(sectionBytes);
+        sectionLine.section = textOf(sectionBytes);
         lines_.push_back(std::move(sectionLine));
         lines_.push_back(std::move(entry));
         return;
@@ -333,10 +390,19 @@ void IniFile::writeBool(const std::string& section, const std::string& key, bool
 }
 
 bool IniFile::updateFile() const {
-    std::string contents;
+    if (damaged_) return false;
+    std::string contents(byteOrderMarkOf(encoding_));
+    std::string lines;
     for (const Line& line : lines_) {
-        contents += line.raw;
-        contents += "\r\n";
+        lines += line.raw;
+        lines += "\r\n";
+    }
+    if (encoding_ == TextEncoding::Utf16Le || encoding_ == TextEncoding::Utf16Be) {
+        const std::optional<std::string> units = utf8ToUtf16(lines, encoding_ == TextEncoding::Utf16Be);
+        if (!units) return false;
+        contents += *units;
+    } else {
+        contents += lines;
     }
 
     // A settings file that is a link is written where the link points, so that

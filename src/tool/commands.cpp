@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -156,7 +155,7 @@ int runList(const Context& context) {
         std::fwrite(lines.data(), 1, lines.size(), stdout);
     } else {
         for (int i = 0; i < count; ++i)
-            std::printf("%s\t%u\t%u\n", displayName(table.name(i)).c_str(), unsigned(table.packOffset(i)),
+            std::printf("%s\t%u\t%u\n", listedName(table.name(i)).c_str(), unsigned(table.packOffset(i)),
                         unsigned(table.storedLength(i)));
     }
     return finishStandardOutput() ? kOk : kFailed;
@@ -177,20 +176,24 @@ int runExtract(const Context& context) {
 
     int status = kOk;
     std::vector<int> members;
-    std::set<int> chosen;
     const int count = int(table.entryCount());
+    std::vector<bool> chosen(std::size_t(count), false);
     // All members when none is named; a list of names (-T) names them, even when empty.
     if (context.options.args.empty() && context.options.nameLists.empty()) {
         for (int i = 0; i < count; ++i) members.push_back(i);
     } else {
+        MemberFinder finder(table);
         for (const std::string& argument : context.options.args) {
-            const std::vector<int> found = findMembers(table, argument);
+            const std::vector<int> found = finder.findAll(argument);
             if (found.empty()) {
                 printError(argument + ": no such member");
                 status = kFailed;
             }
-            for (const int index : found)
-                if (chosen.insert(index).second) members.push_back(index);
+            for (const int index : found) {
+                if (chosen[std::size_t(index)]) continue;
+                chosen[std::size_t(index)] = true;
+                members.push_back(index);
+            }
         }
     }
     if (toStdout) {
@@ -259,16 +262,20 @@ int runDelete(const Context& context) {
     if (!openArchive(context, session)) return kFailed;
     const archive::TableImage& table = session.table();
     // Every member is found before any goes: a name that is missing deletes nothing.
-    std::set<int> chosen;
+    std::vector<bool> chosen(std::size_t(table.entryCount()), false);
     std::vector<std::string> names;
+    MemberFinder finder(table);
     for (const std::string& argument : context.options.args) {
-        const std::vector<int> found = findMembers(table, argument);
+        const std::vector<int> found = finder.findAll(argument);
         if (found.empty()) {
             printError(argument + ": no such member; nothing deleted");
             return kFailed;
         }
-        for (const int index : found)
-            if (chosen.insert(index).second) names.push_back(table.name(index));
+        for (const int index : found) {
+            if (chosen[std::size_t(index)]) continue;
+            chosen[std::size_t(index)] = true;
+            names.push_back(table.name(index));
+        }
     }
     if (names.empty()) return kOk;  // an empty list (-T) names nothing to delete
     session.removeMembers(names);
@@ -284,7 +291,7 @@ int runRename(const Context& context) {
     archive::ArchiveSession session(*context.workspace);
     if (!openArchive(context, session)) return kFailed;
     const archive::TableImage& table = session.table();
-    const int index = findMember(table, oldArgument);
+    const int index = MemberFinder(table).find(oldArgument);
     if (index < 0) {
         printError(oldArgument + ": no such member");
         return kFailed;
@@ -314,7 +321,7 @@ int runRename(const Context& context) {
     }
     const std::string oldName = table.name(index);
     if (*newName == oldName) return kOk;
-    // The first member of the old name is the one findMember found: names are unique
+    // The first member of the old name is the one the finder found: names are unique
     // in a table the program wrote, and find-by-name takes the first.
     session.renameMembers({{oldName, *newName}});
     if (!save(context, session)) return kFailed;

@@ -15,31 +15,13 @@
 #include "platform/paths.h"
 #include "platform/program_folder.h"
 #include "platform/standard_io.h"
-#include "platform/text_lines.h"
 #include "tool/commands.h"
-#include "tool/members.h"
+#include "tool/name_lists.h"
 #include "tool/options.h"
 #include "tool/report.h"
 #include "version.h"
 
 namespace {
-
-// Appends the lines of the -T lists to the arguments: one a line, a CR before the line
-// end dropped, empty lines skipped. False, after saying why, when a list cannot be read.
-bool readNameLists(tool::Options& options) {
-    for (const std::string& list : options.nameLists) {
-        std::string text;
-        const int error = list == "-" ? platform::readStandardInput(text) : platform::readWholeStream(list, text);
-        if (error != 0) {
-            tool::printError("cannot read the list " + (list == "-" ? std::string("on standard input") : list) + ": " +
-                             platform::errorText(error));
-            return false;
-        }
-        for (const std::string& line : platform::splitLines(text))
-            if (!line.empty()) options.args.push_back(line);
-    }
-    return true;
-}
 
 int run(const std::vector<std::string>& arguments) {
     const tool::ParseResult parsed = tool::parseCommandLine(arguments);
@@ -59,7 +41,7 @@ int run(const std::vector<std::string>& arguments) {
 
     tool::Context context;
     context.options = parsed.options;
-    if (!readNameLists(context.options)) return tool::kFailed;
+    if (!tool::readNameLists(context.options)) return tool::kFailed;
     context.progress = !context.options.quiet && platform::standardErrorIsTerminal();
     context.tablePath = archive::tableOfPair(parsed.options.table);
     // The window's program folder and settings file: both programs share one of each.

@@ -1,32 +1,104 @@
 #include "tool/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "archive/pair_files.h"
 #include "platform/cp932.h"
 #include "platform/file_status.h"
 #include "platform/paths.h"
+#include "platform/text_encoding.h"
 
 namespace tool {
 
-std::string displayName(const std::string& name) {
-    const std::string decoded = platform::cp932ToUtf8(name);
+namespace {
+
+bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+void appendEscape(std::string& text, unsigned char byte) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(byte));
+    text += escape;
+}
+
+// The CP932 character of `length` (1 or 2) bytes at `at` as UTF-8, if it is one.
+std::optional<std::string> cp932CharacterAt(const std::string& bytes, std::size_t at, std::size_t length) {
+    if (at + length > bytes.size()) return std::nullopt;
+    return platform::cp932ToUtf8Strict(bytes.substr(at, length), false);
+}
+
+// A name decoded as cp932ToUtf8 decodes it, each backslash byte doubled: the name is
+// cut at them, where the decoder stands between two characters as well (a lead byte
+// and the byte after it are one character when they form one, else the lead byte is
+// a stray byte of its own), and the parts are decoded one by one.
+std::string decodedWithBackslashesDoubled(const std::string& name) {
+    std::string text;
+    std::size_t partBegin = 0;
+    for (std::size_t at = 0; at < name.size();) {
+        const unsigned char byte = static_cast<unsigned char>(name[at]);
+        if (platform::isCp932LeadByte(byte) && cp932CharacterAt(name, at, 2)) {
+            at += 2;
+            continue;
+        }
+        if (byte == '\\') {
+            text += platform::cp932ToUtf8(name.substr(partBegin, at - partBegin));
+            text += "\\\\";
+            partBegin = at + 1;
+        }
+        ++at;
+    }
+    text += platform::cp932ToUtf8(name.substr(partBegin));
+    return text;
+}
+
+// Decoded text with its control characters escaped.
+std::string withoutControls(const std::string& decoded) {
     std::string text;
     text.reserve(decoded.size());
     for (char c : decoded) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(byte));
-            text += escape;
-        } else {
-            text += c;
-        }
+        if (isControl(byte)) appendEscape(text, byte);
+        else text += c;
     }
     return text;
+}
+
+}  // namespace
+
+std::string displayName(const std::string& name) { return withoutControls(platform::cp932ToUtf8(name)); }
+
+std::string listedName(const std::string& name) {
+    if (name.find('\\') == std::string::npos) return displayName(name);
+    return withoutControls(decodedWithBackslashesDoubled(name));
+}
+
+std::string printableText(const std::string& text) {
+    const bool plain = platform::isValidUtf8(text) &&
+                       std::none_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); });
+    if (plain) return text;
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (isControl(byte)) {
+            appendEscape(shown, byte);
+            ++at;
+        } else if (const std::size_t length = platform::utf8CharacterLength(text, at)) {
+            shown.append(text, at, length);
+            at += length;
+        } else if (const std::optional<std::string> character =
+                       cp932CharacterAt(text, at, platform::isCp932LeadByte(byte) ? 2 : 1)) {
+            shown += *character;
+            at += platform::isCp932LeadByte(byte) ? 2 : 1;
+        } else {
+            appendEscape(shown, byte);
+            ++at;
+        }
+    }
+    return shown;
 }
 
 namespace {
@@ -57,7 +129,7 @@ void clearProgressLine() {
 
 void printError(const std::string& message) {
     clearProgressLine();
-    std::fprintf(stderr, "morapack-tool: %s\n", message.c_str());
+    std::fprintf(stderr, "morapack-tool: %s\n", printableText(message).c_str());
 }
 
 bool finishStandardOutput() {
@@ -70,7 +142,7 @@ bool finishStandardOutput() {
 
 void printVerbose(const std::string& line, bool toStandardError) {
     clearProgressLine();
-    std::fprintf(toStandardError ? stderr : stdout, "%s\n", line.c_str());
+    std::fprintf(toStandardError ? stderr : stdout, "%s\n", printableText(line).c_str());
 }
 
 namespace {

@@ -9,10 +9,20 @@ namespace tool {
 
 enum ExitStatus { kOk = 0, kFailed = 1, kBadUsage = 2 };
 
-// A member name (CP932 bytes) as text: decoded, bytes that are not CP932 as "\xNN",
-// control characters (tab, line ends ...) as "\xNN" too, so one name stays one field
-// of one line.
+// A member name (CP932 bytes) as text for messages and -v lines: decoded, bytes that
+// are not CP932 as "\xNN", control characters (tab, line ends ...) as "\xNN" too, so
+// one name stays one field of one line.
 std::string displayName(const std::string& name);
+// A member name as `list` shows it, and as MEMBER arguments and patterns name it: its
+// displayName() with each backslash of the name doubled, so that a name holding the
+// text "\x81" never reads like one holding the byte 0x81 (names without a backslash,
+// every name the game and MoraPack write, read the same either way).
+std::string listedName(const std::string& name);
+// Text for a terminal or a log, where the text may hold what a user gave (a file name
+// as a Linux shell hands it over, a list's line): UTF-8 where it is UTF-8; else a
+// CP932 character where one stands (a name unzip left in CP932); else the byte as
+// "\xNN"; control characters as "\xNN" too, so that nothing moves the cursor.
+std::string printableText(const std::string& text);
 
 // "morapack-tool: <message>" on standard error (a progress line there is cleared first).
 void printError(const std::string& message);

@@ -136,9 +136,10 @@ int runVerify(const Context& context) {
     std::vector<std::string> problems = tableProblems(loaded.table);
     const std::vector<std::string> pack = packProblems(loaded.table, archive::packPathFor(context.tablePath));
     problems.insert(problems.end(), pack.begin(), pack.end());
-    for (const std::string& problem : problems) std::printf("%s: %s\n", context.tablePath.c_str(), problem.c_str());
+    const std::string table = printableText(context.tablePath);
+    for (const std::string& problem : problems) std::printf("%s: %s\n", table.c_str(), printableText(problem).c_str());
     if (problems.empty())
-        std::printf("%s: ok, %d members\n", context.tablePath.c_str(), int(loaded.table.entryCount()));
+        std::printf("%s: ok, %d members\n", table.c_str(), int(loaded.table.entryCount()));
     std::fflush(stdout);
     return problems.empty() ? kOk : kFailed;
 }

@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "platform/text_encoding.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 
@@ -91,6 +92,8 @@ private slots:
     void foldersAreWrittenBackOnlyWhenTheFileCanHoldThem();
     void installedProgramStartsDialogsWhereTheUserKeepsFiles_data();
     void installedProgramStartsDialogsWhereTheUserKeepsFiles();
+    void fileAnEditorSavedInUnicodeStaysInItsEncoding_data();
+    void fileAnEditorSavedInUnicodeStaysInItsEncoding();
 };
 
 void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
@@ -360,6 +363,66 @@ void SettingsTest::installedProgramStartsDialogsWhereTheUserKeepsFiles() {
     QVERIFY(QFileInfo(settingsFile).isFile());
     QVERIFY2(!QFileInfo::exists(root.path() + "/data"), "nothing was staged");
     QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void SettingsTest::fileAnEditorSavedInUnicodeStaysInItsEncoding_data() {
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("utf-8") << int(platform::TextEncoding::Utf8);
+    QTest::newRow("utf-8 with mark") << int(platform::TextEncoding::Utf8WithMark);
+    QTest::newRow("utf-16le") << int(platform::TextEncoding::Utf16Le);
+}
+
+// A settings file from Notepad or a Linux editor: its codes are read, and what the
+// window writes at exit goes in in the file's own encoding, folders whose names CP932
+// cannot hold included.
+void SettingsTest::fileAnEditorSavedInUnicodeStaysInItsEncoding() {
+    QFETCH(int, encoding);
+    const auto bytesOf = [encoding](const std::string& text) {
+        switch (platform::TextEncoding(encoding)) {
+        case platform::TextEncoding::Utf8WithMark: return "\xEF\xBB\xBF" + text;
+        case platform::TextEncoding::Utf16Le: return "\xFF\xFE" + platform::utf8ToUtf16(text, false).value();
+        default: return text;
+        }
+    };
+    std::string iniPath;
+    std::string lines;
+    WindowFixture w({}, true, [&](WindowFixture& fx) {
+        iniPath = fx.iniPath();
+        QVERIFY(platform::makeFolders(fx.path("José/")));
+        lines = "[マスク]\r\nコード１=0x5A17C3E1\r\nコード２=0x9E3779B9\r\n[設定]\r\n素材フォルダ=" +
+                fx.path("José/") + "\r\n";
+        testsupport::writeFile(iniPath, bytesOf(lines));
+    });
+    MainWindow& form = *w.form;
+    QCOMPARE(form.settings().materialFolder, w.path("José/"));
+
+    // A list exported into another folder whose name CP932 cannot hold, from an
+    // archive masked with the codes of the file (those of ScopedMasks).
+    {
+        testsupport::ScopedMasks masks;
+        QCOMPARE(form.workspace().codec().settings().masks.LengthCode, testsupport::codec().settings().masks.LengthCode);
+        QCOMPARE(form.workspace().codec().settings().masks.BodyCode, testsupport::codec().settings().masks.BodyCode);
+        testsupport::writeArchive(w.path("a.tbl"), {{"m.bmp", "m"}});
+    }
+    w.seam.openAnswers.push_back({QString::fromStdString(w.path("a.tbl"))});
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    QVERIFY(platform::makeFolders(w.path("naïve/")));
+    w.seam.saveAnswers.push_back(QString::fromStdString(w.path("naïve/a list.tbl")));
+    QTest::mouseClick(form.controls().List1, Qt::LeftButton);
+    QCOMPARE(testsupport::readFile(w.path("naïve/a list.tbl")), std::string("m.bmp,0,1,a.tbl\r\n"));
+    w.seam.answers.push_back(DialogSeam::Answer::No);  // the save prompt
+    w.form->close();
+    w.form.reset();
+
+    const std::string written = testsupport::readFile(iniPath);
+    QCOMPARE(int(platform::textEncodingOf(written)), encoding);
+    const std::string text = platform::TextEncoding(encoding) == platform::TextEncoding::Utf16Le
+                                 ? platform::utf16ToUtf8(written.substr(2), false).value()
+                                 : written.substr(platform::byteOrderMarkOf(platform::TextEncoding(encoding)).size());
+    // Every byte is of the file's encoding: no CP932 line went in.
+    QVERIFY2(platform::isValidUtf8(text), text.c_str());
+    QVERIFY2(text.rfind(lines + "WENDOEDITリストフォルダ=" + w.path("naïve/") + "\r\n", 0) == 0, text.c_str());
+    QVERIFY(text.find("再圧縮実行=1\r\n") != std::string::npos);
 }
 
 QTEST_MAIN(SettingsTest)

@@ -20,6 +20,7 @@
 #include "archive/table_file.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
+#include "platform/text_encoding.h"
 #include "support/ToolProcess.h"
 #include "version.h"
 
@@ -780,7 +781,7 @@ TEST_F(ToolTest, VersionListsWildcardsStandardOutputProgressAndVerboseLines) {
          "]\n",
          "", "", all, {}},
         {"tsv", {"list", "x.tbl", "--format", "tsv"}, {}, 0,
-         "a.bmp\t0\t3\nb.bmp\t3\t2\nb\\x81\t5\t1\nc.wav\t6\t1\nq\"\\\\x01.x\t7\t1\ns*.bmp\t8\t2\nstar.bmp\t10\t2\n"
+         "a.bmp\t0\t3\nb.bmp\t3\t2\nb\\x81\t5\t1\nc.wav\t6\t1\nq\"\\\\\\x01.x\t7\t1\ns*.bmp\t8\t2\nstar.bmp\t10\t2\n"
          "テスト.bmp\t12\t2\n",
          "", "", all, {}},
         // Progress on a terminal: one line rewritten in place, gone at the end, cleared
@@ -938,6 +939,174 @@ TEST_F(ToolTest, HelpSaysWhereThisBuildKeepsItsSettings) {
         EXPECT_NE(help.out.find("$XDG_CONFIG_HOME/morapack/"), std::string::npos) << help.out;
         EXPECT_NE(help.out.find("$XDG_DATA_HOME/morapack/"), std::string::npos) << help.out;
         EXPECT_EQ(help.out.find("LOCALAPPDATA"), std::string::npos) << help.out;
+    }
+}
+
+// ---- Lists of names in the encodings editors write ------------------------------------
+
+// A list as Windows PowerShell 5.1's ">" writes it: UTF-16 with a byte-order mark.
+std::string utf16(const std::string& utf8, bool bigEndian) {
+    return std::string(bigEndian ? "\xFE\xFF" : "\xFF\xFE") + platform::utf8ToUtf16(utf8, bigEndian).value();
+}
+
+TEST_F(ToolTest, ListsInEveryEncodingAnEditorWritesNameFilesAndMembers) {
+    std::filesystem::create_directories(file("new"));
+    put("new/テクスチャ.bmp", "TEX");
+    put("plain.bmp", "P");
+    const std::string lines = "new/テクスチャ.bmp\r\nplain.bmp\r\n";
+    const std::string members = "テクスチャ.bmp\r\nplain.bmp\r\n";
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> encode;
+    } const cases[] = {
+        {"utf-8", [](const std::string& t) { return t; }},
+        {"utf-8 with a byte-order mark (Notepad)", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+        {"utf-16le (PowerShell 5.1)", [](const std::string& t) { return utf16(t, false); }},
+        {"utf-16be", [](const std::string& t) { return utf16(t, true); }},
+        {"cp932 (ANSI on a Japanese Windows)", [](const std::string& t) { return cp932(t); }},
+        {"lone CR line ends", [](const std::string& t) {
+             std::string text = t;
+             text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+             return text;
+         }},
+        {"CR CR LF line ends (a list converted twice)", [](const std::string& t) {
+             std::string text;
+             for (const char c : t) text += c == '\r' ? std::string("\r\r") : std::string(1, c);
+             return text;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file("x.tbl"));
+        std::filesystem::remove(file("x.pp"));
+        put("files.txt", c.encode(lines));
+        ToolResult r = run({"create", "x.tbl", "-T", "files.txt", "-v"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "テクスチャ.bmp\nplain.bmp\n");
+        EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{{"plain.bmp", 0, 1}, {cp932("テクスチャ.bmp"), 1, 3}}));
+        put("members.txt", c.encode(members));
+        r = run({"extract", "x.tbl", "-O", "-T", "members.txt"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "TEXP");
+    }
+}
+
+TEST_F(ToolTest, AListLineThatIsNoTextIsNamedAndNothingIsDone) {
+    put("a.bmp", "A");
+    put("b.bmp", "B");
+    ASSERT_EQ(run({"create", "x.tbl", "a.bmp"}).status, 0);
+    const std::string before = readFile(file("x.tbl"));
+    struct Case {
+        const char* what;
+        std::string list;
+        std::string message;
+    } const cases[] = {
+        {"no utf-8 and no cp932", "b.bmp\r\n\r\nx\xFF\xFEy.bmp\r\n", "line 3 is not valid text (neither UTF-8 nor Shift-JIS (CP932))"},
+        {"a cp932 lead byte cut off", "b.bmp\n\x83", "line 2 is not valid text (neither UTF-8 nor Shift-JIS (CP932))"},
+        {"a NUL (utf-16 without its mark)", std::string("b\0.\0b\0m\0p\0\n\0", 12), "line 1 is not valid text (neither UTF-8 nor Shift-JIS (CP932))"},
+        {"utf-8 mark, then no utf-8", "\xEF\xBB\xBF" "b.bmp\n\x83\x65.bmp\n",
+         "line 2 is not valid UTF-8 (the list begins with a UTF-8 byte-order mark)"},
+        {"utf-16 with a lone surrogate", utf16("b.bmp\r\n", false) + std::string("\x00\xDC\r\0\n\0", 6), "line 2 is not valid UTF-16"},
+        {"utf-16 with an odd last byte", utf16("b.bmp\r\nb", false) + "x", "line 2 is not valid UTF-16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("list.txt", c.list);
+        const ToolResult r = run({"add", "x.tbl", "-T", "list.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "morapack-tool: the list list.txt: " + c.message + "\n");
+        EXPECT_EQ(readFile(file("x.tbl")), before);
+        testsupport::ToolStreams input{c.list};
+        const ToolResult fromInput =
+            testsupport::runTool({"delete", "x.tbl", "-T", "-"}, work.path(), {{"MORAPACK_HOME", home()}}, &input);
+        EXPECT_EQ(fromInput.status, 1);
+        EXPECT_EQ(fromInput.err, "morapack-tool: the list on standard input: " + c.message + "\n");
+        EXPECT_EQ(readFile(file("x.tbl")), before);
+    }
+}
+
+// unzip leaves the Japanese names of a zip made on Windows as CP932 bytes; Linux takes
+// any bytes for a name. Such a file is added under its name's very bytes, named on the
+// command line or in a list (as `ls` writes it), and a CP932 list still names a file
+// whose name is UTF-8.
+TEST_F(ToolTest, AFileWhoseNameIsCp932BytesIsAddedUnderThatName) {
+    if (testsupport::toolUnderLauncher()) GTEST_SKIP() << "Windows file names are never CP932 bytes";
+    std::filesystem::create_directories(file("zip"));
+    const std::string sound = cp932("サウンド.wav");
+    const std::string texture = cp932("テクスチャ.bmp");
+    put("zip/" + sound, "SND");
+    put("zip/" + texture, "TEX");
+    put("zip/ファイル.txt", "UTF8");  // a name that is UTF-8 on disk
+    ToolResult r = run({"create", "x.tbl", "zip/" + sound, "-v"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "サウンド.wav\n");
+    put("ls.txt", "zip/" + texture + "\n" + cp932("zip/ファイル.txt") + "\n");
+    r = run({"add", "x.tbl", "-T", "ls.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{
+                                         {sound, 0, 3}, {texture, 3, 3}, {cp932("ファイル.txt"), 6, 4}}));
+    // A member name as the shell hands over such a file name: its bytes.
+    r = run({"extract", "x.tbl", "-O", sound});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "SND");
+    // A file of that kind that is missing is named as its CP932 text.
+    r = run({"add", "x.tbl", "zip/" + cp932("ない.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot open zip/ない.bmp: No such file or directory"), std::string::npos) << r.err;
+}
+
+TEST_F(ToolTest, MessagesNeverHoldARawControlCharacterOrAStrayByte) {
+    put("a.bmp", "A");
+    ASSERT_EQ(run({"create", "x.tbl", "a.bmp"}).status, 0);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+        bool strayBytes = false;  // arguments no Windows program can be handed (it gets U+FFFD)
+    } const cases[] = {
+        {{"extract", "x.tbl", "-O", "x.bin\r"}, "morapack-tool: x.bin\\x0D: no such member\n"},
+        {{"delete", "x.tbl", "a\x1B[2J.bmp"}, "morapack-tool: a\\x1B[2J.bmp: no such member; nothing deleted\n"},
+        {{"extract", "x.tbl", "-O", "b\xFF.bmp"}, "morapack-tool: b\\xFF.bmp: no such member\n", true},
+        {{"rename", "x.tbl", "a.bmp", "\xFF"}, "morapack-tool: \\xFF: the new name cannot be written in Shift-JIS (CP932)\n",
+         true},
+        {{"add", "x.tbl", "missing\t.bmp"}, "morapack-tool: cannot open missing\\x09.bmp: No such file or directory\n"},
+        {{"list", "y\r.tbl"}, "morapack-tool: cannot open the table y\\x0D.tbl: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        if (c.strayBytes && testsupport::toolUnderLauncher()) continue;
+        const ToolResult r = run(c.arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A name holding the text "\x81#" and one holding the bytes 81 23 look alike once the
+// stray byte is shown as "\x81": list doubles a name's backslash, so the two differ, and
+// each line list shows names its own member again.
+TEST_F(ToolTest, ListTellsANameHoldingABackslashFromAStrayByte) {
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"\\x81#", "TEXT"}, {"\x81#", "BYTES"},
+                                                                     {"a\\b.bmp", "AB"}, {"plain.bmp", "P"}}));
+    ToolResult r = run({"list", "x.tbl"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\\\\x81#\t0\t4\na\\\\b.bmp\t4\t2\nplain.bmp\t6\t1\n\\x81#\t7\t5\n");
+    struct Case {
+        std::string argument;
+        std::string out;
+    } const cases[] = {
+        {"\\\\x81#", "TEXT"},   // as list shows it
+        {"\\x81#", "BYTES"},    // as list shows it
+        {"a\\\\b.bmp", "AB"},   // as list shows it
+        {"a\\b.bmp", "AB"},     // the name itself
+        {"\\\\x81?", "TEXT"},   // patterns match what list shows
+        {"\\x81?", "BYTES"},
+        {"*\\\\*", "TEXTAB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        r = run({"extract", "x.tbl", "-O", c.argument});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
     }
 }
 
