@@ -9,7 +9,7 @@ namespace tool {
 
 const char* const kUsage =
     "Usage: morapack-tool [OPTIONS] COMMAND TABLE.tbl [ARGUMENTS...]\n"
-    "       morapack-tool --help | --version\n"
+    "       morapack-tool --help | /? | --version\n"
     "\n"
     "Works on MoraPack archives (TABLE.tbl with its pack TABLE.pp) without a window.\n"
     "A TABLE.pp argument names the archive of TABLE.tbl.\n"
@@ -37,7 +37,9 @@ const char* const kUsage =
     "has one (01!tex.bmp gives tex.bmp), at most 63 bytes of Shift-JIS (CP932).\n"
     "MEMBER names are written as `list` shows them. For extract and delete, * in a\n"
     "MEMBER stands for any run of characters and ? for one (letter case counts), so\n"
-    "'*.bmp' names every BMP member; a member of exactly that name is taken alone.\n"
+    "\"*.bmp\" names every BMP member; a member of exactly that name is taken alone.\n"
+    "On Windows, * and ? in the file name of a FILE of add and create match files\n"
+    "(letter case ignored), in the order of their names, as cmd's dir matches them.\n"
     "\n"
     "Options:\n"
     "  --codes L B     the mask codes (decimal, or hexadecimal with 0x) instead of\n"
@@ -59,13 +61,13 @@ const char* const kUsage =
     "                  standard output (with -O on standard error)\n"
     "  -q, --quiet     no progress line (drawn on standard error only when it is a\n"
     "                  terminal)\n"
-    "  --help          this text\n"
+    "  -h, --help, /?  this text\n"
     "  --version       the program's name and version\n"
     "  --              ends the options\n"
     "\n"
-    "The mask codes and ring positions come from morapack.ini in $MORAPACK_HOME, else in\n"
-    "the program's folder when it is writable, else in $XDG_DATA_HOME/morapack/; added\n"
-    "files are staged in the folder Temp/ there. Saves go through temporary files and\n"
+    "The mask codes and ring positions come from the settings file morapack.ini, and\n"
+    "added files are staged in a folder Temp, both where the manual says (the variable\n"
+    "MORAPACK_HOME names one folder for both). Saves go through temporary files and\n"
     "replace the pair only when both are complete.\n"
     "\n"
     "Exit status:\n"
@@ -151,6 +153,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
 
     for (; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
+        // "/?" asks for help, as it does of every Windows program. No Windows path is
+        // "/?"; on Linux it could only be a file "?" at the root of the file system.
+        if (!optionsEnded && a == "/?") {
+            o.help = true;
+            continue;
+        }
         if (optionsEnded || a.size() < 2 || a[0] != '-') {
             positional.push_back(a);
             continue;
