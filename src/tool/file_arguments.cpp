@@ -29,11 +29,18 @@ bool beforeByName(const std::string& a, const std::string& b) {
     return foldedA != foldedB ? foldedA < foldedB : a < b;
 }
 
+// The "\\?\" that begins a Windows path of any length is no wildcard.
+constexpr const char* kLongPathPrefix = "\\\\?\\";
+
+std::string withoutLongPathPrefix(const std::string& path) {
+    return path.rfind(kLongPathPrefix, 0) == 0 ? path.substr(4) : path;
+}
+
 // The files `argument` stands for, appended to `paths`; false after saying why.
 bool appendMatches(const std::string& argument, std::vector<std::string>& paths) {
     const std::string folder = platform::folderPart(argument);
     const std::string pattern = platform::fileNamePart(argument);
-    if (archive::hasWildcards(folder)) {
+    if (archive::hasWildcards(withoutLongPathPrefix(folder))) {
         printError(argument + ": * and ? may stand only in the file name, not in a folder name");
         return false;
     }
@@ -60,7 +67,7 @@ bool expandFileArguments(std::vector<std::string>& paths) {
     if (!platform::programExpandsWildcards()) return true;
     std::vector<std::string> expanded;
     for (const std::string& argument : paths) {
-        if (!archive::hasWildcards(argument))
+        if (!archive::hasWildcards(withoutLongPathPrefix(argument)))
             expanded.push_back(argument);
         else if (!appendMatches(argument, expanded))
             return false;

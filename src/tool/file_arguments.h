@@ -5,7 +5,7 @@
 //  - "*" is any run of characters, "?" one character, letter case ignored; "*.*" also
 //    takes names without a dot, as it does in cmd;
 //  - only the last part of the path may hold them: "new*\a.bmp" is refused, as dir
-//    refuses it;
+//    refuses it (the "?" of a long path's "\\?\" is none);
 //  - folders, and hidden and system files (Thumbs.db, desktop.ini), are left out, as
 //    copy leaves them out; only the long names are matched, never the short 8.3 names
 //    with which dir's "*.bmp" also takes "grass.bmpx";

@@ -958,6 +958,9 @@ TEST_F(ToolTest, FileWildcardsMatchFilesOnWindowsAndNameThemselvesOnLinux) {
         std::filesystem::create_directories(file("literal"));
         put("literal/*.bmp", "a file named *.bmp");
     }
+    // The folder as a Windows path of any length (Wine shows / as the drive Z:).
+    std::string longFolder = "\\\\?\\Z:" + file("new\\");
+    std::replace(longFolder.begin(), longFolder.end(), '/', '\\');
     struct Case {
         const char* label;
         std::vector<std::string> arguments;
@@ -979,6 +982,8 @@ TEST_F(ToolTest, FileWildcardsMatchFilesOnWindowsAndNameThemselvesOnLinux) {
                   {"? is one character", {"create", "x.tbl", "-v", "new/0?!grass.bmp", "new/?????.bmp"}, 0,
                    "grass.bmp\ngrass.bmp\nStone.BMP\nテクスチャ.bmp\n", "",
                    {{"Stone.BMP", 0, 5}, {"grass.bmp", 5, 7}, {cp932("テクスチャ.bmp"), 12, 7}}},
+                  {"the ? of \\\\?\\ is no wildcard", {"create", "x.tbl", "-v", longFolder + "S*"}, 0, "Stone.BMP\n", "",
+                   {{"Stone.BMP", 0, 5}}},
                   {"*.* takes names without a dot too", {"create", "x.tbl", "new/*.*"}, 0, "", "",
                    {{"Stone.BMP", 0, 5}, {"grass.bmp", 5, 7}, {"readme", 12, 6}, {"x.bmpx", 18, 9},
                     {cp932("テクスチャ.bmp"), 27, 7}}},
