@@ -63,10 +63,14 @@ int writeStandardOutput(const char* bytes, std::size_t count) {
     // own error is known: the runtime's write keeps only its errno.
     if (const int error = flushStandardOutput()) return error;
     const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    const bool console = ::GetConsoleMode(output, &mode) != 0;
     while (count > 0) {
         const DWORD piece = DWORD(std::min<std::size_t>(count, std::size_t(1) << 30));
         DWORD written = 0;
         if (!::WriteFile(output, bytes, piece, &written, nullptr)) return writeError(::GetLastError());
+        // A console takes all it is given; Windows 7's counts UTF-8 text in characters.
+        if (console) written = piece;
         if (written == 0) return EIO;
         bytes += written;
         count -= written;
