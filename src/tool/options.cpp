@@ -75,7 +75,9 @@ const char* const kUsage =
     "  1  failed: a line on standard error says which file and why (verify: the\n"
     "     problems are listed on standard output); an archive is changed either\n"
     "     completely or not at all\n"
-    "  2  bad usage: an unknown command or option, or missing or extra arguments\n";
+    "  2  bad usage: an unknown command or option, or missing or extra arguments\n"
+    "  141 the program reading standard output stopped early (| head, | more): the\n"
+    "      run ends there without a message, as SIGPIPE ends it on Linux\n";
 
 std::optional<std::uint32_t> parseCode(const std::string& text) {
     if (text.empty()) return std::nullopt;
