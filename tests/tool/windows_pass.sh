@@ -3,7 +3,10 @@
 # afresh for this run and removed after it:
 #  1. the tool's process tests (test_tool) once more, against the .exe;
 #  2. the same edits made by the Linux and the Windows tool, with Japanese member and
-#     file names, must leave byte for byte the same pairs, lists and extracted files.
+#     file names, must leave byte for byte the same pairs, lists and extracted files;
+#  3. the tool in cmd: wildcards, /? and quoted folders ending in a backslash;
+#  4. the .exe's resources (version, manifest, icon) and its stripped debug sections;
+#  5. the Windows manual's examples, run in cmd as printed.
 #   windows_pass.sh TEST_TOOL LINUX_TOOL WINDOWS_TOOL WINE64
 set -eu
 test_tool=$1 linux_tool=$2 windows_tool=$3 wine64=$4
