@@ -31,9 +31,10 @@ other_packages=(
   acl attr
 )
 
-# Debian's mingw-w64 (the POSIX thread model) and Wine's 64-bit loader.
+# Debian's mingw-w64 (the POSIX thread model) and Wine's 64-bit loader; Qt's image
+# classes on the build machine render the .exe's icon.
 windows_packages=(
-  cmake make g++-mingw-w64-x86-64-posix wine64 scdoc groff-base
+  cmake make g++ g++-mingw-w64-x86-64-posix wine64 qt6-base-dev libgl-dev
 )
 
 case "${1:-}" in

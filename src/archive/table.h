@@ -33,6 +33,8 @@ constexpr std::uint32_t kGrowthBlockExtra = 2816;
 constexpr std::uint32_t kGrowthCapacityExtra = 2560;
 
 // What a table that loads may still hold wrong, as TableImage::problems() finds it.
+// Every field has its default, so a problem is written as its kind and the fields that
+// kind concerns ({Kind::OutOfOrder, record}).
 struct TableProblem {
     enum class Kind {
         EmptyName,       // `record` has an empty name
@@ -47,8 +49,8 @@ struct TableProblem {
     unsigned bucket = 0;
     std::uint64_t stored = 0;
     std::uint64_t expected = 0;
-    std::string name;
-    std::vector<int> records;
+    std::string name{};
+    std::vector<int> records{};
 };
 
 class TableImage {

@@ -15,8 +15,10 @@
 #include "archive/member_stream.h"
 #include "archive/staging.h"
 #include "platform/cp932.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "platform/standard_io.h"
 #include "tool/members.h"
 #include "tool/progress.h"
 #include "tool/report.h"
@@ -65,6 +67,17 @@ bool save(const Context& context, archive::ArchiveSession& session) {
     }
     return true;
 }
+
+// The run's status after a write to standard output that gave `error` (0, or errno).
+// A reader that has gone ends the run quietly, as it ends a program on Linux.
+int outputStatus(int error) {
+    if (error == 0) return kOk;
+    if (error == EPIPE) return kOutputClosed;
+    printError("cannot write to standard output: " + platform::errorText(error));
+    return kFailed;
+}
+
+int finishOutput() { return outputStatus(platform::flushStandardOutput()); }
 
 // Stages the files of `add` or `create` into the archive and saves it. Nothing is
 // saved when one file fails: the archive stays as it was.
@@ -115,9 +128,7 @@ int extractToStandardOutput(const Context& context, archive::ArchiveSession& ses
     for (const int index : members) totalBytes += table.storedLength(index);
     Progress progress(context.progress, "extracting", "members", members.size(), totalBytes);
     const archive::ByteSink toStandardOutput = [](const char* bytes, std::size_t count) {
-        errno = 0;
-        if (std::fwrite(bytes, 1, count, stdout) == count) return 0;
-        return errno != 0 ? errno : EIO;
+        return platform::writeStandardOutput(bytes, count);
     };
     archive::MemberStreamer streamer;
     int status = kOk;
@@ -127,14 +138,18 @@ int extractToStandardOutput(const Context& context, archive::ArchiveSession& ses
         progress.update(i, doneBytes);
         if (context.options.verbose) printVerbose(displayName(table.name(index)), true);
         if (archive::MaybeFailure failure = streamer.copy(session.memberLocation(index), toStandardOutput)) {
+            const bool written = failure->code == archive::ErrorCode::ExtractWrite;
+            if (written && failure->systemError == EPIPE) return kOutputClosed;
             printError(displayName(table.name(index)) + ": " + failureText(*failure, "standard output"));
             status = kFailed;
-            // Standard output that took no more takes none of the next member either.
-            if (failure->code == archive::ErrorCode::ExtractWrite) break;
+            // Standard output that took no more takes none of the next member either,
+            // nor what its buffer still holds: said once is enough.
+            if (written) return kFailed;
         }
         doneBytes += table.storedLength(index);
     }
-    return finishStandardOutput() ? status : kFailed;
+    const int finished = finishOutput();
+    return finished != kOk ? finished : status;
 }
 
 }  // namespace
@@ -144,21 +159,21 @@ int runList(const Context& context) {
     if (!openArchive(context, session)) return kFailed;
     const archive::TableImage& table = session.table();
     const int count = int(table.entryCount());
+    std::string text;
     if (context.options.format == ListFormat::Json) {
-        const std::string json = archive::memberListJson(table);
-        std::fwrite(json.data(), 1, json.size(), stdout);
+        text = archive::memberListJson(table);
     } else if (context.options.format == ListFormat::Csv) {
         // The list export's lines, names and the table's file name in CP932.
         const std::string tableName = platform::fileNamePart(context.tablePath);
         const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
-        const std::string lines = session.listLines(tableField);
-        std::fwrite(lines.data(), 1, lines.size(), stdout);
+        text = session.listLines(tableField);
     } else {
         for (int i = 0; i < count; ++i)
-            std::printf("%s\t%u\t%u\n", listedName(table.name(i)).c_str(), unsigned(table.packOffset(i)),
-                        unsigned(table.storedLength(i)));
+            text += listedName(table.name(i)) + "\t" + std::to_string(table.packOffset(i)) + "\t" +
+                    std::to_string(table.storedLength(i)) + "\n";
     }
-    return finishStandardOutput() ? kOk : kFailed;
+    if (const int status = outputStatus(platform::writeStandardOutput(text.data(), text.size()))) return status;
+    return finishOutput();
 }
 
 int runExtract(const Context& context) {

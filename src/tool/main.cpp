@@ -16,6 +16,8 @@
 #include "platform/program_folder.h"
 #include "platform/standard_io.h"
 #include "tool/commands.h"
+#include "tool/file_arguments.h"
+#include "tool/members.h"
 #include "tool/name_lists.h"
 #include "tool/options.h"
 #include "tool/report.h"
@@ -41,6 +43,11 @@ int run(const std::vector<std::string>& arguments) {
 
     tool::Context context;
     context.options = parsed.options;
+    const std::string& command = context.options.command;
+    // The files of add and create as the user meant them (wildcards on Windows); the
+    // lines of -T lists are names as they are.
+    if ((command == "add" || command == "create") && !tool::expandFileArguments(context.options.args))
+        return tool::kFailed;
     if (!tool::readNameLists(context.options)) return tool::kFailed;
     context.progress = !context.options.quiet && platform::standardErrorIsTerminal();
     context.tablePath = archive::tableOfPair(parsed.options.table);
@@ -49,7 +56,6 @@ int run(const std::vector<std::string>& arguments) {
                                  platform::kSettingsFileName, parsed.options.codes);
     context.workspace = &workspace;
 
-    const std::string& command = context.options.command;
     if (command == "list") return tool::runList(context);
     if (command == "extract") return tool::runExtract(context);
     if (command == "add") return tool::runAdd(context);

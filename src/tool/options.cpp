@@ -9,7 +9,7 @@ namespace tool {
 
 const char* const kUsage =
     "Usage: morapack-tool [OPTIONS] COMMAND TABLE.tbl [ARGUMENTS...]\n"
-    "       morapack-tool --help | --version\n"
+    "       morapack-tool --help | /? | --version\n"
     "\n"
     "Works on MoraPack archives (TABLE.tbl with its pack TABLE.pp) without a window.\n"
     "A TABLE.pp argument names the archive of TABLE.tbl.\n"
@@ -37,8 +37,10 @@ const char* const kUsage =
     "has one (01!tex.bmp gives tex.bmp), at most 63 bytes of Shift-JIS (CP932).\n"
     "MEMBER names are written as `list` shows them (a backslash doubled) or as\n"
     "themselves. For extract and delete, * in a MEMBER stands for any run of\n"
-    "characters and ? for one (letter case counts), so '*.bmp' names every BMP\n"
+    "characters and ? for one (letter case counts), so \"*.bmp\" names every BMP\n"
     "member; a member of exactly that name is taken alone.\n"
+    "On Windows, * and ? in the file name of a FILE of add and create match files\n"
+    "(letter case ignored), in the order of their names, as cmd's dir matches them.\n"
     "\n"
     "Options:\n"
     "  --codes L B     the mask codes (decimal, or hexadecimal with 0x) instead of\n"
@@ -61,7 +63,7 @@ const char* const kUsage =
     "                  standard output (with -O on standard error)\n"
     "  -q, --quiet     no progress line (drawn on standard error only when it is a\n"
     "                  terminal)\n"
-    "  --help          this text\n"
+    "  -h, --help, /?  this text\n"
     "  --version       the program's name and version\n"
     "  --              ends the options\n"
     "\n"
@@ -87,7 +89,9 @@ const char* const kUsage =
     "  1  failed: a line on standard error says which file and why (verify: the\n"
     "     problems are listed on standard output); an archive is changed either\n"
     "     completely or not at all\n"
-    "  2  bad usage: an unknown command or option, or missing or extra arguments\n";
+    "  2  bad usage: an unknown command or option, or missing or extra arguments\n"
+    "  141 the program reading standard output stopped early (| head, | more): the\n"
+    "      run ends there without a message, as SIGPIPE ends it on Linux\n";
 
 std::optional<std::uint32_t> parseCode(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -165,6 +169,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
 
     for (; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
+        // "/?" asks for help, as it does of every Windows program. No Windows path is
+        // "/?"; on Linux it could only be a file "?" at the root of the file system.
+        if (!optionsEnded && a == "/?") {
+            o.help = true;
+            continue;
+        }
         if (optionsEnded || a.size() < 2 || a[0] != '-') {
             positional.push_back(a);
             continue;

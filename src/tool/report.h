@@ -7,7 +7,10 @@
 
 namespace tool {
 
-enum ExitStatus { kOk = 0, kFailed = 1, kBadUsage = 2 };
+// kOutputClosed: standard output's reader went away ("| head", "| more" quit early).
+// The run ends there without a word, with the status a shell gives a program that
+// SIGPIPE ended (128 + 13), which is how the Linux build ends then.
+enum ExitStatus { kOk = 0, kFailed = 1, kBadUsage = 2, kOutputClosed = 141 };
 
 // A member name (CP932 bytes) as text for messages and -v lines: decoded, bytes that
 // are not CP932 as "\xNN", control characters (tab, line ends ...) as "\xNN" too, so

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@ namespace testsupport {
 
 struct ToolResult {
     int status = -1;  // the exit status; -1 when the process did not exit normally
+    int signal = 0;   // the signal that ended the process, when one did
     std::string out;
     std::string err;
 };
@@ -31,7 +33,13 @@ struct ToolResult {
 struct ToolStreams {
     std::string input;             // standard input, read from a file holding these bytes
     bool errorOnTerminal = false;  // standard error is a pseudo-terminal
-    std::string outputFile = {};   // standard output goes there ("/dev/full"), not caught
+    // Standard output is a pipe whose reader takes this many bytes and then closes it,
+    // as "| head -c N" does (0: standard output is a file, read when the run is over).
+    std::size_t outputClosedAfter = 0;
+    // SIGPIPE is ignored in the program, as some launchers leave it.
+    bool pipeSignalIgnored = false;
+    // Standard output is this file instead ("/dev/full": every write fails).
+    std::string outputTo{};
 };
 
 // A pseudo-terminal in raw mode (no "\n" turned into "\r\n"), so what is read from it
@@ -120,6 +128,8 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
 
     std::vector<std::string> argv = toolCommand();
     argv.insert(argv.end(), arguments.begin(), arguments.end());
+    if (streams && streams->pipeSignalIgnored)
+        argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""});
     std::vector<char*> argp, envp;
     for (auto& a : argv) argp.push_back(a.data());
     argp.push_back(nullptr);
@@ -138,12 +148,18 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
         result.err = "(no pseudo-terminal could be opened)";
         return result;
     }
+    const std::size_t closedAfter = streams ? streams->outputClosedAfter : 0;
+    int outputPipe[2] = {-1, -1};
+    if (closedAfter > 0 && ::pipe2(outputPipe, O_CLOEXEC) != 0) {
+        result.err = "(no pipe could be made)";
+        return result;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (streams) posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    if (streams && !streams->outputFile.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, streams->outputFile.c_str(), O_WRONLY, 0);
-    else posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string outputTo = streams && !streams->outputTo.empty() ? streams->outputTo : outPath;
+    if (closedAfter > 0) posix_spawn_file_actions_adddup2(&actions, outputPipe[1], 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, outputTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (onTerminal) posix_spawn_file_actions_adddup2(&actions, terminal.slave(), 2);
     else posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
@@ -151,6 +167,17 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
     const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
+    if (closedAfter > 0) {
+        // Read what the reader takes, then close its end while the program still writes.
+        ::close(outputPipe[1]);
+        while (spawned == 0 && result.out.size() < closedAfter) {
+            char buffer[4096];
+            const ssize_t n = ::read(outputPipe[0], buffer, std::min(sizeof buffer, closedAfter - result.out.size()));
+            if (n <= 0) break;
+            result.out.append(buffer, std::size_t(n));
+        }
+        ::close(outputPipe[0]);
+    }
     if (spawned == 0) {
         // The terminal is read while the program runs (it would stop on a full
         // terminal), and once more after it ended: this side holds the terminal open
@@ -161,10 +188,11 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
         if (onTerminal) terminal.drain(onScreen, 0);
         if (ended == 0) ended = ::waitpid(pid, &status, 0);
         if (ended == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+        if (ended == pid && WIFSIGNALED(status)) result.signal = WTERMSIG(status);
         // A Windows process ended at once by the fault seam's kill exits with 137, the
         // status a shell gives a process killed by SIGKILL: killed, as on Linux.
         if (toolUnderLauncher() && result.status == 137) result.status = -1;
-        result.out = readFile(outPath);
+        if (closedAfter == 0) result.out = readFile(outPath);
         result.err = onTerminal ? onScreen : readFile(errPath);
     }
     ::unlink(outPath.c_str());

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -918,7 +920,7 @@ TEST_F(ToolTest, HelpAndVersionThatCannotBeWrittenFailTheRun) {
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
         testsupport::ToolStreams streams;
-        streams.outputFile = "/dev/full";
+        streams.outputTo = "/dev/full";
         const ToolResult r = testsupport::runTool({option}, work.path(), {{"MORAPACK_HOME", home()}}, &streams);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err.rfind("morapack-tool: cannot write to standard output: ", 0), 0u) << r.err;
@@ -1107,6 +1109,161 @@ TEST_F(ToolTest, ListTellsANameHoldingABackslashFromAStrayByte) {
         r = run({"extract", "x.tbl", "-O", c.argument});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
+    }
+}
+
+// ---- The habits of the system's shells ----------------------------------------------
+
+TEST_F(ToolTest, SlashQuestionMarkAsksForHelpAsDashDashHelpDoes) {
+    const ToolResult help = run({"--help"});
+    ASSERT_EQ(help.status, 0) << help.err;
+    ASSERT_NE(help.out.find("Usage: morapack-tool"), std::string::npos) << help.out;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/?"}, {"-h"}, {"list", "/?"}, {"extract", "x.tbl", "-C", "out", "/?"}}) {
+        SCOPED_TRACE(arguments.back() + " after " + std::to_string(arguments.size() - 1) + " arguments");
+        const ToolResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, help.out);
+        EXPECT_EQ(r.err, "");
+    }
+    // After "--" it is an argument like any other: here the table, which is not there.
+    const ToolResult r = run({"list", "--", "/?"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot open the table /?"), std::string::npos) << r.err;
+    EXPECT_EQ(entries(""), std::vector<std::string>{"home"});
+}
+
+// "extract -O ... | head": once the reader has gone, the run ends at once and says
+// nothing, as a Linux program that SIGPIPE ends: status 141 where the program itself
+// must end (Windows, which has no SIGPIPE, and Linux when a launcher ignores it).
+TEST_F(ToolTest, AReaderThatClosesStandardOutputEndsTheRunQuietly) {
+    const std::string big = patternBytes(3 << 20, 7);  // far more than a pipe holds
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bin", big}, {"b.bin", big}}));
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string firstBytes;
+    };
+    const std::vector<Case> cases = {
+        {"extract -O", {"extract", "-O", "x.tbl"}, big.substr(0, 100)},
+        {"extract -O of one member", {"extract", "x.tbl", "b.bin", "--to-stdout"}, big.substr(0, 100)},
+    };
+    for (const Case& c : cases) {
+        for (const bool ignored : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (ignored ? ", SIGPIPE ignored" : ""));
+            testsupport::ToolStreams streams;
+            streams.outputClosedAfter = c.firstBytes.size();
+            streams.pipeSignalIgnored = ignored;
+            const ToolResult r = testsupport::runTool(c.arguments, work.path(), {{"MORAPACK_HOME", home()}}, &streams);
+            EXPECT_EQ(r.out, c.firstBytes);
+            EXPECT_EQ(r.err, "");
+            if (ignored || testsupport::toolUnderLauncher()) {
+                EXPECT_EQ(r.status, 141);
+                EXPECT_EQ(r.signal, 0);
+            } else {
+                EXPECT_EQ(r.signal, SIGPIPE);
+            }
+        }
+    }
+    // An output that fails for another reason still says so, once, and fails the run.
+    testsupport::ToolStreams full;
+    full.outputTo = "/dev/full";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"extract", "-O", "x.tbl"}, {"list", "x.tbl"}}) {
+        SCOPED_TRACE(arguments[0]);
+        const ToolResult r = testsupport::runTool(arguments, work.path(), {{"MORAPACK_HOME", home()}}, &full);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.signal, 0);
+        const std::string reason = "standard output: No space left on device\n";
+        EXPECT_EQ(r.err, arguments[0] == "list" ? "morapack-tool: cannot write to " + reason
+                                                : "morapack-tool: a.bin: cannot write " + reason);
+    }
+}
+
+// cmd and PowerShell hand "*" and "?" to a program as typed; a Windows program matches
+// them against files itself, as cmd's dir and copy do. A POSIX shell has expanded them
+// before the program starts: there a "*" in an argument is part of a file's name.
+TEST_F(ToolTest, FileWildcardsMatchFilesOnWindowsAndNameThemselvesOnLinux) {
+    const bool windows = testsupport::toolUnderLauncher();
+    std::filesystem::create_directories(file("new/sub.bmp"));  // a folder is never a match
+    put("new/02!grass.bmp", "grass 2");
+    put("new/01!grass.bmp", "grass 1");
+    put("new/Stone.BMP", "stone");
+    put("new/readme", "no dot");
+    put("new/x.bmpx", "not a bmp");
+    put("new/テクスチャ.bmp", "texture");
+    put("list.txt", "new/*.bmp\n");
+    if (!windows) {
+        std::filesystem::create_directories(file("literal"));
+        put("literal/*.bmp", "a file named *.bmp");
+    }
+    // The folder as a Windows path of any length (Wine shows / as the drive Z:).
+    std::string longFolder = "\\\\?\\Z:" + file("new\\");
+    std::replace(longFolder.begin(), longFolder.end(), '/', '\\');
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;  // -v: the members, in the order the files were added
+        std::string err;
+        std::vector<testsupport::Entry> membersAfter;  // {} when no archive is made
+    };
+    const std::vector<Case> cases =
+        windows
+            ? std::vector<Case>{
+                  // In the order of the names, letter case ignored: 02! replaces 01!.
+                  {"*.bmp", {"create", "x.tbl", "-v", "new/*.bmp"}, 0,
+                   "grass.bmp\ngrass.bmp\nStone.BMP\nテクスチャ.bmp\n", "",
+                   {{"Stone.BMP", 0, 5}, {"grass.bmp", 5, 7}, {cp932("テクスチャ.bmp"), 12, 7}}},
+                  {"letter case ignored, beside a plain name", {"create", "x.tbl", "-v", "new/x.bmpx", "new/S*.bmp"}, 0,
+                   "x.bmpx\nStone.BMP\n", "", {{"Stone.BMP", 0, 5}, {"x.bmpx", 5, 9}}},
+                  // (a Japanese one too)
+                  {"? is one character", {"create", "x.tbl", "-v", "new/0?!grass.bmp", "new/?????.bmp"}, 0,
+                   "grass.bmp\ngrass.bmp\nStone.BMP\nテクスチャ.bmp\n", "",
+                   {{"Stone.BMP", 0, 5}, {"grass.bmp", 5, 7}, {cp932("テクスチャ.bmp"), 12, 7}}},
+                  {"the ? of \\\\?\\ is no wildcard", {"create", "x.tbl", "-v", longFolder + "S*"}, 0, "Stone.BMP\n", "",
+                   {{"Stone.BMP", 0, 5}}},
+                  {"*.* takes names without a dot too", {"create", "x.tbl", "new/*.*"}, 0, "", "",
+                   {{"Stone.BMP", 0, 5}, {"grass.bmp", 5, 7}, {"readme", 12, 6}, {"x.bmpx", 18, 9},
+                    {cp932("テクスチャ.bmp"), 27, 7}}},
+                  {"no match", {"create", "x.tbl", "new/x.bmpx", "new/*.gif"}, 1, "",
+                   "morapack-tool: new/*.gif: no file matches\n", {}},
+                  {"in a folder name", {"create", "x.tbl", "ne?/a.bmp"}, 1, "",
+                   "morapack-tool: ne?/a.bmp: * and ? may stand only in the file name, not in a folder name\n", {}},
+                  {"a missing folder", {"create", "x.tbl", "gone/*.bmp"}, 1, "",
+                   "morapack-tool: gone/*.bmp: cannot read the folder gone/: No such file or directory\n", {}},
+                  {"a -T list holds names, not patterns", {"create", "x.tbl", "-T", "list.txt"}, 1, "",
+                   "morapack-tool: cannot open new/*.bmp: No such file or directory\n", {}},
+              }
+            : std::vector<Case>{
+                  {"a file named *.bmp", {"create", "x.tbl", "-v", "literal/*.bmp"}, 0, "*.bmp\n", "",
+                   {{"*.bmp", 0, 18}}},
+                  {"no such file", {"create", "x.tbl", "new/*.bmp"}, 1, "",
+                   "morapack-tool: cannot open new/*.bmp: No such file or directory\n", {}},
+                  {"a -T list holds names, not patterns", {"create", "x.tbl", "-T", "list.txt"}, 1, "",
+                   "morapack-tool: cannot open new/*.bmp: No such file or directory\n", {}},
+              };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(file("x.tbl"));
+        std::filesystem::remove(file("x.pp"));
+        const ToolResult r = run(c.arguments);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        if (c.membersAfter.empty()) EXPECT_FALSE(std::filesystem::exists(file("x.tbl")));
+        else EXPECT_EQ(tableEntries("x.tbl"), c.membersAfter);
+        expectNothingStaged();
+    }
+    // add expands as create does; a pattern that matches nothing leaves the archive alone.
+    ASSERT_EQ(run({"create", "x.tbl", "new/x.bmpx"}).status, 0);
+    const std::string tableBefore = readFile(file("x.tbl"));
+    const ToolResult r = run({"add", "x.tbl", "new/*.gif"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(readFile(file("x.tbl")), tableBefore);
+    if (windows) {
+        ASSERT_EQ(run({"add", "x.tbl", "new/*grass*"}).status, 0);
+        EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{{"grass.bmp", 0, 7}, {"x.bmpx", 7, 9}}));
     }
 }
 
