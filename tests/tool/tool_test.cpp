@@ -1130,7 +1130,8 @@ TEST_F(ToolTest, SlashQuestionMarkAsksForHelpAsDashDashHelpDoes) {
     const ToolResult r = run({"list", "--", "/?"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("cannot open the table /?"), std::string::npos) << r.err;
-    EXPECT_EQ(entries(""), std::vector<std::string>{"home"});
+    // Nothing was written, so not even the program's folder was made.
+    EXPECT_EQ(entries(""), std::vector<std::string>{});
 }
 
 // "extract -O ... | head": once the reader has gone, the run ends at once and says
