@@ -112,11 +112,18 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     // The open archive's own files are never written: replacing its pack would lose
     // every member, and its table the whole archive. The pack's exact name counts too
     // when the pack was found in another letter case: a file of that name would be
-    // taken for the pack from then on.
-    if (!sourceTable_.empty() &&
-        (platform::sameEntry(destination, sourceTable_) || platform::sameEntry(destination, sourcePack_) ||
-         platform::sameEntry(destination, packNameFor(sourceTable_))))
-        return withCause(extractFailure(ErrorCode::ExtractOverArchive), destination, 0);
+    // taken for the pack from then on; and so does its name in any letter case beside
+    // the table, which is the pack once no file has the exact name.
+    if (!sourceTable_.empty()) {
+        const std::string exactPack = packNameFor(sourceTable_);
+        const std::string packName = platform::fileNamePart(exactPack);
+        const bool packNameInAnyCase =
+            platform::equalsIgnoringAsciiCase(platform::fileNamePart(destination), packName) &&
+            platform::sameEntry(platform::folderPart(destination) + packName, exactPack);
+        if (packNameInAnyCase || platform::sameEntry(destination, sourceTable_) ||
+            platform::sameEntry(destination, sourcePack_) || platform::sameEntry(destination, exactPack))
+            return withCause(extractFailure(ErrorCode::ExtractOverArchive), destination, 0);
+    }
 
     const std::string& staged = table_.stagedPath(index);
     if (staged.empty()) {

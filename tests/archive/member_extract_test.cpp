@@ -204,6 +204,11 @@ TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
         {"the exact name of a pack found in another letter case",
          [](MemberExtractTest& t) { fs::rename(t.path("a.pp"), t.path("A.PP")); }, "a.pp"},
         {"the pack's name while the pack is missing", [](MemberExtractTest& t) { fs::remove(t.path("a.pp")); }, "a.pp"},
+        // With no file of the pack's exact name, one in any letter case is the pack.
+        {"the pack's name in another letter case while the pack is missing",
+         [](MemberExtractTest& t) { fs::remove(t.path("a.pp")); }, "A.pP"},
+        {"the pack's name in another letter case, spelled through its folder",
+         [](MemberExtractTest& t) { fs::remove(t.path("a.pp")); }, "out/../A.PP"},
     };
     for (const Case& c : cases) {
         for (const bool replace : {true, false}) {

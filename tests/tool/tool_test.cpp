@@ -212,6 +212,30 @@ TEST_F(ToolTest, AMemberOutsideThePackIsReportedAndTheOthersAreExtracted) {
     EXPECT_EQ(readFile(file("out/b.bmp")), "BBBBBB");
 }
 
+// A member named like the pack is never written to the pack's own place, however the
+// folder is spelled: the pack was found as A.PP, so no file has its exact name a.pp,
+// and a file a.pp would be taken for the pack from then on.
+TEST_F(ToolTest, ExtractNeverWritesThePacksOwnNameThroughAnotherSpellingOfItsFolder) {
+    testsupport::writePair(file("a.tbl"), testsupport::buildArchive({{"a.pp", "not the pack"}, {"b.bmp", "B"}}));
+    std::filesystem::rename(file("a.pp"), file("A.PP"));
+    const std::string pack = readFile(file("A.PP"));
+    std::filesystem::create_directories(file("sub"));
+    const std::string self = "../" + std::filesystem::path(work.path()).filename().string();
+    for (const std::string folder : {std::string("sub/.."), self, self + "/sub/..", std::string(".")}) {
+        SCOPED_TRACE(folder);
+        const ToolResult r = run({"extract", "a.tbl", "-C", folder, "a.pp", "--overwrite"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("a.pp: not extracted over "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("it is a file of the open archive"), std::string::npos) << r.err;
+        EXPECT_EQ(entries(""), (std::vector<std::string>{"A.PP", "a.tbl", "home", "sub"}));
+        EXPECT_EQ(readFile(file("A.PP")), pack);
+    }
+    // Anywhere else the member is written as any other.
+    const ToolResult r = run({"extract", "a.tbl", "-C", "sub", "a.pp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(file("sub/a.pp")), "not the pack");
+}
+
 // ---- Messages -----------------------------------------------------------------------
 
 TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
