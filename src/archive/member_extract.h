@@ -78,18 +78,19 @@ enum class ExtractChoice {
     Replace,      // replace the file
     Skip,         // leave it and go on with the next member
     Stop,         // leave it and stop
-    AnotherName,  // write the member beside it as "NAME (2).EXT" (the first such name free)
+    AnotherName,  // write the member beside it as "NAME (n).EXT" (the first such name free, in
+                  // the folder as Windows compares names, and no other member's)
 };
 
 // The events of an extraction of several members.
 struct ExtractEvents {
     // Before each member (its place in the list); false stops the extraction there.
     std::function<bool(std::size_t index, const std::string& name)> beforeEach;
-    // The file the member `name` goes to exists. `writtenThisRun`: another member of
-    // this extraction went to it (two names that give one file name); such a file is
-    // never replaced unless this says so. Empty: skip.
-    std::function<ExtractChoice(const std::string& name, const std::string& destination, bool writtenThisRun)>
-        whenTaken;
+    // The file the member `name` goes to was there before this extraction. Empty: skip.
+    std::function<ExtractChoice(const std::string& name, const std::string& destination)> whenTaken;
+    // The member `name` was written to `destination`, "NAME (n).EXT", because `met`,
+    // the file its own name gives, is that of another member of this extraction.
+    std::function<void(const std::string& name, const std::string& met, const std::string& destination)> whenBeside;
     // During each member's copy, after each megabyte (a window repaints there); false
     // stops the extraction, the member being copied not written.
     std::function<bool()> whileCopying;
@@ -112,7 +113,12 @@ struct ExtractReport {
 // to the file extractedFileName() gives, through `extractor`: one rule for every
 // front-end (the window's Extract and drag-out, morapack-tool's extract). A file that
 // is there is replaced only when whenTaken says so; a file that appears after that
-// look is never replaced unasked.
+// look is never replaced unasked. The file names are decided by the member names
+// alone, compared as Windows compares names, on every system: a member whose file
+// name is, but for letter case, that of an earlier member of `records` goes beside it
+// as the first "NAME (n).EXT" that no other member has, so an archive extracts to the
+// same names in every folder and on every system, and no member's file ever holds
+// another member's bytes.
 ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table, const std::vector<int>& records,
                              const std::string& folder, const ExtractEvents& events);
 

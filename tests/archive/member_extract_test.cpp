@@ -360,10 +360,11 @@ TEST_F(MemberExtractTest, AFailedCopyLeavesTheDestinationAsItWas) {
     }
 }
 
-// The extraction job: members whose file names meet (".", ".." and the empty name all
-// give "_") are written beside each other when the caller asks for another name, each
-// with its own bytes and without a question; a stop during a member's copy leaves no
-// file of that member and stops the job.
+// The extraction job: members whose file names meet ("." and ".." give "_", as "_"
+// does) are written beside each other, each with its own bytes and without a question
+// about each other's files; a file of the user's in the way of a name given is the
+// caller's question; a stop during a member's copy leaves no file of that member and
+// stops the job.
 TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
     testsupport::ScopedMasks masks;
     testsupport::TempFolder dir;
@@ -386,22 +387,32 @@ TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
         testsupport::writeFile(dir.file("clash/_ (2)"), "the user's");
         archive::MemberExtractor extractor(table, dir.file("a.tbl"), archive::packPathFor(dir.file("a.tbl")));
         archive::ExtractEvents events;
-        std::vector<bool> writtenThisRun;
-        events.whenTaken = [&](const std::string&, const std::string&, bool thisRun) {
-            writtenThisRun.push_back(thisRun);
+        std::vector<std::string> asked;
+        events.whenTaken = [&](const std::string& name, const std::string&) {
+            asked.push_back(name);
             return archive::ExtractChoice::AnotherName;
+        };
+        std::vector<std::string> beside;
+        events.whenBeside = [&](const std::string& name, const std::string& met, const std::string& destination) {
+            beside.push_back(name + ": " + destination + ", not " + met);
         };
         const archive::ExtractReport report =
             archive::extractMembers(extractor, table, records({".", "..", "_"}), dir.file("clash/"), events);
         EXPECT_FALSE(report.stopped);
         EXPECT_EQ(report.written, 3u);
         EXPECT_TRUE(report.failed.empty());
-        EXPECT_EQ(writtenThisRun, (std::vector<bool>{true, true}));
+        // ".." is given "_ (2)", and "_" "_ (3)"; "_ (2)" is the user's, so ".." is
+        // the one question, and goes to the first name free and no member's.
+        EXPECT_EQ(asked, std::vector<std::string>{".."});
+        EXPECT_EQ(beside, (std::vector<std::string>{
+                              "..: " + dir.file("clash/_ (4)") + ", not " + dir.file("clash/_"),
+                              "_: " + dir.file("clash/_ (3)") + ", not " + dir.file("clash/_"),
+                          }));
         const std::map<std::string, std::string> expected = {
             {dir.file("clash/_"), "dot"},
             {dir.file("clash/_ (2)"), "the user's"},
-            {dir.file("clash/_ (3)"), "dot dot"},
-            {dir.file("clash/_ (4)"), "underscore"},
+            {dir.file("clash/_ (3)"), "underscore"},
+            {dir.file("clash/_ (4)"), "dot dot"},
         };
         std::map<std::string, std::string> found;
         for (const auto& entry : fs::directory_iterator(dir.file("clash")))
@@ -433,6 +444,65 @@ TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
         for (const auto& entry : fs::directory_iterator(dir.file("stop")))
             left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, (std::vector<std::string>{"_"}));
+    }
+}
+
+// Names meet as Windows compares them, on every system: letters that differ only in
+// case (ASCII, full-width Latin, Greek, Cyrillic, Roman numerals) make one file name,
+// so the second member goes beside the first as "NAME (n).EXT", also when the caller
+// replaces files that were there before (Windows would otherwise give the first
+// member's file the second one's bytes). Forms that Windows keeps apart (full- and
+// half-width, kana) stay apart, and the name given is no other member's as Windows
+// sees names.
+TEST(ExtractMembers, NamesThatDifferOnlyInLetterCaseAreWrittenBesideEachOther) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;      // CP932, in the order extracted
+        std::vector<std::string> userFiles;  // in the folder before (UTF-8)
+        std::map<std::string, std::string> files;  // UTF-8 file name -> member name's bytes, or the user's
+    };
+    const Case cases[] = {
+        {"ASCII", {"A.bmp", "a.bmp"}, {}, {{"A.bmp", "A.bmp"}, {"a (2).bmp", "a.bmp"}}},
+        {"the extension too", {"x.BMP", "x.bmp", "X.Bmp"}, {},
+         {{"x.BMP", "x.BMP"}, {"x (2).bmp", "x.bmp"}, {"X (3).Bmp", "X.Bmp"}}},
+        {"full-width Latin", {"\x82\x60.bmp", "\x82\x81.bmp"}, {},
+         {{"Ａ.bmp", "\x82\x60.bmp"}, {"ａ (2).bmp", "\x82\x81.bmp"}}},
+        {"Greek", {"\x83\xB0", "\x83\xD0"}, {}, {{"Σ", "\x83\xB0"}, {"σ (2)", "\x83\xD0"}}},
+        {"Cyrillic Ё", {"\x84\x46", "\x84\x76"}, {}, {{"Ё", "\x84\x46"}, {"ё (2)", "\x84\x76"}}},
+        {"Roman numerals", {"\x87\x54.txt", "\xFA\x40.txt"}, {},
+         {{"Ⅰ.txt", "\x87\x54.txt"}, {"ⅰ (2).txt", "\xFA\x40.txt"}}},
+        {"full- and half-width stay apart", {"A", "\x82\x60", "\xB1", "\x83\x41", "\x82\xA0"}, {},
+         {{"A", "A"}, {"Ａ", "\x82\x60"}, {"ｱ", "\xB1"}, {"ア", "\x83\x41"}, {"あ", "\x82\xA0"}}},
+        {"the given name is no other member's, in any letter case", {"a.bmp", "A.bmp", "a (2).BMP"}, {},
+         {{"a.bmp", "a.bmp"}, {"A (3).bmp", "A.bmp"}, {"a (2).BMP", "a (2).BMP"}}},
+        {"a file of the user's is replaced, this run's never", {"a.bmp", "A.bmp"}, {"a.bmp"},
+         {{"a.bmp", "a.bmp"}, {"A (2).bmp", "A.bmp"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedMasks masks;
+        testsupport::TempFolder dir;
+        std::vector<Member> members;
+        for (const std::string& name : c.names) members.push_back({name, name});
+        testsupport::writePair(dir.file("a.tbl"), testsupport::buildArchive(members));
+        archive::LoadResult loaded = archive::loadTableFile(dir.file("a.tbl"), testsupport::codec());
+        ASSERT_FALSE(loaded.failure);
+        std::vector<int> records;
+        for (const std::string& name : c.names) records.push_back(loaded.table.findByName(name));
+        fs::create_directories(dir.file("out"));
+        for (const std::string& file : c.userFiles) testsupport::writeFile(dir.file("out/" + file), "the user's");
+
+        archive::MemberExtractor extractor(loaded.table, dir.file("a.tbl"), archive::packPathFor(dir.file("a.tbl")));
+        archive::ExtractEvents events;
+        // As with --overwrite, or Yes to all.
+        events.whenTaken = [](const std::string&, const std::string&) { return archive::ExtractChoice::Replace; };
+        const archive::ExtractReport report = archive::extractMembers(extractor, loaded.table, records, dir.file("out/"), events);
+        EXPECT_EQ(report.written, c.names.size());
+        EXPECT_TRUE(report.failed.empty());
+        std::map<std::string, std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir.file("out")))
+            found[entry.path().filename().string()] = testsupport::readFile(entry.path().string());
+        EXPECT_EQ(found, c.files);
     }
 }
 

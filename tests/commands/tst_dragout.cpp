@@ -163,6 +163,7 @@ private slots:
     void dropsIntoAFolderWindowAsACopy();
     void aDragBackOntoTheListDoesNothing();
     void membersOfOneFileNameAreCarriedWithoutAQuestion();
+    void namesDifferingOnlyInLetterCaseAreBothCarried();
     void cancelWhileWritingDragsNothingAndLeavesNothing();
     void aDragWithNothingToOfferIsNoDragAtAll();
 };
@@ -321,6 +322,32 @@ void TestDragOut::membersOfOneFileNameAreCarriedWithoutAQuestion() {
     QCOMPARE(fileNames(data->urls()), (std::set<QString>{"_", "_ (2)"}));
     QCOMPARE(testsupport::readFile(folder + "_"), std::string("dot"));
     QCOMPARE(testsupport::readFile(folder + "_ (2)"), std::string("dot dot"));
+    QVERIFY(window.seam.boxes.empty());
+    dragOut->finish(folder, false);
+}
+
+void TestDragOut::namesDifferingOnlyInLetterCaseAreBothCarried() {
+    // The files of a drag may be dropped on a Windows share, a USB stick or a Wine
+    // folder, where A.bmp and a.bmp are one file: the second is carried beside the
+    // first under another name, as on Windows.
+    WindowFixture window;
+    MainWindow& form = *window.form;
+    const std::string path = window.path(QStringLiteral("case.tbl"));
+    testsupport::writeArchive(path, {{"A.bmp", "upper"}, {"a.bmp", "lower"}, {"z", "z"}});
+    window.seam.openAnswers.push_back({q(path)});
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    // The list finds lines by name without regard to case: the two lines by place.
+    const MainWindowControls& ui = form.controls();
+    for (const int row : {0, 1})
+        QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, ui.ListBox1->rowRect(row).center());
+    QCOMPARE(ui.ListBox1->selectedCount(), 2);
+    MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
+    std::string folder;
+    std::unique_ptr<QMimeData> data(dragOut->prepare(folder));
+    QVERIFY(data);
+    QCOMPARE(fileNames(data->urls()), (std::set<QString>{"A.bmp", "a (2).bmp"}));
+    QCOMPARE(testsupport::readFile(folder + "A.bmp"), std::string("upper"));
+    QCOMPARE(testsupport::readFile(folder + "a (2).bmp"), std::string("lower"));
     QVERIFY(window.seam.boxes.empty());
     dragOut->finish(folder, false);
 }

@@ -95,6 +95,7 @@ private slots:
     void aMemberOutsideThePackIsReportedTheOthersExtracted();
     void existingFilesAreAskedAbout_data();
     void existingFilesAreAskedAbout();
+    void namesDifferingOnlyInLetterCaseAreBothWritten();
     void progressDialogAppearsAndCancelStops();
     void aSlowAnswerDoesNotBringTheProgressDialog();
     void windowAndToolSeeTheSameArchive();
@@ -262,6 +263,31 @@ void TestExtract::existingFilesAreAskedAbout() {
         QCOMPARE(testsupport::readFile(out + "/" + names[i]),
                  result[i] == 'n' ? "new " + std::string(1, names[i][0]) : std::string("old"));
     QCOMPARE(entries(out), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));  // no temporary left
+}
+
+// A.bmp and a.bmp are one file on Windows (and for the game under Wine): the second
+// member is written beside the first, on every system, without a question about the
+// first one's file; run again, Yes to all replaces exactly those two files.
+void TestExtract::namesDifferingOnlyInLetterCaseAreBothWritten() {
+    WindowFixture window;
+    MainWindow& form = *window.form;
+    openArchive(window, {{"A.bmp", "upper"}, {"a.bmp", "lower"}});
+    const std::string out = window.path("out");
+    clickAllMembers(form);
+    extractTo(window, out);
+    QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
+    QCOMPARE(entries(out), (std::vector<std::string>{"A.bmp", "a (2).bmp"}));
+    QCOMPARE(testsupport::readFile(out + "/A.bmp"), std::string("upper"));
+    QCOMPARE(testsupport::readFile(out + "/a (2).bmp"), std::string("lower"));
+
+    testsupport::writeFile(out + "/a (2).bmp", "changed");
+    window.seam.answers.push_back(DialogSeam::Answer::YesToAll);
+    extractTo(window, out);
+    QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+    QVERIFY(window.seam.boxes.front().text.contains(q(out + "/A.bmp")));
+    QCOMPARE(entries(out), (std::vector<std::string>{"A.bmp", "a (2).bmp"}));
+    QCOMPARE(testsupport::readFile(out + "/A.bmp"), std::string("upper"));
+    QCOMPARE(testsupport::readFile(out + "/a (2).bmp"), std::string("lower"));
 }
 
 // A long extraction shows its progress dialog after a short delay; Cancel stops it

@@ -158,9 +158,9 @@ TEST_F(ToolTest, UnsafeMemberNamesLandInsideTheChosenFolder) {
         EXPECT_EQ(readFile(file("deep/out/" + cases[i].second)), members[i].bytes) << cases[i].second;
 }
 
-// Two members that become one file name: the first is written, the second is
-// refused by name, with or without --overwrite (which replaces files that were there
-// before the run, never one the run itself wrote).
+// Two members that become one file name: the first is written under it, the second
+// beside it as "NAME (2).EXT", with or without --overwrite (which replaces files that
+// were there before the run, never one the run itself wrote), and a line says so.
 TEST_F(ToolTest, TwoMembersOfOneFileNameNeverOverwriteEachOther) {
     testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"p/q.bmp", "first"}, {"p\\q.bmp", "second"}}));
     for (const bool overwrite : {false, true}) {
@@ -169,11 +169,13 @@ TEST_F(ToolTest, TwoMembersOfOneFileNameNeverOverwriteEachOther) {
         std::vector<std::string> arguments{"extract", "x.tbl", "-C", "out"};
         if (overwrite) arguments.push_back("--overwrite");
         const ToolResult r = run(arguments);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("p\\q.bmp: not written, another member of this run went to out/p_q.bmp"), std::string::npos)
-            << r.err;
-        EXPECT_EQ(entries("out"), std::vector<std::string>{"p_q.bmp"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err,
+                  "morapack-tool: p\\q.bmp: written to out/p_q (2).bmp; out/p_q.bmp is the file of another member of "
+                  "this run\n");
+        EXPECT_EQ(entries("out"), (std::vector<std::string>{"p_q (2).bmp", "p_q.bmp"}));
         EXPECT_EQ(readFile(file("out/p_q.bmp")), "first");
+        EXPECT_EQ(readFile(file("out/p_q (2).bmp")), "second");
     }
 }
 
@@ -210,6 +212,64 @@ TEST_F(ToolTest, AMemberOutsideThePackIsReportedAndTheOthersAreExtracted) {
     EXPECT_EQ(r.err, "morapack-tool: c.bmp: the member's bytes lie outside the pack x.pp\n");
     EXPECT_EQ(entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
     EXPECT_EQ(readFile(file("out/b.bmp")), "BBBBBB");
+}
+
+// Names that differ only in letter case are one file on Windows: both builds write
+// the first member under its name and the second beside it, so the same archive gives
+// the same files everywhere, and --overwrite never lets the second member's bytes into
+// the first one's file. A file of the user's in another letter case is replaced only
+// with --overwrite where the system takes it for the member's (Windows), and a name
+// the run invents is free in every letter case.
+TEST_F(ToolTest, MembersWhoseNamesDifferOnlyInLetterCaseAreBothWritten) {
+    const std::string fullWidthA = cp932("Ａ.txt");
+    const std::string fullWidthSmallA = cp932("ａ.txt");
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"A.bmp", "upper"},
+                                                                     {"a.bmp", "lower"},
+                                                                     {fullWidthA, "full-width upper"},
+                                                                     {fullWidthSmallA, "full-width lower"}}));
+    const std::map<std::string, std::string> expected = {{"A.bmp", "upper"},
+                                                          {"a (2).bmp", "lower"},
+                                                          {"Ａ.txt", "full-width upper"},
+                                                          {"ａ (2).txt", "full-width lower"}};
+    auto found = [&] {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : entries("out")) files[name] = readFile(file("out/" + name));
+        return files;
+    };
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "--overwrite" : "without --overwrite");
+        std::filesystem::remove_all(file("out"));
+        std::vector<std::string> arguments{"extract", "x.tbl", "-C", "out"};
+        if (overwrite) arguments.push_back("--overwrite");
+        const ToolResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("a.bmp: written to out/a (2).bmp; out/A.bmp is the file of another member of this run"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(found(), expected);
+    }
+    // Again into the same folder: every file is there before the run now, so each is
+    // kept, or replaced with --overwrite; the names stay those of the first run.
+    ToolResult r = run({"extract", "x.tbl", "-C", "out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(found(), expected);
+    put("out/a (2).bmp", "changed by the user");
+    r = run({"extract", "x.tbl", "-C", "out", "--overwrite"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(found(), expected);
+    // The names come from the archive alone: a member named like the name another
+    // would be given keeps its own, and the other takes the next.
+    testsupport::writePair(file("y.tbl"), testsupport::buildArchive({{"A.bmp", "upper"}, {"a.bmp", "lower"},
+                                                                     {"A (2).bmp", "numbered"}}));
+    std::filesystem::remove_all(file("out"));
+    r = run({"extract", "y.tbl", "-C", "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(found(), (std::map<std::string, std::string>{
+                           {"A.bmp", "upper"}, {"a (3).bmp", "lower"}, {"A (2).bmp", "numbered"}}));
+    // To standard output the members simply follow each other.
+    r = run({"extract", "x.tbl", "-O", "A.bmp", "a.bmp"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "upperlower");
 }
 
 // A member named like the pack is never written to the pack's own place, however the

@@ -56,9 +56,9 @@ archive::ExtractReport extractRecords(MainWindow& form, const std::vector<int>& 
         return progress.step(current, shownName(name));
     };
     events.whileCopying = [&progress, &current] { return progress.step(current); };
-    // A file that is there (or that another member of this run went to) is replaced
-    // only after a Yes, or a Yes to all.
-    events.whenTaken = [&](const std::string&, const std::string& destination, bool) {
+    // A file that was there is replaced only after a Yes, or a Yes to all. (One that
+    // another member of this run went to is never replaced: the member goes beside it.)
+    events.whenTaken = [&](const std::string&, const std::string& destination) {
         if (clash == NameClash::AnotherName) return archive::ExtractChoice::AnotherName;
         if (forAll != ForAll::Ask)
             return forAll == ForAll::Replace ? archive::ExtractChoice::Replace : archive::ExtractChoice::Skip;
