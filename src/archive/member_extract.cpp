@@ -85,25 +85,47 @@ std::string extractedFileName(const std::string& memberName) {
     return name;
 }
 
-MemberExtractor::MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack)
-    : table_(table), sourceTable_(std::move(sourceTable)), sourcePack_(std::move(sourcePack)) {}
+MemberExtractor::MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack,
+                                 platform::FileIdentity sourcePackIdentity)
+    : table_(table),
+      sourceTable_(std::move(sourceTable)),
+      sourcePack_(std::move(sourcePack)),
+      sourcePackIdentity_(sourcePackIdentity) {}
 
-bool MemberExtractor::openPack() {
+MaybeFailure MemberExtractor::openPack() {
     if (!packTried_) {
         packTried_ = true;
-        if (!sourceTable_.empty()) {
+        if (sourceTable_.empty()) {
+            packFailure_ = extractFailure(ErrorCode::ContentOpen);
+        } else {
             pack_ = platform::LockedFile::openForReading(sourcePack_);
             const long long size = pack_ ? pack_.size() : -1;
-            if (size < 0) pack_.close();
-            else packSize_ = std::uint64_t(size);
+            if (!pack_) {
+                packFailure_ = withCause(extractFailure(ErrorCode::ContentOpen), sourcePack_, pack_.openError());
+            } else if (size < 0) {
+                packFailure_ = withCause(extractFailure(ErrorCode::ContentOpen), sourcePack_, pack_.lastError());
+                pack_.close();
+            } else {
+                packSize_ = std::uint64_t(size);
+                // The file opened, not whatever bears the name by now: a pack renamed
+                // into place at any moment before is another file.
+                packFailure_ = packStillTheSame();
+            }
         }
     }
-    return pack_.isOpen();
+    return packFailure_;
+}
+
+MaybeFailure MemberExtractor::packStillTheSame() {
+    if (platform::identityOf(pack_) == sourcePackIdentity_) return std::nullopt;
+    pack_.close();
+    packFailure_ = withCause(extractFailure(ErrorCode::SourceChanged), sourcePack_, 0);
+    return packFailure_;
 }
 
 bool MemberExtractor::insidePack(int index) {
     if (!table_.stagedPath(index).empty()) return true;
-    if (!openPack()) return false;
+    if (openPack()) return false;
     return std::uint64_t(table_.packOffset(index)) + table_.storedLength(index) <= packSize_;
 }
 
@@ -127,7 +149,7 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
 
     const std::string& staged = table_.stagedPath(index);
     if (staged.empty()) {
-        if (!openPack()) return withCause(extractFailure(ErrorCode::ContentOpen), sourcePack_, pack_.openError());
+        if (MaybeFailure failure = openPack()) return failure;
         if (!insidePack(index)) return withCause(extractFailure(ErrorCode::MemberOutsidePack), sourcePack_, 0);
     }
 
@@ -148,6 +170,9 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     }
     const bool closed = part.close();
     if (!failure && !closed) failure = withCause(extractFailure(ErrorCode::ExtractWrite), destination, part.lastError());
+    // A pack written to while the member was copied may have given the new pack's
+    // bytes: nothing is put in place.
+    if (!failure && staged.empty()) failure = packStillTheSame();
     if (!failure) {
         if (replaceExisting) {
             // rename() replaces a link itself, never the file it points to.

@@ -14,6 +14,7 @@
 
 #include "archive/failure.h"
 #include "archive/table.h"
+#include "platform/file_identity.h"
 #include "platform/locked_file.h"
 
 namespace archive {
@@ -30,16 +31,21 @@ std::string extractedFileName(const std::string& memberName);
 
 // Reads the members of one archive for extraction. The pack of the table file is
 // opened (and locked) once, when the first unstaged member needs it, and stays open
-// for the reader's life.
+// for the reader's life. It is read only while it is the pack the table describes:
+// another program that saved the archive since it was loaded has moved its members,
+// and their old places hold other bytes.
 class MemberExtractor {
 public:
     // `sourceTable`: the table file whose pack holds the unstaged members ("" for an
-    // archive that was never saved: every member is then staged), and `sourcePack` that
-    // pack as the archive's session found it.
-    MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack);
+    // archive that was never saved: every member is then staged), `sourcePack` that
+    // pack as the archive's session found it, and `sourcePackIdentity` its identity when
+    // the table was loaded or last saved (the pack the table describes).
+    MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack,
+                    platform::FileIdentity sourcePackIdentity);
 
     // Member `index` lies inside its pack (a staged member: always true here; its
-    // staged file is checked by the copy). False also when the pack cannot be opened.
+    // staged file is checked by the copy). False also when the pack cannot be opened,
+    // or is not the pack the table describes.
     bool insidePack(int index);
 
     // Writes member `index` to `destination`. The bytes go to a new file beside it
@@ -52,22 +58,29 @@ public:
     //   and a name that is taken fails with ExtractCreate (errno EEXIST).
     // A destination that is the source table or its pack (the same path, or the same
     // file under another name) is refused with ExtractOverArchive before anything is
-    // written, whatever `replaceExisting` says. Other failures (title of extracting a
-    // file): MemberOutsidePack, ContentOpen / ContentRead (the pack or the staged
-    // file), ExtractCreate, ExtractWrite, OutOfMemory. Each names its file and, where
-    // the system gave one, its errno.
+    // written, whatever `replaceExisting` says. A member of a pack that is not the one
+    // the table describes (checked on the open pack, before the copy and again after
+    // it, before anything is put in place) fails with SourceChanged, the destination as
+    // it was. Other failures (title of extracting a file): MemberOutsidePack,
+    // ContentOpen / ContentRead (the pack or the staged file), ExtractCreate,
+    // ExtractWrite, OutOfMemory. Each names its file and, where the system gave one,
+    // its errno.
     // `keepGoing`, when given, runs during the copy (see copySpan): false stops it with
     // Cancelled, the destination as it was.
     MaybeFailure extract(int index, const std::string& destination, bool replaceExisting,
                          const std::function<bool()>& keepGoing = {});
 
 private:
-    bool openPack();
+    // The pack, open and the one the table describes; else why not.
+    MaybeFailure openPack();
+    MaybeFailure packStillTheSame();
 
     const TableImage& table_;
     std::string sourceTable_;
     std::string sourcePack_;
+    platform::FileIdentity sourcePackIdentity_;
     platform::LockedFile pack_;
+    MaybeFailure packFailure_;
     std::uint64_t packSize_ = 0;
     bool packTried_ = false;
     unsigned partCounter_ = 0;  // numbers this reader's part files

@@ -14,7 +14,9 @@
 #include <map>
 #include <thread>
 
+#include "archive/pair_files.h"
 #include "archive/table_file.h"
+#include "platform/file_identity.h"
 #include "support/ArchiveBuilder.h"
 #include "platform/fault_injection.h"
 
@@ -34,6 +36,14 @@ const std::vector<Member> kMembers = {
     {"beta.x", testsupport::patternBytes(70000, 2)},
     {"empty", ""},
 };
+
+// A reader of the pair of the table file `tablePath` ("" for an archive never saved),
+// as a session that has just loaded it makes one: the pack as it is now is the pack
+// the table describes.
+archive::MemberExtractor readerOf(const archive::TableImage& table, const std::string& tablePath) {
+    const std::string pack = tablePath.empty() ? std::string() : archive::packPathFor(tablePath);
+    return archive::MemberExtractor(table, tablePath, pack, platform::identityOf(pack));
+}
 
 // Every entry of a folder, links shown as links: equal snapshots mean nothing was
 // created, removed, replaced or written.
@@ -82,7 +92,7 @@ protected:
 };
 
 TEST_F(MemberExtractTest, MembersComeFromThePackOrTheirStagedFile) {
-    archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+    archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
     const std::pair<std::string, std::string> expected[] = {
         {"alpha.bmp", kMembers[0].bytes}, {"beta.x", kStaged}, {"empty", ""}};
     for (const bool replace : {true, false}) {
@@ -128,7 +138,7 @@ TEST_F(MemberExtractTest, AnExistingDestinationIsReplacedOnlyWhenAllowed) {
             const auto before = snapshot(path("out"));
             const auto outsideBefore = snapshot(dir_.path());
 
-            archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+            archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
             const archive::MaybeFailure failure = extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), replace);
 
             EXPECT_EQ(snapshot(dir_.path()), outsideBefore);  // "elsewhere" and "nowhere" untouched
@@ -159,7 +169,7 @@ TEST_F(MemberExtractTest, AFileThatAppearsWhileWritingIsNotReplaced) {
         const std::string rules = "pause:open:1:" + pauseFile;
         platform::faults::configure(rules.c_str());  // the first open is the new file's
 
-        archive::MemberExtractor extractor(table_, "", "");  // only the staged member is read
+        archive::MemberExtractor extractor = readerOf(table_, "");  // only the staged member is read
         archive::MaybeFailure failure;
         std::thread extracting([&] { failure = extractor.extract(index("beta.x"), path("out/beta.x"), replace); });
         for (int waited = 0; waited < 2000 && !fs::exists(pauseFile); ++waited)
@@ -221,7 +231,7 @@ TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
             c.prepare(*this);
             const auto before = snapshot(dir_.path());
 
-            archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+            archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
             for (const std::string name : {"alpha.bmp", "beta.x"}) {  // from the pack, from a staged file
                 const archive::MaybeFailure failure = extractor.extract(index(name), path(c.destination), replace);
                 ASSERT_TRUE(failure) << name;
@@ -233,14 +243,14 @@ TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
     }
     // A file beside the pair that is not one of its own is written as usual.
     testsupport::writePair(path("a.tbl"), testsupport::buildArchive(kMembers, {"LEAD", {}, 2}));
-    archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+    archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
     EXPECT_FALSE(extractor.extract(index("alpha.bmp"), path("a.tbl.bak"), true));
     EXPECT_TRUE(testsupport::readFile(path("a.tbl.bak")) == kMembers[0].bytes);
 }
 
 // Failures before anything is written name the file they concern and why.
 TEST_F(MemberExtractTest, FailuresNameTheirFile) {
-    archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+    archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
     const archive::MaybeFailure noFolder = extractor.extract(index("beta.x"), path("no such folder/beta.x"), false);
     ASSERT_TRUE(noFolder);
     EXPECT_EQ(*noFolder, extractFailure(ErrorCode::ExtractCreate));
@@ -285,8 +295,7 @@ TEST_F(MemberExtractTest, AMemberWithoutBytesToReadIsNotWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         table_.setPackOffset(index("alpha.bmp"), c.offset);
-        archive::MemberExtractor extractor(table_, c.sourceTable,
-                                           c.sourceTable.empty() ? std::string() : archive::packPathFor(c.sourceTable));
+        archive::MemberExtractor extractor = readerOf(table_, c.sourceTable);
         EXPECT_EQ(extractor.insidePack(index("alpha.bmp")), c.inside);
         EXPECT_TRUE(extractor.insidePack(index("beta.x")));  // staged: its file is checked by the copy
         const archive::MaybeFailure failure = extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), true);
@@ -303,7 +312,7 @@ TEST_F(MemberExtractTest, AMemberWithoutBytesToReadIsNotWritten) {
     const std::uint32_t lastFit = std::uint32_t(packSize - kMembers[0].bytes.size());
     testsupport::writeFile(path("a.pp"), testsupport::readFile(path("a.pp")).substr(0, lastFit) + kMembers[0].bytes);
     table_.setPackOffset(index("alpha.bmp"), lastFit);
-    archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+    archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
     EXPECT_TRUE(extractor.insidePack(index("alpha.bmp")));
     EXPECT_FALSE(extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), false));
     EXPECT_TRUE(testsupport::readFile(path("out/alpha.bmp")) == kMembers[0].bytes);
@@ -345,7 +354,7 @@ TEST_F(MemberExtractTest, AFailedCopyLeavesTheDestinationAsItWas) {
             if (earlier) testsupport::writeFile(destination, "earlier file");
             const auto before = snapshot(path("out"));
 
-            archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+            archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
             ASSERT_TRUE(extractor.insidePack(index(c.member)));  // the pack is open before the fault
             platform::faults::configure(c.rules);
             const archive::MaybeFailure failure = extractor.extract(index(c.member), destination, c.replace);
@@ -385,7 +394,7 @@ TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
         SCOPED_TRACE("another name");
         fs::create_directories(dir.file("clash"));
         testsupport::writeFile(dir.file("clash/_ (2)"), "the user's");
-        archive::MemberExtractor extractor(table, dir.file("a.tbl"), archive::packPathFor(dir.file("a.tbl")));
+        archive::MemberExtractor extractor = readerOf(table, dir.file("a.tbl"));
         archive::ExtractEvents events;
         std::vector<std::string> asked;
         events.whenTaken = [&](const std::string& name, const std::string&) {
@@ -423,7 +432,7 @@ TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
         SCOPED_TRACE(*rules ? "a stop during a copy through the buffer" : "a stop during a copy in the kernel");
         fs::remove_all(dir.file("stop"));
         fs::create_directories(dir.file("stop"));
-        archive::MemberExtractor extractor(table, dir.file("a.tbl"), archive::packPathFor(dir.file("a.tbl")));
+        archive::MemberExtractor extractor = readerOf(table, dir.file("a.tbl"));
         archive::ExtractEvents events;
         std::vector<std::string> begun;
         events.beforeEach = [&](std::size_t, const std::string& name) {
@@ -492,7 +501,7 @@ TEST(ExtractMembers, NamesThatDifferOnlyInLetterCaseAreWrittenBesideEachOther) {
         fs::create_directories(dir.file("out"));
         for (const std::string& file : c.userFiles) testsupport::writeFile(dir.file("out/" + file), "the user's");
 
-        archive::MemberExtractor extractor(loaded.table, dir.file("a.tbl"), archive::packPathFor(dir.file("a.tbl")));
+        archive::MemberExtractor extractor = readerOf(loaded.table, dir.file("a.tbl"));
         archive::ExtractEvents events;
         // As with --overwrite, or Yes to all.
         events.whenTaken = [](const std::string&, const std::string&) { return archive::ExtractChoice::Replace; };

@@ -29,6 +29,7 @@
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/commands/DragOut.h"
+#include "archive/failure.h"
 #include "platform/cp932.h"
 #include "platform/fault_injection.h"
 #include "support/ArchiveBuilder.h"
@@ -164,6 +165,7 @@ private slots:
     void aDragBackOntoTheListDoesNothing();
     void membersOfOneFileNameAreCarriedWithoutAQuestion();
     void namesDifferingOnlyInLetterCaseAreBothCarried();
+    void aPackAnotherProgramChangedIsNotCarried();
     void cancelWhileWritingDragsNothingAndLeavesNothing();
     void aDragWithNothingToOfferIsNoDragAtAll();
 };
@@ -350,6 +352,39 @@ void TestDragOut::namesDifferingOnlyInLetterCaseAreBothCarried() {
     QCOMPARE(testsupport::readFile(folder + "a (2).bmp"), std::string("lower"));
     QVERIFY(window.seam.boxes.empty());
     dragOut->finish(folder, false);
+}
+
+void TestDragOut::aPackAnotherProgramChangedIsNotCarried() {
+    // Another program saved the open archive anew, every member one byte later: the
+    // members of the pack are not written for the drag (which then has nothing to
+    // carry), and a box says why; nothing of the drag is left.
+    WindowFixture window;
+    MainWindow& form = *window.form;
+    const std::string table = openArchive(window);
+    testsupport::writeArchive(table, kMembers, "L");
+    for (const char* name : {"alpha.bmp", "beta.wav"}) ctrlClick(form, name);
+    MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
+    std::string folder;
+    std::unique_ptr<QMimeData> data(dragOut->prepare(folder));
+    QVERIFY(!data);
+    QVERIFY(folder.empty());
+    QVERIFY(dragFolders(form).isEmpty());
+    QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+    const auto& box = window.seam.boxes.front();
+    QCOMPARE(box.title, QString::fromUtf8("ファイルの取り出し - MoraPack"));
+    const QString refused = q(archive::textFor(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
+    QVERIFY2(box.text.contains("alpha.bmp: " + refused) && box.text.contains("beta.wav: " + refused), qPrintable(box.text));
+
+    // A staged member is carried all the same, from its staged file.
+    window.seam.boxes.clear();
+    testsupport::stageMember(form, "new.txt", "staged text");
+    ctrlClick(form, "new.txt");
+    data.reset(dragOut->prepare(folder));
+    QVERIFY(data);
+    QCOMPARE(fileNames(data->urls()), std::set<QString>{"new.txt"});
+    QCOMPARE(testsupport::readFile(folder + "new.txt"), std::string("staged text"));
+    dragOut->finish(folder, false);
+    dragOut->tellNotWritten();
 }
 
 void TestDragOut::cancelWhileWritingDragsNothingAndLeavesNothing() {

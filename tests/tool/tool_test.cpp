@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +272,75 @@ TEST_F(ToolTest, MembersWhoseNamesDifferOnlyInLetterCaseAreBothWritten) {
     r = run({"extract", "x.tbl", "-O", "A.bmp", "a.bmp"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "upperlower");
+}
+
+// Another program writes the archive anew while the tool extracts from it (every
+// member one byte later): nothing shifted is written or printed. The tool stops at one
+// of its own operations (found in its trace) while the other program writes.
+TEST_F(ToolTest, ExtractRefusesAPackAnotherProgramChangesMeanwhile) {
+    const std::vector<Member> members = {{"a.bmp", "[a: the first member]"}, {"b.bmp", "[b: the second member]"}};
+    auto writeArchive = [&](const std::string& lead) {
+        testsupport::PackLayout layout;
+        layout.leading = lead;
+        testsupport::writePair(file("x.tbl"), testsupport::buildArchive(members, layout));
+    };
+    // The number of the tool's first operation `kind` on `name` in a run of `arguments`.
+    auto operationOn = [&](const std::vector<std::string>& arguments, const std::string& kind, const std::string& name) {
+        const ToolResult traced = run(arguments, {{"MORAPACK_FAULT", "trace"}});
+        std::istringstream lines(traced.err);
+        std::string line;
+        const std::string prefix = "MORAPACK_FAULT " + kind + " ";
+        while (std::getline(lines, line)) {
+            if (line.compare(0, prefix.size(), prefix) != 0) continue;
+            const std::string rest = line.substr(prefix.size());
+            const std::string path = rest.substr(rest.find(' ') + 1);
+            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+                return std::stoi(rest.substr(0, rest.find(' ')));
+        }
+        ADD_FAILURE() << "no " << kind << " of " << name << " in " << traced.err;
+        return 0;
+    };
+    // Runs the tool, stopped after operation `point` while the archive is written anew.
+    auto runWhileWritten = [&](const std::vector<std::string>& arguments, const std::string& point) {
+        const std::string pause = file("paused");
+        ToolResult result;
+        std::thread extracting([&] { result = run(arguments, {{"MORAPACK_FAULT", "pause:" + point + ":" + pause}}); });
+        for (int waited = 0; waited < 6000 && !std::filesystem::exists(pause); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool paused = std::filesystem::exists(pause);
+        EXPECT_TRUE(paused) << "the run never came to " << point;
+        if (paused) writeArchive("LL");
+        std::filesystem::remove(pause);
+        extracting.join();
+        return result;
+    };
+
+    {
+        SCOPED_TRACE("extract -C out, the pair written anew once the first member is in place");
+        writeArchive("L");
+        const ToolResult r = runWhileWritten({"extract", "x.tbl", "-C", "out"}, "rename:1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "morapack-tool: b.bmp: not extracted from x.pp: another program changed it after the table was read\n");
+        EXPECT_EQ(entries("out"), std::vector<std::string>{"a.bmp"});
+        EXPECT_EQ(readFile(file("out/a.bmp")), members[0].bytes);
+    }
+    {
+        SCOPED_TRACE("extract -O, the pair written anew right after the pack was opened");
+        writeArchive("L");
+        const std::vector<std::string> arguments{"extract", "x.tbl", "-O"};
+        const int packOpen = operationOn(arguments, "open", "x.pp");
+        const ToolResult r = runWhileWritten(arguments, "open:" + std::to_string(packOpen));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("a.bmp: not extracted from x.pp: another program changed it after the table was read"),
+                  std::string::npos)
+            << r.err;
+    }
+    // Opened again, the archive is read as the other program wrote it.
+    const ToolResult r = run({"extract", "x.tbl", "-O"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, members[0].bytes + members[1].bytes);
 }
 
 // A member named like the pack is never written to the pack's own place, however the

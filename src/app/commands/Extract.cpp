@@ -39,7 +39,7 @@ QString extractFailureList(const std::vector<archive::ExtractReport::Failed>& fa
     QStringList lines;
     for (std::size_t i = 0; i < failed.size() && i < kListedFailures; ++i)
         lines << shownName(failed[i].name) + QStringLiteral(": ") +
-                     QString::fromStdString(archive::textFor(failed[i].failure.code));
+                     QString::fromStdString(archive::textFor(failed[i].failure));
     if (failed.size() > kListedFailures)
         lines << QString::fromUtf8("ほか %1 件").arg(qulonglong(failed.size() - kListedFailures));
     return QString::fromUtf8("次のメンバーは取り出せませんでした。\n") + lines.join(QLatin1Char('\n'));
