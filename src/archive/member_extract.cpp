@@ -125,7 +125,7 @@ MaybeFailure MemberExtractor::packStillTheSame() {
 
 bool MemberExtractor::insidePack(int index) {
     if (!table_.stagedPath(index).empty()) return true;
-    if (openPack()) return false;
+    if (const MaybeFailure unreadable = openPack()) return false;
     return std::uint64_t(table_.packOffset(index)) + table_.storedLength(index) <= packSize_;
 }
 
