@@ -47,7 +47,7 @@ constexpr int kLoadingDelayMs = 150;
 QString byteCount(std::uint64_t bytes) { return QStringLiteral("%L1 bytes").arg(qulonglong(bytes)); }
 
 QString failureText(const archive::Failure& failure) {
-    return QString::fromStdString(archive::textFor(failure.code));
+    return QString::fromStdString(archive::textFor(failure));
 }
 
 // The extension of a member name, lower case, without its dot ("tga").

@@ -7,8 +7,9 @@
 //
 // Members are read (never more than what is shown) and decoded on a worker thread;
 // the window shows "loading" meanwhile, and a result for a line the user has left is
-// thrown away. Damaged content and members outside their pack are told in the
-// window itself, never in a box.
+// thrown away. Damaged content, members outside their pack and a pack that another
+// program changed since the archive was opened (whose bytes are not shown) are told
+// in the window itself, never in a box.
 
 #include <QImage>
 #include <QRect>

@@ -502,7 +502,7 @@ MaybeFailure ArchiveSession::checkListTarget(const std::string& path) const {
 
 MemberExtractor ArchiveSession::extractor() {
     settle();
-    return MemberExtractor(*table_, sourcePath_, sourcePack_);
+    return MemberExtractor(*table_, sourcePath_, sourcePack_, sourcePackIdentity_);
 }
 
 ExtractReport ArchiveSession::extractMembers(const std::vector<int>& records, const std::string& folder,
@@ -524,6 +524,7 @@ MemberLocation ArchiveSession::memberLocation(int index) {
     } else {
         where.path = sourcePack_;
         where.offset = table_->packOffset(index);
+        where.packIdentity = sourcePackIdentity_;
     }
     return where;
 }

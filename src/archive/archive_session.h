@@ -198,14 +198,17 @@ public:
     // with its table (title of saving a file): a list written there destroys an archive.
     MaybeFailure checkListTarget(const std::string& path) const;
     // A reader of the members for extraction (valid while the archive stays open and
-    // unchanged). It refuses to write over this archive's own table or pack.
+    // unchanged). It refuses to write over this archive's own table or pack, and to
+    // read a pack that another program has changed since it was loaded or last saved
+    // (SourceChanged, as a save refuses).
     MemberExtractor extractor();
     // Writes the records (as table() numbers them) into `folder`, as every front-end
     // extracts (see archive::extractMembers).
     ExtractReport extractMembers(const std::vector<int>& records, const std::string& folder,
                                  const ExtractEvents& events);
     // Where the bytes of record `index` lie (the record as table() numbers it): its
-    // staged file, or its span of the pack the archive was loaded with.
+    // staged file, or its span of the pack the archive was loaded with, with that
+    // pack's identity (its readers refuse another pack with SourceChanged).
     MemberLocation memberLocation(int index);
 
 private:

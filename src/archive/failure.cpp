@@ -97,11 +97,16 @@ Failure withCause(Failure failure, std::string path, int systemError) {
     return failure;
 }
 
-MessageText messageFor(const Failure& failure) {
+std::string textFor(const Failure& failure) {
+    // The same cause refuses a read of a member: nothing was to be saved there.
+    if (failure.code == ErrorCode::SourceChanged && failure.operation == Operation::ExtractFile)
+        return "アーカイブが開いた後に他のプログラムによって変更されたため取り出せません。開き直してください。";
     std::string text = textFor(failure.code);
     if (failure.code == ErrorCode::SaveUnproven && failure.problem != StoppedSaveProblem::None)
         text += "\r\n" + textFor(failure.problem);
-    return {text, titleFor(failure.operation)};
+    return text;
 }
+
+MessageText messageFor(const Failure& failure) { return {textFor(failure), titleFor(failure.operation)}; }
 
 }  // namespace archive

@@ -30,6 +30,7 @@ enum class ErrorCode {
     ExtractWrite,         // ... cannot be written or put in place
     Cancelled,            // the user stopped the operation (no box is shown for it)
     SourceChanged,        // the pair on disk is no longer the one the archive was loaded from
+                          // (a save refuses to write, a read of a member to read it)
     TableReplacedLater,   // the new pack is in place, the new table waits in NAME.$t$
     SaveUnfinished,       // a save of this pair stopped with its table in NAME.$t$, which cannot be put in place
     ExtractOverArchive,   // a member would be written over the open archive's own table or pack
@@ -98,6 +99,10 @@ struct MessageText {
 };
 
 MessageText messageFor(const Failure& failure);
+// The text of a failure's box (messageFor's text): textFor(code), but where the
+// operation changes what is said (a read refused for SourceChanged), and with what
+// stands in the way of SaveUnproven.
+std::string textFor(const Failure& failure);
 std::string textFor(ErrorCode code);
 // The sentence that says what stands in the way, added to SaveUnproven's text.
 std::string textFor(StoppedSaveProblem problem);

@@ -1,10 +1,9 @@
 #include "archive/member_extract.h"
 
-#include <set>
-
-
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "archive/pair_files.h"
@@ -12,6 +11,7 @@
 #include "archive/table_file.h"
 #include "platform/cp932.h"
 #include "platform/file_copy.h"
+#include "platform/name_fold.h"
 #include "platform/paths.h"
 #include "platform/program_folder.h"
 
@@ -85,25 +85,47 @@ std::string extractedFileName(const std::string& memberName) {
     return name;
 }
 
-MemberExtractor::MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack)
-    : table_(table), sourceTable_(std::move(sourceTable)), sourcePack_(std::move(sourcePack)) {}
+MemberExtractor::MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack,
+                                 platform::FileIdentity sourcePackIdentity)
+    : table_(table),
+      sourceTable_(std::move(sourceTable)),
+      sourcePack_(std::move(sourcePack)),
+      sourcePackIdentity_(sourcePackIdentity) {}
 
-bool MemberExtractor::openPack() {
+MaybeFailure MemberExtractor::openPack() {
     if (!packTried_) {
         packTried_ = true;
-        if (!sourceTable_.empty()) {
+        if (sourceTable_.empty()) {
+            packFailure_ = extractFailure(ErrorCode::ContentOpen);
+        } else {
             pack_ = platform::LockedFile::openForReading(sourcePack_);
             const long long size = pack_ ? pack_.size() : -1;
-            if (size < 0) pack_.close();
-            else packSize_ = std::uint64_t(size);
+            if (!pack_) {
+                packFailure_ = withCause(extractFailure(ErrorCode::ContentOpen), sourcePack_, pack_.openError());
+            } else if (size < 0) {
+                packFailure_ = withCause(extractFailure(ErrorCode::ContentOpen), sourcePack_, pack_.lastError());
+                pack_.close();
+            } else {
+                packSize_ = std::uint64_t(size);
+                // The file opened, not whatever bears the name by now: a pack renamed
+                // into place at any moment before is another file.
+                packFailure_ = packStillTheSame();
+            }
         }
     }
-    return pack_.isOpen();
+    return packFailure_;
+}
+
+MaybeFailure MemberExtractor::packStillTheSame() {
+    if (platform::identityOf(pack_) == sourcePackIdentity_) return std::nullopt;
+    pack_.close();
+    packFailure_ = withCause(extractFailure(ErrorCode::SourceChanged), sourcePack_, 0);
+    return packFailure_;
 }
 
 bool MemberExtractor::insidePack(int index) {
     if (!table_.stagedPath(index).empty()) return true;
-    if (!openPack()) return false;
+    if (const MaybeFailure unreadable = openPack()) return false;
     return std::uint64_t(table_.packOffset(index)) + table_.storedLength(index) <= packSize_;
 }
 
@@ -112,15 +134,22 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     // The open archive's own files are never written: replacing its pack would lose
     // every member, and its table the whole archive. The pack's exact name counts too
     // when the pack was found in another letter case: a file of that name would be
-    // taken for the pack from then on.
-    if (!sourceTable_.empty() &&
-        (platform::sameEntry(destination, sourceTable_) || platform::sameEntry(destination, sourcePack_) ||
-         platform::sameEntry(destination, packNameFor(sourceTable_))))
-        return withCause(extractFailure(ErrorCode::ExtractOverArchive), destination, 0);
+    // taken for the pack from then on; and so does its name in any letter case beside
+    // the table, which is the pack once no file has the exact name.
+    if (!sourceTable_.empty()) {
+        const std::string exactPack = packNameFor(sourceTable_);
+        const std::string packName = platform::fileNamePart(exactPack);
+        const bool packNameInAnyCase =
+            platform::equalsIgnoringAsciiCase(platform::fileNamePart(destination), packName) &&
+            platform::sameEntry(platform::folderPart(destination) + packName, exactPack);
+        if (packNameInAnyCase || platform::sameEntry(destination, sourceTable_) ||
+            platform::sameEntry(destination, sourcePack_) || platform::sameEntry(destination, exactPack))
+            return withCause(extractFailure(ErrorCode::ExtractOverArchive), destination, 0);
+    }
 
     const std::string& staged = table_.stagedPath(index);
     if (staged.empty()) {
-        if (!openPack()) return withCause(extractFailure(ErrorCode::ContentOpen), sourcePack_, pack_.openError());
+        if (MaybeFailure failure = openPack()) return failure;
         if (!insidePack(index)) return withCause(extractFailure(ErrorCode::MemberOutsidePack), sourcePack_, 0);
     }
 
@@ -141,6 +170,9 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     }
     const bool closed = part.close();
     if (!failure && !closed) failure = withCause(extractFailure(ErrorCode::ExtractWrite), destination, part.lastError());
+    // A pack written to while the member was copied may have given the new pack's
+    // bytes: nothing is put in place.
+    if (!failure && staged.empty()) failure = packStillTheSame();
     if (!failure) {
         if (replaceExisting) {
             // rename() replaces a link itself, never the file it points to.
@@ -157,17 +189,64 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
 
 namespace {
 
-// "NAME (n).EXT" for the first n from 2 on that names no entry of the folder and no
-// file this extraction wrote.
-std::string anotherName(const std::string& folder, const std::string& fileName, const std::set<std::string>& written) {
+// The key under which two file names (UTF-8) are one name in a folder, as Windows
+// compares them: its file systems (NTFS, exFAT, the long names of FAT) and Wine's look
+// up of a name on Linux take names through a table of one-to-one upper-case mappings,
+// with no normalisation, so "A.bmp" and "a.bmp" are one file while full- and
+// half-width forms stay apart. Among the characters a member's name can hold (CP932),
+// the letters with a case are the ASCII and full-width Latin ones, Greek, Cyrillic
+// (with Ё) and the Roman numerals Ⅰ..Ⅹ / ⅰ..ⅹ, which is what foldCase folds. (Its
+// one further mapping, of the Angstrom sign to "å", meets no name from CP932, which
+// has neither "å" nor "Å".) The same key on every system gives an archive the same
+// file names on Linux as on Windows.
+std::string fileNameKey(const std::string& fileName) { return platform::foldCase(fileName); }
+
+// "NAME (n).EXT" of `fileName` for the first n from 2 on that `isFree` takes.
+std::string numberedName(const std::string& fileName, const std::function<bool(const std::string&)>& isFree) {
     const std::size_t dot = fileName.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot != 0;
     const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
     const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
     for (unsigned n = 2;; ++n) {
         const std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
-        if (!written.count(candidate) && !platform::entryExists(folder + candidate)) return candidate;
+        if (isFree(candidate)) return candidate;
     }
+}
+
+// The file names of one extraction, decided by the member names alone, so that an
+// archive gives the same files in every folder and on every system: each member's
+// own file name (extractedFileName), but for a member whose file name is, as Windows
+// compares names, that of an earlier member of the list: the first "NAME (n).EXT"
+// that is neither the name of another member of the list nor one given before.
+struct RunNames {
+    std::vector<std::string> own;    // each record's own file name
+    std::vector<std::string> given;  // the name it goes to
+    std::set<std::string> taken;     // the keys of every name given, and of every own name
+    std::map<std::string, std::string> firstHolder;  // key -> the name of the first member that has it
+};
+
+RunNames runNamesFor(const TableImage& table, const std::vector<int>& records) {
+    RunNames names;
+    names.own.reserve(records.size());
+    for (const int index : records) {
+        names.own.push_back(extractedFileName(table.name(index)));
+        names.taken.insert(fileNameKey(names.own.back()));
+    }
+    names.given.reserve(records.size());
+    std::set<std::string> given;
+    for (const std::string& own : names.own) {
+        const std::string key = fileNameKey(own);
+        if (given.insert(key).second) {
+            names.firstHolder.emplace(key, own);
+            names.given.push_back(own);
+            continue;
+        }
+        names.given.push_back(numberedName(
+            own, [&](const std::string& candidate) { return !names.taken.count(fileNameKey(candidate)); }));
+        names.taken.insert(fileNameKey(names.given.back()));
+        given.insert(fileNameKey(names.given.back()));
+    }
+    return names;
 }
 
 }  // namespace
@@ -175,7 +254,7 @@ std::string anotherName(const std::string& folder, const std::string& fileName, 
 ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table, const std::vector<int>& records,
                              const std::string& folder, const ExtractEvents& events) {
     ExtractReport report;
-    std::set<std::string> written;  // file names this extraction wrote
+    RunNames names = runNamesFor(table, records);
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int index = records[i];
         const std::string name = table.name(index);
@@ -183,12 +262,13 @@ ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table
             report.stopped = true;
             break;
         }
-        std::string fileName = extractedFileName(name);
+        std::string fileName = names.given[i];
         bool replace = false;
-        const bool writtenThisRun = written.count(fileName) != 0;
-        if (writtenThisRun || platform::entryExists(folder + fileName)) {
+        // A file that was there before: the caller decides. (Only there: no two
+        // members of the run have one name, so none goes over another's file.)
+        if (platform::entryExists(folder + fileName)) {
             const ExtractChoice choice =
-                events.whenTaken ? events.whenTaken(name, folder + fileName, writtenThisRun) : ExtractChoice::Skip;
+                events.whenTaken ? events.whenTaken(name, folder + fileName) : ExtractChoice::Skip;
             if (choice == ExtractChoice::Stop) {
                 report.stopped = true;
                 break;
@@ -197,8 +277,19 @@ ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table
                 ++report.skipped;
                 continue;
             }
-            if (choice == ExtractChoice::AnotherName) fileName = anotherName(folder, fileName, written);
-            else replace = true;
+            if (choice == ExtractChoice::AnotherName) {
+                // Free in the folder as Windows compares names, and no member's name.
+                std::set<std::string> present;
+                for (const std::string& entry : platform::listFolder(folder.empty() ? "./" : folder))
+                    present.insert(fileNameKey(entry));
+                fileName = numberedName(names.own[i], [&](const std::string& candidate) {
+                    const std::string key = fileNameKey(candidate);
+                    return !names.taken.count(key) && !present.count(key) && !platform::entryExists(folder + candidate);
+                });
+                names.taken.insert(fileNameKey(fileName));
+            } else {
+                replace = true;
+            }
         }
         const std::string destination = folder + fileName;
         if (MaybeFailure failure = extractor.extract(index, destination, replace, events.whileCopying)) {
@@ -210,8 +301,10 @@ ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table
             report.failed.push_back({name, *failure});
             continue;
         }
-        written.insert(fileName);
         ++report.written;
+        const std::string& holder = names.firstHolder.at(fileNameKey(names.own[i]));
+        if (names.given[i] != names.own[i] && events.whenBeside)
+            events.whenBeside(name, folder + holder, destination);
     }
     return report;
 }

@@ -14,6 +14,7 @@
 
 #include "archive/failure.h"
 #include "archive/table.h"
+#include "platform/file_identity.h"
 #include "platform/locked_file.h"
 
 namespace archive {
@@ -30,16 +31,21 @@ std::string extractedFileName(const std::string& memberName);
 
 // Reads the members of one archive for extraction. The pack of the table file is
 // opened (and locked) once, when the first unstaged member needs it, and stays open
-// for the reader's life.
+// for the reader's life. It is read only while it is the pack the table describes:
+// another program that saved the archive since it was loaded has moved its members,
+// and their old places hold other bytes.
 class MemberExtractor {
 public:
     // `sourceTable`: the table file whose pack holds the unstaged members ("" for an
-    // archive that was never saved: every member is then staged), and `sourcePack` that
-    // pack as the archive's session found it.
-    MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack);
+    // archive that was never saved: every member is then staged), `sourcePack` that
+    // pack as the archive's session found it, and `sourcePackIdentity` its identity when
+    // the table was loaded or last saved (the pack the table describes).
+    MemberExtractor(const TableImage& table, std::string sourceTable, std::string sourcePack,
+                    platform::FileIdentity sourcePackIdentity);
 
     // Member `index` lies inside its pack (a staged member: always true here; its
-    // staged file is checked by the copy). False also when the pack cannot be opened.
+    // staged file is checked by the copy). False also when the pack cannot be opened,
+    // or is not the pack the table describes.
     bool insidePack(int index);
 
     // Writes member `index` to `destination`. The bytes go to a new file beside it
@@ -52,22 +58,29 @@ public:
     //   and a name that is taken fails with ExtractCreate (errno EEXIST).
     // A destination that is the source table or its pack (the same path, or the same
     // file under another name) is refused with ExtractOverArchive before anything is
-    // written, whatever `replaceExisting` says. Other failures (title of extracting a
-    // file): MemberOutsidePack, ContentOpen / ContentRead (the pack or the staged
-    // file), ExtractCreate, ExtractWrite, OutOfMemory. Each names its file and, where
-    // the system gave one, its errno.
+    // written, whatever `replaceExisting` says. A member of a pack that is not the one
+    // the table describes (checked on the open pack, before the copy and again after
+    // it, before anything is put in place) fails with SourceChanged, the destination as
+    // it was. Other failures (title of extracting a file): MemberOutsidePack,
+    // ContentOpen / ContentRead (the pack or the staged file), ExtractCreate,
+    // ExtractWrite, OutOfMemory. Each names its file and, where the system gave one,
+    // its errno.
     // `keepGoing`, when given, runs during the copy (see copySpan): false stops it with
     // Cancelled, the destination as it was.
     MaybeFailure extract(int index, const std::string& destination, bool replaceExisting,
                          const std::function<bool()>& keepGoing = {});
 
 private:
-    bool openPack();
+    // The pack, open and the one the table describes; else why not.
+    MaybeFailure openPack();
+    MaybeFailure packStillTheSame();
 
     const TableImage& table_;
     std::string sourceTable_;
     std::string sourcePack_;
+    platform::FileIdentity sourcePackIdentity_;
     platform::LockedFile pack_;
+    MaybeFailure packFailure_;
     std::uint64_t packSize_ = 0;
     bool packTried_ = false;
     unsigned partCounter_ = 0;  // numbers this reader's part files
@@ -78,18 +91,19 @@ enum class ExtractChoice {
     Replace,      // replace the file
     Skip,         // leave it and go on with the next member
     Stop,         // leave it and stop
-    AnotherName,  // write the member beside it as "NAME (2).EXT" (the first such name free)
+    AnotherName,  // write the member beside it as "NAME (n).EXT" (the first such name free, in
+                  // the folder as Windows compares names, and no other member's)
 };
 
 // The events of an extraction of several members.
 struct ExtractEvents {
     // Before each member (its place in the list); false stops the extraction there.
     std::function<bool(std::size_t index, const std::string& name)> beforeEach;
-    // The file the member `name` goes to exists. `writtenThisRun`: another member of
-    // this extraction went to it (two names that give one file name); such a file is
-    // never replaced unless this says so. Empty: skip.
-    std::function<ExtractChoice(const std::string& name, const std::string& destination, bool writtenThisRun)>
-        whenTaken;
+    // The file the member `name` goes to was there before this extraction. Empty: skip.
+    std::function<ExtractChoice(const std::string& name, const std::string& destination)> whenTaken;
+    // The member `name` was written to `destination`, "NAME (n).EXT", because `met`,
+    // the file its own name gives, is that of another member of this extraction.
+    std::function<void(const std::string& name, const std::string& met, const std::string& destination)> whenBeside;
     // During each member's copy, after each megabyte (a window repaints there); false
     // stops the extraction, the member being copied not written.
     std::function<bool()> whileCopying;
@@ -112,7 +126,12 @@ struct ExtractReport {
 // to the file extractedFileName() gives, through `extractor`: one rule for every
 // front-end (the window's Extract and drag-out, morapack-tool's extract). A file that
 // is there is replaced only when whenTaken says so; a file that appears after that
-// look is never replaced unasked.
+// look is never replaced unasked. The file names are decided by the member names
+// alone, compared as Windows compares names, on every system: a member whose file
+// name is, but for letter case, that of an earlier member of `records` goes beside it
+// as the first "NAME (n).EXT" that no other member has, so an archive extracts to the
+// same names in every folder and on every system, and no member's file ever holds
+// another member's bytes.
 ExtractReport extractMembers(MemberExtractor& extractor, const TableImage& table, const std::vector<int>& records,
                              const std::string& folder, const ExtractEvents& events);
 

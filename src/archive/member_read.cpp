@@ -7,43 +7,112 @@
 #include "platform/locked_file.h"
 
 namespace archive {
+namespace {
+
+Failure readFailure(ErrorCode code, const std::string& path, int systemError) {
+    return withCause(Failure{code, Operation::ExtractFile}, path, systemError);
+}
+
+// The file of a member, open for a look (shared, no lock), and for a member of the
+// pack only while it is the pack the table describes.
+class LookedAtFile {
+public:
+    explicit LookedAtFile(const MemberLocation& where) : where_(where) {}
+
+    // Opens the file and takes its size: ContentOpen, or SourceChanged for a pack
+    // that is another file than the one the table describes.
+    MaybeFailure open() {
+        if (where_.path.empty()) return readFailure(ErrorCode::ContentOpen, std::string(), 0);
+        file_ = platform::LockedFile::openSharedForReading(where_.path);
+        if (!file_) return readFailure(ErrorCode::ContentOpen, where_.path, file_.openError());
+        if (MaybeFailure changed = stillThePack()) return changed;
+        const long long size = file_.size();
+        if (size < 0) return readFailure(ErrorCode::ContentOpen, where_.path, file_.lastError());
+        size_ = std::uint64_t(size);
+        return std::nullopt;
+    }
+    // SourceChanged when the open file is no longer the pack the table describes
+    // (written to since it was loaded, or never it); nothing for a staged file.
+    MaybeFailure stillThePack() const {
+        if (where_.staged || platform::identityOf(file_) == where_.packIdentity) return std::nullopt;
+        return readFailure(ErrorCode::SourceChanged, where_.path, 0);
+    }
+    std::uint64_t size() const { return size_; }
+    // At most `count` bytes from `offset` of the file (fewer only where it ends):
+    // 0, or the errno of the failed seek or read.
+    int read(std::uint64_t offset, std::size_t count, std::string& bytes) {
+        bytes.clear();
+        if (offset >= size_ || count == 0) return 0;
+        if (!file_.seekTo(offset)) return file_.lastError();
+        bytes.resize(std::size_t(std::min<std::uint64_t>(count, size_ - offset)));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const long long got = file_.readSome(&bytes[done], bytes.size() - done);
+            if (got < 0) {
+                bytes.clear();
+                return file_.lastError();
+            }
+            if (got == 0) break;  // the file got shorter since its size was taken
+            done += std::size_t(got);
+        }
+        bytes.resize(done);
+        return 0;
+    }
+
+private:
+    const MemberLocation& where_;
+    platform::LockedFile file_;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace
 
 MemberHead readMemberHead(const MemberLocation& where, std::size_t maxBytes) {
     MemberHead head;
     head.length = where.length;
-    const Failure failure{ErrorCode::ContentOpen, Operation::ExtractFile};
-    if (where.path.empty()) {
+    LookedAtFile file(where);
+    if (MaybeFailure failure = file.open()) {
         head.failure = failure;
         return head;
     }
-    const std::size_t wanted = std::size_t(std::min<std::uint64_t>(maxBytes, where.length));
-    std::uint64_t fileSize = 0;
-    if (const int error = platform::readSpanUnlocked(where.path, where.offset, wanted, head.bytes, fileSize)) {
-        head.failure = withCause(failure, where.path, error);
+    if (where.offset + where.length > file.size()) {
+        head.failure =
+            readFailure(where.staged ? ErrorCode::ContentRead : ErrorCode::MemberOutsidePack, where.path, 0);
         return head;
     }
-    if (where.offset + where.length > fileSize) {
-        head.bytes.clear();
-        head.failure = withCause(
-            Failure{where.staged ? ErrorCode::ContentRead : ErrorCode::MemberOutsidePack, Operation::ExtractFile},
-            where.path, 0);
+    const std::size_t wanted = std::size_t(std::min<std::uint64_t>(maxBytes, where.length));
+    if (const int error = file.read(where.offset, wanted, head.bytes)) {
+        head.failure = readFailure(ErrorCode::ContentOpen, where.path, error);
         return head;
     }
     if (head.bytes.size() != wanted) {
         // The file got shorter while it was read.
         head.bytes.clear();
-        head.failure = withCause(Failure{ErrorCode::ContentRead, Operation::ExtractFile}, where.path, 0);
+        head.failure = readFailure(ErrorCode::ContentRead, where.path, 0);
+        return head;
+    }
+    // Written to while it was read: the bytes may be the new pack's.
+    if (MaybeFailure changed = file.stillThePack()) {
+        head.bytes.clear();
+        head.failure = changed;
     }
     return head;
 }
 
 MaybeFailure readPlainBitmapShrunk(const MemberLocation& where, const BitmapLayout& layout, int maxSide,
                                    ShrunkPicture& picture) {
-    std::uint64_t fileSize = 0;
+    LookedAtFile file(where);
+    if (MaybeFailure failure = file.open()) return failure;
     const MemberSpanReader read = [&](std::uint64_t offset, std::size_t count, std::string& bytes) {
-        return platform::readSpanUnlocked(where.path, where.offset + offset, count, bytes, fileSize);
+        return file.read(where.offset + offset, count, bytes);
     };
-    return shrinkPlainBitmap(layout, where.length, maxSide, kShrinkReadBytes, read, where.path, picture);
+    if (MaybeFailure failure = shrinkPlainBitmap(layout, where.length, maxSide, kShrinkReadBytes, read, where.path, picture))
+        return failure;
+    if (MaybeFailure changed = file.stillThePack()) {
+        picture = ShrunkPicture();
+        return changed;
+    }
+    return std::nullopt;
 }
 
 MaybeFailure shrinkPlainBitmap(const BitmapLayout& layout, std::uint64_t length, int maxSide, std::size_t readBytes,

@@ -6,6 +6,13 @@
 // from the table beforehand, never on the table itself, and it reads without taking
 // the file's lock: a save or an extraction that opens the same pack at that moment
 // must not fail because somebody was looking.
+//
+// A member of the pack is read only from the pack the table describes: another
+// program that saved the archive since it was loaded has moved its members, and a
+// look at the old places would show other bytes (shifted by one, or another
+// member's) as this member's. The pack's identity is checked on the open file, so a
+// pack renamed into place at any moment is caught, and again after the read, so is
+// one written to meanwhile.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +22,7 @@
 
 #include "archive/failure.h"
 #include "archive/member_content.h"
+#include "platform/file_identity.h"
 
 namespace archive {
 
@@ -24,9 +32,13 @@ struct MemberLocation {
     std::uint64_t offset = 0;  // in the pack; 0 for a staged file
     std::uint32_t length = 0;  // the member's stored length
     bool staged = false;
+    // The pack as the table describes it (as the archive loaded or last saved it); a
+    // pack that is not this file is not read. Unused for a staged member.
+    platform::FileIdentity packIdentity = {};
 
     bool operator==(const MemberLocation& other) const {
-        return path == other.path && offset == other.offset && length == other.length && staged == other.staged;
+        return path == other.path && offset == other.offset && length == other.length && staged == other.staged &&
+               packIdentity == other.packIdentity;
     }
     bool operator!=(const MemberLocation& other) const { return !(*this == other); }
 };
@@ -34,13 +46,14 @@ struct MemberLocation {
 struct MemberHead {
     std::string bytes;          // the member's first min(length, maxBytes) bytes
     std::uint32_t length = 0;   // the member's whole length
-    MaybeFailure failure;       // ContentOpen, ContentRead or MemberOutsidePack
+    MaybeFailure failure;       // ContentOpen, ContentRead, MemberOutsidePack or SourceChanged
 };
 
 // Reads the first `maxBytes` bytes of the member. A member whose span reaches past
 // the end of its pack fails with MemberOutsidePack; a staged file shorter than its
-// member (it was changed or cut) with ContentRead. Failures carry the title of
-// extracting a file, the path and the system's reason.
+// member (it was changed or cut) with ContentRead; a pack that is not the one the
+// table describes (see above) with SourceChanged, no bytes given. Failures carry the
+// title of extracting a file, the path and the system's reason.
 MemberHead readMemberHead(const MemberLocation& where, std::size_t maxBytes);
 
 // A picture made smaller by whole steps: each k x k block of the stored picture

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/file_identity.h"
+
 namespace archive {
 namespace {
 
@@ -25,6 +27,15 @@ MaybeFailure MemberStreamer::copy(const MemberLocation& where, const ByteSink& s
         }
         fileSize_ = std::uint64_t(size);
     }
+    // Only the pack the table describes, as the open file is (a pack renamed into
+    // place before it was opened is another file, and one written to since is
+    // changed), before any byte goes and again after the last.
+    auto stillThePack = [&]() -> MaybeFailure {
+        if (where.staged || platform::identityOf(file_) == where.packIdentity) return std::nullopt;
+        file_.close();
+        return streamFailure(ErrorCode::SourceChanged, where.path, 0);
+    };
+    if (MaybeFailure changed = stillThePack()) return changed;
     if (where.offset + where.length > fileSize_)
         return streamFailure(where.staged ? ErrorCode::ContentRead : ErrorCode::MemberOutsidePack, where.path, 0);
     if (!file_.seekTo(where.offset)) return streamFailure(ErrorCode::ContentRead, where.path, file_.lastError());
@@ -44,7 +55,7 @@ MaybeFailure MemberStreamer::copy(const MemberLocation& where, const ByteSink& s
             return streamFailure(ErrorCode::ExtractWrite, std::string(), error);
         left -= std::uint64_t(got);
     }
-    return std::nullopt;
+    return stillThePack();
 }
 
 }  // namespace archive

@@ -30,9 +30,11 @@ public:
     // its first byte to its last. Checked before any byte goes: a member whose span
     // reaches past the end of its pack fails with MemberOutsidePack, a staged file
     // shorter than its member with ContentRead, a file that cannot be opened with
-    // ContentOpen. A read that fails (or a file that gets shorter) on the way fails with
-    // ContentRead; a write the sink refuses with ExtractWrite, no path and the sink's
-    // errno. Failures carry the title of extracting a file and, but for the sink's, the
+    // ContentOpen, a pack that is not the one the table describes (where.packIdentity,
+    // checked on the open file) with SourceChanged. A read that fails (or a file that
+    // gets shorter) on the way fails with ContentRead; a pack written to while it was
+    // read with SourceChanged after its bytes went; a write the sink refuses with
+    // ExtractWrite, no path and the sink's errno. Failures carry the title of extracting a file and, but for the sink's, the
     // file read.
     MaybeFailure copy(const MemberLocation& where, const ByteSink& sink);
 

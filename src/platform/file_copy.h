@@ -31,8 +31,10 @@ RangeCopyResult copyFileRange(LockedFile& from, std::uint64_t fromOffset, Locked
 // Both paths name the same file (same device and inode, through links or differently
 // spelled paths); false when either cannot be looked up.
 bool sameFile(const std::string& a, const std::string& b);
-// The two paths name one file: the same path once "." and ".." are resolved (also
-// when it does not exist yet), or the same file through another name or a link.
+// The two paths name one file: the same file through another name or a link, or the
+// same name in the same folder (also when no file has it yet), the folders found as
+// the system resolves them (".", "..", links, relative to the working folder); by
+// their spelling, "." and ".." dropped, only when a folder cannot be looked up.
 bool sameEntry(const std::string& a, const std::string& b);
 
 }  // namespace platform

@@ -28,6 +28,11 @@ public:
     // file (openError() is then EISDIR or kNotRegularFile, file_status.h; a FIFO or a
     // device is never waited on), unreadable, or locked by another holder.
     static LockedFile openForReading(const std::string& path);
+    // Opens an existing file for reading without taking it: no lock, everything
+    // shared (as readSpanUnlocked reads), for a look that must neither fail because a
+    // command of this or another copy of the program holds the file, nor stand in the
+    // way of one. Fails as openForReading does, but never because of a holder.
+    static LockedFile openSharedForReading(const std::string& path);
     // Creates the file or empties an existing one, for writing.
     static LockedFile createOrTruncate(const std::string& path);
     // Creates a new file for writing; fails when the name is taken (O_EXCL). The new

@@ -223,7 +223,8 @@ int runExtract(const Context& context) {
     std::uint64_t doneBytes = 0;
 
     // A file that is there is replaced only with --overwrite; a file another member of
-    // this run went to (two names that give one file name) never.
+    // this run goes to (two names that give one file name) never: the member goes
+    // beside it under another name, which a line tells.
     archive::ExtractEvents events;
     events.beforeEach = [&](std::size_t index, const std::string& name) {
         for (; counted < index; ++counted) doneBytes += table.storedLength(members[counted]);
@@ -231,14 +232,14 @@ int runExtract(const Context& context) {
         if (context.options.verbose) printVerbose(displayName(name), false);
         return true;
     };
-    events.whenTaken = [&](const std::string& name, const std::string& destination, bool writtenThisRun) {
-        if (writtenThisRun) {
-            printError(displayName(name) + ": not written, another member of this run went to " + destination);
-            return archive::ExtractChoice::Skip;
-        }
+    events.whenTaken = [&](const std::string& name, const std::string& destination) {
         if (context.options.overwrite) return archive::ExtractChoice::Replace;
         printError(displayName(name) + ": not written, " + destination + " exists (--overwrite replaces it)");
         return archive::ExtractChoice::Skip;
+    };
+    events.whenBeside = [](const std::string& name, const std::string& met, const std::string& destination) {
+        printError(displayName(name) + ": written to " + destination + "; " + met +
+                   " is the file of another member of this run");
     };
     events.whenFailed = [](const std::string& name, const std::string& destination, const archive::Failure& failure) {
         // Which member, then what went wrong with which file.

@@ -253,6 +253,10 @@ std::string failureText(const archive::Failure& failure, const std::string& subj
     // A save refused by a stopped save's waiting table names the table it did not save over.
     if (failure.code == archive::ErrorCode::SaveUnproven && failure.operation == archive::Operation::SaveFile)
         text = "not saved over";
+    // A member not read from a pack that changed under the run.
+    const bool changedUnderRead =
+        failure.code == archive::ErrorCode::SourceChanged && failure.operation == archive::Operation::ExtractFile;
+    if (changedUnderRead) text = "not extracted from";
     // The journal a save keeps beside the pair is written as part of the new table.
     const bool journal = platform::asciiLower(platform::extensionOf(path)) == ".$j$";
     if (journal && (failure.code == archive::ErrorCode::TableCreate || failure.code == archive::ErrorCode::TableWrite))
@@ -264,6 +268,7 @@ std::string failureText(const archive::Failure& failure, const std::string& subj
     // temporarily unavailable") would not tell the user what is going on.
     if (failure.systemError == EWOULDBLOCK) reasons.push_back("in use by another program (locked)");
     else if (failure.systemError != 0) reasons.push_back(platform::errorText(failure.systemError));
+    else if (changedUnderRead) reasons.push_back("another program changed it after the table was read");
     else if (*wording.why) reasons.push_back(wording.why);
     // The two failures of an interrupted save say where the new table waits.
     const std::string waiting = platform::changeExtension(path, ".$t$");

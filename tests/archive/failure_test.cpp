@@ -69,6 +69,20 @@ TEST(FailureText, EveryCauseHasItsOwnText) {
     }
 }
 
+// A pair another program changed refuses a save and a read of a member alike; the
+// box says which of the two was refused, and the save's text stays as it was.
+TEST(FailureText, AChangedPairSaysWhatItRefused) {
+    const archive::Failure save{ErrorCode::SourceChanged, Operation::SaveFile};
+    const archive::Failure read{ErrorCode::SourceChanged, Operation::ExtractFile};
+    EXPECT_EQ(archive::messageFor(save).text,
+              "アーカイブが開いた後に他のプログラムによって変更されたため保存できません。開き直してください。");
+    EXPECT_EQ(archive::messageFor(read).text,
+              "アーカイブが開いた後に他のプログラムによって変更されたため取り出せません。開き直してください。");
+    EXPECT_EQ(archive::messageFor(read).title, "ファイルの取り出し - MoraPack");
+    EXPECT_EQ(archive::textFor(read), archive::messageFor(read).text);
+    EXPECT_EQ(archive::textFor(save), archive::textFor(ErrorCode::SourceChanged));
+}
+
 TEST(FailureText, TheCauseTravelsWithTheFailureButNotIntoTheBox) {
     const archive::Failure plain{ErrorCode::TableOpen, Operation::OpenFile};
     const archive::Failure caused = archive::withCause(plain, "/data/a.tbl", EACCES);

@@ -14,7 +14,9 @@
 #include <map>
 #include <thread>
 
+#include "archive/pair_files.h"
 #include "archive/table_file.h"
+#include "platform/file_identity.h"
 #include "support/ArchiveBuilder.h"
 #include "platform/fault_injection.h"
 
@@ -34,6 +36,14 @@ const std::vector<Member> kMembers = {
     {"beta.x", testsupport::patternBytes(70000, 2)},
     {"empty", ""},
 };
+
+// A reader of the pair of the table file `tablePath` ("" for an archive never saved),
+// as a session that has just loaded it makes one: the pack as it is now is the pack
+// the table describes.
+archive::MemberExtractor readerOf(const archive::TableImage& table, const std::string& tablePath) {
+    const std::string pack = tablePath.empty() ? std::string() : archive::packPathFor(tablePath);
+    return archive::MemberExtractor(table, tablePath, pack, platform::identityOf(pack));
+}
 
 // Every entry of a folder, links shown as links: equal snapshots mean nothing was
 // created, removed, replaced or written.
@@ -82,7 +92,7 @@ protected:
 };
 
 TEST_F(MemberExtractTest, MembersComeFromThePackOrTheirStagedFile) {
-    archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+    archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
     const std::pair<std::string, std::string> expected[] = {
         {"alpha.bmp", kMembers[0].bytes}, {"beta.x", kStaged}, {"empty", ""}};
     for (const bool replace : {true, false}) {
@@ -128,7 +138,7 @@ TEST_F(MemberExtractTest, AnExistingDestinationIsReplacedOnlyWhenAllowed) {
             const auto before = snapshot(path("out"));
             const auto outsideBefore = snapshot(dir_.path());
 
-            archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+            archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
             const archive::MaybeFailure failure = extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), replace);
 
             EXPECT_EQ(snapshot(dir_.path()), outsideBefore);  // "elsewhere" and "nowhere" untouched
@@ -159,7 +169,7 @@ TEST_F(MemberExtractTest, AFileThatAppearsWhileWritingIsNotReplaced) {
         const std::string rules = "pause:open:1:" + pauseFile;
         platform::faults::configure(rules.c_str());  // the first open is the new file's
 
-        archive::MemberExtractor extractor(table_, "", "");  // only the staged member is read
+        archive::MemberExtractor extractor = readerOf(table_, "");  // only the staged member is read
         archive::MaybeFailure failure;
         std::thread extracting([&] { failure = extractor.extract(index("beta.x"), path("out/beta.x"), replace); });
         for (int waited = 0; waited < 2000 && !fs::exists(pauseFile); ++waited)
@@ -204,6 +214,11 @@ TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
         {"the exact name of a pack found in another letter case",
          [](MemberExtractTest& t) { fs::rename(t.path("a.pp"), t.path("A.PP")); }, "a.pp"},
         {"the pack's name while the pack is missing", [](MemberExtractTest& t) { fs::remove(t.path("a.pp")); }, "a.pp"},
+        // With no file of the pack's exact name, one in any letter case is the pack.
+        {"the pack's name in another letter case while the pack is missing",
+         [](MemberExtractTest& t) { fs::remove(t.path("a.pp")); }, "A.pP"},
+        {"the pack's name in another letter case, spelled through its folder",
+         [](MemberExtractTest& t) { fs::remove(t.path("a.pp")); }, "out/../A.PP"},
     };
     for (const Case& c : cases) {
         for (const bool replace : {true, false}) {
@@ -216,7 +231,7 @@ TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
             c.prepare(*this);
             const auto before = snapshot(dir_.path());
 
-            archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+            archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
             for (const std::string name : {"alpha.bmp", "beta.x"}) {  // from the pack, from a staged file
                 const archive::MaybeFailure failure = extractor.extract(index(name), path(c.destination), replace);
                 ASSERT_TRUE(failure) << name;
@@ -228,14 +243,14 @@ TEST_F(MemberExtractTest, TheOpenArchivesOwnFilesAreRefused) {
     }
     // A file beside the pair that is not one of its own is written as usual.
     testsupport::writePair(path("a.tbl"), testsupport::buildArchive(kMembers, {"LEAD", {}, 2}));
-    archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+    archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
     EXPECT_FALSE(extractor.extract(index("alpha.bmp"), path("a.tbl.bak"), true));
     EXPECT_TRUE(testsupport::readFile(path("a.tbl.bak")) == kMembers[0].bytes);
 }
 
 // Failures before anything is written name the file they concern and why.
 TEST_F(MemberExtractTest, FailuresNameTheirFile) {
-    archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+    archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
     const archive::MaybeFailure noFolder = extractor.extract(index("beta.x"), path("no such folder/beta.x"), false);
     ASSERT_TRUE(noFolder);
     EXPECT_EQ(*noFolder, extractFailure(ErrorCode::ExtractCreate));
@@ -280,8 +295,7 @@ TEST_F(MemberExtractTest, AMemberWithoutBytesToReadIsNotWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         table_.setPackOffset(index("alpha.bmp"), c.offset);
-        archive::MemberExtractor extractor(table_, c.sourceTable,
-                                           c.sourceTable.empty() ? std::string() : archive::packPathFor(c.sourceTable));
+        archive::MemberExtractor extractor = readerOf(table_, c.sourceTable);
         EXPECT_EQ(extractor.insidePack(index("alpha.bmp")), c.inside);
         EXPECT_TRUE(extractor.insidePack(index("beta.x")));  // staged: its file is checked by the copy
         const archive::MaybeFailure failure = extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), true);
@@ -298,7 +312,7 @@ TEST_F(MemberExtractTest, AMemberWithoutBytesToReadIsNotWritten) {
     const std::uint32_t lastFit = std::uint32_t(packSize - kMembers[0].bytes.size());
     testsupport::writeFile(path("a.pp"), testsupport::readFile(path("a.pp")).substr(0, lastFit) + kMembers[0].bytes);
     table_.setPackOffset(index("alpha.bmp"), lastFit);
-    archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+    archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
     EXPECT_TRUE(extractor.insidePack(index("alpha.bmp")));
     EXPECT_FALSE(extractor.extract(index("alpha.bmp"), path("out/alpha.bmp"), false));
     EXPECT_TRUE(testsupport::readFile(path("out/alpha.bmp")) == kMembers[0].bytes);
@@ -340,7 +354,7 @@ TEST_F(MemberExtractTest, AFailedCopyLeavesTheDestinationAsItWas) {
             if (earlier) testsupport::writeFile(destination, "earlier file");
             const auto before = snapshot(path("out"));
 
-            archive::MemberExtractor extractor(table_, path("a.tbl"), archive::packPathFor(path("a.tbl")));
+            archive::MemberExtractor extractor = readerOf(table_, path("a.tbl"));
             ASSERT_TRUE(extractor.insidePack(index(c.member)));  // the pack is open before the fault
             platform::faults::configure(c.rules);
             const archive::MaybeFailure failure = extractor.extract(index(c.member), destination, c.replace);
@@ -355,10 +369,11 @@ TEST_F(MemberExtractTest, AFailedCopyLeavesTheDestinationAsItWas) {
     }
 }
 
-// The extraction job: members whose file names meet (".", ".." and the empty name all
-// give "_") are written beside each other when the caller asks for another name, each
-// with its own bytes and without a question; a stop during a member's copy leaves no
-// file of that member and stops the job.
+// The extraction job: members whose file names meet ("." and ".." give "_", as "_"
+// does) are written beside each other, each with its own bytes and without a question
+// about each other's files; a file of the user's in the way of a name given is the
+// caller's question; a stop during a member's copy leaves no file of that member and
+// stops the job.
 TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
     testsupport::ScopedMasks masks;
     testsupport::TempFolder dir;
@@ -379,24 +394,34 @@ TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
         SCOPED_TRACE("another name");
         fs::create_directories(dir.file("clash"));
         testsupport::writeFile(dir.file("clash/_ (2)"), "the user's");
-        archive::MemberExtractor extractor(table, dir.file("a.tbl"), archive::packPathFor(dir.file("a.tbl")));
+        archive::MemberExtractor extractor = readerOf(table, dir.file("a.tbl"));
         archive::ExtractEvents events;
-        std::vector<bool> writtenThisRun;
-        events.whenTaken = [&](const std::string&, const std::string&, bool thisRun) {
-            writtenThisRun.push_back(thisRun);
+        std::vector<std::string> asked;
+        events.whenTaken = [&](const std::string& name, const std::string&) {
+            asked.push_back(name);
             return archive::ExtractChoice::AnotherName;
+        };
+        std::vector<std::string> beside;
+        events.whenBeside = [&](const std::string& name, const std::string& met, const std::string& destination) {
+            beside.push_back(name + ": " + destination + ", not " + met);
         };
         const archive::ExtractReport report =
             archive::extractMembers(extractor, table, records({".", "..", "_"}), dir.file("clash/"), events);
         EXPECT_FALSE(report.stopped);
         EXPECT_EQ(report.written, 3u);
         EXPECT_TRUE(report.failed.empty());
-        EXPECT_EQ(writtenThisRun, (std::vector<bool>{true, true}));
+        // ".." is given "_ (2)", and "_" "_ (3)"; "_ (2)" is the user's, so ".." is
+        // the one question, and goes to the first name free and no member's.
+        EXPECT_EQ(asked, std::vector<std::string>{".."});
+        EXPECT_EQ(beside, (std::vector<std::string>{
+                              "..: " + dir.file("clash/_ (4)") + ", not " + dir.file("clash/_"),
+                              "_: " + dir.file("clash/_ (3)") + ", not " + dir.file("clash/_"),
+                          }));
         const std::map<std::string, std::string> expected = {
             {dir.file("clash/_"), "dot"},
             {dir.file("clash/_ (2)"), "the user's"},
-            {dir.file("clash/_ (3)"), "dot dot"},
-            {dir.file("clash/_ (4)"), "underscore"},
+            {dir.file("clash/_ (3)"), "underscore"},
+            {dir.file("clash/_ (4)"), "dot dot"},
         };
         std::map<std::string, std::string> found;
         for (const auto& entry : fs::directory_iterator(dir.file("clash")))
@@ -407,7 +432,7 @@ TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
         SCOPED_TRACE(*rules ? "a stop during a copy through the buffer" : "a stop during a copy in the kernel");
         fs::remove_all(dir.file("stop"));
         fs::create_directories(dir.file("stop"));
-        archive::MemberExtractor extractor(table, dir.file("a.tbl"), archive::packPathFor(dir.file("a.tbl")));
+        archive::MemberExtractor extractor = readerOf(table, dir.file("a.tbl"));
         archive::ExtractEvents events;
         std::vector<std::string> begun;
         events.beforeEach = [&](std::size_t, const std::string& name) {
@@ -428,6 +453,65 @@ TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
         for (const auto& entry : fs::directory_iterator(dir.file("stop")))
             left.push_back(entry.path().filename().string());
         EXPECT_EQ(left, (std::vector<std::string>{"_"}));
+    }
+}
+
+// Names meet as Windows compares them, on every system: letters that differ only in
+// case (ASCII, full-width Latin, Greek, Cyrillic, Roman numerals) make one file name,
+// so the second member goes beside the first as "NAME (n).EXT", also when the caller
+// replaces files that were there before (Windows would otherwise give the first
+// member's file the second one's bytes). Forms that Windows keeps apart (full- and
+// half-width, kana) stay apart, and the name given is no other member's as Windows
+// sees names.
+TEST(ExtractMembers, NamesThatDifferOnlyInLetterCaseAreWrittenBesideEachOther) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;      // CP932, in the order extracted
+        std::vector<std::string> userFiles;  // in the folder before (UTF-8)
+        std::map<std::string, std::string> files;  // UTF-8 file name -> member name's bytes, or the user's
+    };
+    const Case cases[] = {
+        {"ASCII", {"A.bmp", "a.bmp"}, {}, {{"A.bmp", "A.bmp"}, {"a (2).bmp", "a.bmp"}}},
+        {"the extension too", {"x.BMP", "x.bmp", "X.Bmp"}, {},
+         {{"x.BMP", "x.BMP"}, {"x (2).bmp", "x.bmp"}, {"X (3).Bmp", "X.Bmp"}}},
+        {"full-width Latin", {"\x82\x60.bmp", "\x82\x81.bmp"}, {},
+         {{"Ａ.bmp", "\x82\x60.bmp"}, {"ａ (2).bmp", "\x82\x81.bmp"}}},
+        {"Greek", {"\x83\xB0", "\x83\xD0"}, {}, {{"Σ", "\x83\xB0"}, {"σ (2)", "\x83\xD0"}}},
+        {"Cyrillic Ё", {"\x84\x46", "\x84\x76"}, {}, {{"Ё", "\x84\x46"}, {"ё (2)", "\x84\x76"}}},
+        {"Roman numerals", {"\x87\x54.txt", "\xFA\x40.txt"}, {},
+         {{"Ⅰ.txt", "\x87\x54.txt"}, {"ⅰ (2).txt", "\xFA\x40.txt"}}},
+        {"full- and half-width stay apart", {"A", "\x82\x60", "\xB1", "\x83\x41", "\x82\xA0"}, {},
+         {{"A", "A"}, {"Ａ", "\x82\x60"}, {"ｱ", "\xB1"}, {"ア", "\x83\x41"}, {"あ", "\x82\xA0"}}},
+        {"the given name is no other member's, in any letter case", {"a.bmp", "A.bmp", "a (2).BMP"}, {},
+         {{"a.bmp", "a.bmp"}, {"A (3).bmp", "A.bmp"}, {"a (2).BMP", "a (2).BMP"}}},
+        {"a file of the user's is replaced, this run's never", {"a.bmp", "A.bmp"}, {"a.bmp"},
+         {{"a.bmp", "a.bmp"}, {"A (2).bmp", "A.bmp"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedMasks masks;
+        testsupport::TempFolder dir;
+        std::vector<Member> members;
+        for (const std::string& name : c.names) members.push_back({name, name});
+        testsupport::writePair(dir.file("a.tbl"), testsupport::buildArchive(members));
+        archive::LoadResult loaded = archive::loadTableFile(dir.file("a.tbl"), testsupport::codec());
+        ASSERT_FALSE(loaded.failure);
+        std::vector<int> records;
+        for (const std::string& name : c.names) records.push_back(loaded.table.findByName(name));
+        fs::create_directories(dir.file("out"));
+        for (const std::string& file : c.userFiles) testsupport::writeFile(dir.file("out/" + file), "the user's");
+
+        archive::MemberExtractor extractor = readerOf(loaded.table, dir.file("a.tbl"));
+        archive::ExtractEvents events;
+        // As with --overwrite, or Yes to all.
+        events.whenTaken = [](const std::string&, const std::string&) { return archive::ExtractChoice::Replace; };
+        const archive::ExtractReport report = archive::extractMembers(extractor, loaded.table, records, dir.file("out/"), events);
+        EXPECT_EQ(report.written, c.names.size());
+        EXPECT_TRUE(report.failed.empty());
+        std::map<std::string, std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir.file("out")))
+            found[entry.path().filename().string()] = testsupport::readFile(entry.path().string());
+        EXPECT_EQ(found, c.files);
     }
 }
 

@@ -12,12 +12,19 @@
 #include <string>
 
 #include "support/ArchiveBuilder.h"
+#include "platform/file_identity.h"
 #include "platform/locked_file.h"
 
 namespace {
 
 using archive::ErrorCode;
 using archive::MemberLocation;
+
+// A member's span of the pack at `pack`, which is the pack its table describes (as a
+// session that has just loaded the pair gives it).
+MemberLocation inPack(const std::string& pack, std::uint64_t offset, std::uint32_t length) {
+    return {pack, offset, length, false, platform::identityOf(pack)};
+}
 
 class MemberReadTest : public ::testing::Test {
 protected:
@@ -44,7 +51,7 @@ TEST_F(MemberReadTest, ReadsAtMostWhatIsAsked) {
         {500, 0, 4096, 0},          // an empty member
     };
     for (const Case& c : cases) {
-        const archive::MemberHead head = archive::readMemberHead({dir.file("a.pp"), c.offset, c.length, false}, c.max);
+        const archive::MemberHead head = archive::readMemberHead(inPack(dir.file("a.pp"), c.offset, c.length), c.max);
         ASSERT_FALSE(head.failure) << c.offset;
         EXPECT_EQ(head.length, c.length);
         EXPECT_EQ(head.bytes, pack.substr(std::size_t(c.offset), c.expectedBytes)) << c.offset;
@@ -66,10 +73,10 @@ TEST_F(MemberReadTest, FailuresSayWhy) {
     };
     testsupport::writeFile(dir.file("short.$$$"), "abc");
     const Case cases[] = {
-        {"span past the pack's end", {dir.file("a.pp"), 99990, 11, false}, ErrorCode::MemberOutsidePack},
-        {"offset past the pack's end", {dir.file("a.pp"), 200000, 1, false}, ErrorCode::MemberOutsidePack},
+        {"span past the pack's end", inPack(dir.file("a.pp"), 99990, 11), ErrorCode::MemberOutsidePack},
+        {"offset past the pack's end", inPack(dir.file("a.pp"), 200000, 1), ErrorCode::MemberOutsidePack},
         {"staged file shorter than its member", {dir.file("short.$$$"), 0, 10, true}, ErrorCode::ContentRead},
-        {"missing pack", {dir.file("gone.pp"), 0, 1, false}, ErrorCode::ContentOpen},
+        {"missing pack", inPack(dir.file("gone.pp"), 0, 1), ErrorCode::ContentOpen},
         {"a folder", {dir.path(), 0, 1, false}, ErrorCode::ContentOpen},
         {"no file at all (untitled, unstaged)", {"", 0, 1, false}, ErrorCode::ContentOpen},
     };
@@ -85,7 +92,7 @@ TEST_F(MemberReadTest, DoesNotStandInTheWayOfACommandHoldingThePack) {
     // A save holds the pack while the window shows a member of it.
     platform::LockedFile held = platform::LockedFile::openForReading(dir.file("a.pp"));
     ASSERT_TRUE(held);
-    const archive::MemberHead head = archive::readMemberHead({dir.file("a.pp"), 10, 20, false}, 4096);
+    const archive::MemberHead head = archive::readMemberHead(inPack(dir.file("a.pp"), 10, 20), 4096);
     ASSERT_FALSE(head.failure);
     EXPECT_EQ(head.bytes, pack.substr(10, 20));
     // ... and the look leaves no lock behind for the next command.
@@ -136,7 +143,7 @@ TEST_F(MemberReadTest, PlainBitmapsAreShrunkByWholeStepsTheRightWayUp) {
         const std::string bmp = bitmap(5, 4, c.bits, c.topDown);
         const std::string member = "lead" + bmp;  // members lie anywhere in the pack
         testsupport::writeFile(dir.file("p.pp"), member);
-        const MemberLocation where{dir.file("p.pp"), 4, std::uint32_t(bmp.size()), false};
+        const MemberLocation where = inPack(dir.file("p.pp"), 4, std::uint32_t(bmp.size()));
         const auto layout = archive::bitmapLayout(bmp);
         ASSERT_TRUE(layout);
 
@@ -169,7 +176,7 @@ TEST_F(MemberReadTest, ABitmapWhosePixelsPassTheMembersEndIsRefused) {
     testsupport::writeFile(dir.file("p.pp"), bmp);
     const auto layout = archive::bitmapLayout(bmp);
     archive::ShrunkPicture picture;
-    const auto failure = archive::readPlainBitmapShrunk({dir.file("p.pp"), 0, std::uint32_t(bmp.size() - 1), false}, *layout, 8, picture);
+    const auto failure = archive::readPlainBitmapShrunk(inPack(dir.file("p.pp"), 0, std::uint32_t(bmp.size() - 1)), *layout, 8, picture);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code, ErrorCode::ContentRead);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
 
@@ -28,6 +29,8 @@ TEST(MemberStream, HandsOnEachMembersBytesOrSaysWhyNot) {
     const std::string packPath = dir.file("a.pp");
     const std::string stagedPath = dir.file("Te00001.$$$");
     const std::uint32_t large = std::uint32_t(2 * MemberStreamer::kPieceBytes + 17);
+    // The pack as its table describes it.
+    const platform::FileIdentity packIdentity = platform::identityOf(packPath);
 
     struct Case {
         const char* label;
@@ -39,19 +42,19 @@ TEST(MemberStream, HandsOnEachMembersBytesOrSaysWhyNot) {
         int systemError;
     };
     const Case cases[] = {
-        {"in the pack", {packPath, 1000, 300, false}, 0, pack.substr(1000, 300), std::nullopt, "", 0},
-        {"larger than a piece", {packPath, 5, large, false}, 0, pack.substr(5, large), std::nullopt, "", 0},
-        {"to the pack's last byte", {packPath, pack.size() - 10, 10, false}, 0, pack.substr(pack.size() - 10),
+        {"in the pack", {packPath, 1000, 300, false, packIdentity}, 0, pack.substr(1000, 300), std::nullopt, "", 0},
+        {"larger than a piece", {packPath, 5, large, false, packIdentity}, 0, pack.substr(5, large), std::nullopt, "", 0},
+        {"to the pack's last byte", {packPath, pack.size() - 10, 10, false, packIdentity}, 0, pack.substr(pack.size() - 10),
          std::nullopt, "", 0},
-        {"empty", {packPath, 7, 0, false}, 0, "", std::nullopt, "", 0},
+        {"empty", {packPath, 7, 0, false, packIdentity}, 0, "", std::nullopt, "", 0},
         {"staged", {stagedPath, 0, 5000, true}, 0, staged, std::nullopt, "", 0},
-        {"past the pack's end", {packPath, pack.size() - 10, 11, false}, 0, "", ErrorCode::MemberOutsidePack, packPath,
+        {"past the pack's end", {packPath, pack.size() - 10, 11, false, packIdentity}, 0, "", ErrorCode::MemberOutsidePack, packPath,
          0},
         {"staged file cut", {stagedPath, 0, 5001, true}, 0, "", ErrorCode::ContentRead, stagedPath, 0},
         {"no such file", {dir.file("b.pp"), 0, 1, false}, 0, "", ErrorCode::ContentOpen, dir.file("b.pp"), ENOENT},
         {"nowhere", {"", 0, 1, false}, 0, "", ErrorCode::ContentOpen, "", 0},
         // The sink's first piece is refused: nothing more is handed on.
-        {"write refused", {packPath, 0, large, false}, ENOSPC, pack.substr(0, MemberStreamer::kPieceBytes),
+        {"write refused", {packPath, 0, large, false, packIdentity}, ENOSPC, pack.substr(0, MemberStreamer::kPieceBytes),
          ErrorCode::ExtractWrite, "", ENOSPC},
     };
     // One streamer for the whole run, as extract -O uses it: the pack it keeps open

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/cp932.h"
+
 namespace {
 
 TEST(NamePattern, WildcardsMatchWholeCharactersOfTheWholeName) {
@@ -49,6 +51,72 @@ TEST(NamePattern, WildcardsMatchWholeCharactersOfTheWholeName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " against " + c.text);
         EXPECT_EQ(archive::matchesWildcards(c.pattern, c.text), c.matches);
+    }
+}
+
+// Members' names are CP932; a pattern meets them decoded, as `list` shows them. "?"
+// is one character wherever it stands, whether CP932 gives it one byte or two (and
+// UTF-8 three): a matcher that splits the name's last character into bytes would let
+// "テス???" name テスト, and a delete by pattern remove a member nobody named.
+TEST(NamePattern, QuestionMarkIsOneCharacterOfACp932Name) {
+    const std::string tesuto = "\x83\x65\x83\x58\x83\x67";  // テスト
+    const std::string halfWidth = "\xC3\xBD\xC4";               // ﾃｽﾄ, one byte each
+    struct Case {
+        const char* pattern;  // UTF-8
+        std::string name;     // CP932 bytes
+        bool matches;
+    } const cases[] = {
+        // Double-byte characters: "?" at the end, in the middle, at the start.
+        {"テス?", tesuto, true},
+        {"テス???", tesuto, false},
+        {"テス??", tesuto, false},
+        {"テ?ト", tesuto, true},
+        {"テ???ト", tesuto, false},
+        {"?スト", tesuto, true},
+        {"???スト", tesuto, false},
+        {"???", tesuto, true},
+        {"??", tesuto, false},
+        {"????", tesuto, false},
+        {"?", "\x83\x67", true},  // the whole name one double-byte character
+        {"??", "\x83\x67", false},
+        {"a?", "a\x83\x67", true},
+        {"?b", "\x83\x67" "b", true},
+        {"?.bmp", "\x83\x67.bmp", true},
+        {"??.bmp", "\x83\x67.bmp", false},
+        // Single-byte characters among them.
+        {"?ス?", "a\x83\x58z", true},
+        {"?ス?", "ab\x83\x58z", false},
+        // "*" takes whole characters too, none included.
+        {"*ト", tesuto, true},
+        {"*?ト", tesuto, true},
+        {"*??ト", tesuto, true},
+        {"*???ト", tesuto, false},
+        {"テ*", tesuto, true},
+        {"テスト*", tesuto, true},
+        {"*", tesuto, true},
+        {"*?", tesuto, true},
+        {"?*?*?", tesuto, true},
+        {"?*?*?*?", tesuto, false},
+        // Half-width katakana: one CP932 byte, one character.
+        {"ﾃｽ?", halfWidth, true},
+        {"ﾃ?ﾄ", halfWidth, true},
+        {"???", halfWidth, true},
+        {"??", halfWidth, false},
+        {"????", halfWidth, false},
+        {"ﾃｽﾄ", tesuto, false},  // half-width and full-width differ
+        // A lead byte at the name's end has no character: the name shows it as the
+        // text "\x83", four characters.
+        {"ab\\x83", "ab\x83", true},
+        {"ab?", "ab\x83", false},
+        {"ab????", "ab\x83", true},
+        {"ab*", "ab\x83", true},
+        {"テ?", "\x83\x65\x83", false},
+        {"テ\\x83", "\x83\x65\x83", true},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = platform::cp932ToUtf8(c.name);
+        SCOPED_TRACE(std::string(c.pattern) + " against " + shown);
+        EXPECT_EQ(archive::matchesWildcards(c.pattern, shown), c.matches);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/commands/DragOut.h"
+#include "archive/failure.h"
 #include "platform/cp932.h"
 #include "platform/fault_injection.h"
 #include "support/ArchiveBuilder.h"
@@ -163,6 +164,8 @@ private slots:
     void dropsIntoAFolderWindowAsACopy();
     void aDragBackOntoTheListDoesNothing();
     void membersOfOneFileNameAreCarriedWithoutAQuestion();
+    void namesDifferingOnlyInLetterCaseAreBothCarried();
+    void aPackAnotherProgramChangedIsNotCarried();
     void cancelWhileWritingDragsNothingAndLeavesNothing();
     void aDragWithNothingToOfferIsNoDragAtAll();
 };
@@ -323,6 +326,65 @@ void TestDragOut::membersOfOneFileNameAreCarriedWithoutAQuestion() {
     QCOMPARE(testsupport::readFile(folder + "_ (2)"), std::string("dot dot"));
     QVERIFY(window.seam.boxes.empty());
     dragOut->finish(folder, false);
+}
+
+void TestDragOut::namesDifferingOnlyInLetterCaseAreBothCarried() {
+    // The files of a drag may be dropped on a Windows share, a USB stick or a Wine
+    // folder, where A.bmp and a.bmp are one file: the second is carried beside the
+    // first under another name, as on Windows.
+    WindowFixture window;
+    MainWindow& form = *window.form;
+    const std::string path = window.path(QStringLiteral("case.tbl"));
+    testsupport::writeArchive(path, {{"A.bmp", "upper"}, {"a.bmp", "lower"}, {"z", "z"}});
+    window.seam.openAnswers.push_back({q(path)});
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    // The list finds lines by name without regard to case: the two lines by place.
+    const MainWindowControls& ui = form.controls();
+    for (const int row : {0, 1})
+        QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, ui.ListBox1->rowRect(row).center());
+    QCOMPARE(ui.ListBox1->selectedCount(), 2);
+    MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
+    std::string folder;
+    std::unique_ptr<QMimeData> data(dragOut->prepare(folder));
+    QVERIFY(data);
+    QCOMPARE(fileNames(data->urls()), (std::set<QString>{"A.bmp", "a (2).bmp"}));
+    QCOMPARE(testsupport::readFile(folder + "A.bmp"), std::string("upper"));
+    QCOMPARE(testsupport::readFile(folder + "a (2).bmp"), std::string("lower"));
+    QVERIFY(window.seam.boxes.empty());
+    dragOut->finish(folder, false);
+}
+
+void TestDragOut::aPackAnotherProgramChangedIsNotCarried() {
+    // Another program saved the open archive anew, every member one byte later: the
+    // members of the pack are not written for the drag (which then has nothing to
+    // carry), and a box says why; nothing of the drag is left.
+    WindowFixture window;
+    MainWindow& form = *window.form;
+    const std::string table = openArchive(window);
+    testsupport::writeArchive(table, kMembers, "L");
+    for (const char* name : {"alpha.bmp", "beta.wav"}) ctrlClick(form, name);
+    MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
+    std::string folder;
+    std::unique_ptr<QMimeData> data(dragOut->prepare(folder));
+    QVERIFY(!data);
+    QVERIFY(folder.empty());
+    QVERIFY(dragFolders(form).isEmpty());
+    QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+    const auto& box = window.seam.boxes.front();
+    QCOMPARE(box.title, QString::fromUtf8("ファイルの取り出し - MoraPack"));
+    const QString refused = q(archive::textFor(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
+    QVERIFY2(box.text.contains("alpha.bmp: " + refused) && box.text.contains("beta.wav: " + refused), qPrintable(box.text));
+
+    // A staged member is carried all the same, from its staged file.
+    window.seam.boxes.clear();
+    testsupport::stageMember(form, "new.txt", "staged text");
+    ctrlClick(form, "new.txt");
+    data.reset(dragOut->prepare(folder));
+    QVERIFY(data);
+    QCOMPARE(fileNames(data->urls()), std::set<QString>{"new.txt"});
+    QCOMPARE(testsupport::readFile(folder + "new.txt"), std::string("staged text"));
+    dragOut->finish(folder, false);
+    dragOut->tellNotWritten();
 }
 
 void TestDragOut::cancelWhileWritingDragsNothingAndLeavesNothing() {

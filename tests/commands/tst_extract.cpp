@@ -95,6 +95,8 @@ private slots:
     void aMemberOutsideThePackIsReportedTheOthersExtracted();
     void existingFilesAreAskedAbout_data();
     void existingFilesAreAskedAbout();
+    void namesDifferingOnlyInLetterCaseAreBothWritten();
+    void aPackAnotherProgramChangedIsNotRead();
     void progressDialogAppearsAndCancelStops();
     void aSlowAnswerDoesNotBringTheProgressDialog();
     void windowAndToolSeeTheSameArchive();
@@ -208,10 +210,13 @@ void TestExtract::unsafeNamesStayInsideTheChosenFolder() {
 void TestExtract::aMemberOutsideThePackIsReportedTheOthersExtracted() {
     WindowFixture window;
     MainWindow& form = *window.form;
-    const std::string table = openArchive(window, {{"a.bmp", "AAAA"}, {"b.bmp", "BBBBBB"}, {"c.bmp", "CC"}});
-    // c.bmp lies at 10..12: a pack cut at 11 loses its last byte.
+    // c.bmp lies at 10..12: a pack cut at 11, as the archive is found, lacks its last byte.
+    const std::string table = window.path(QStringLiteral("arc.tbl"));
+    testsupport::writeArchive(table, {{"a.bmp", "AAAA"}, {"b.bmp", "BBBBBB"}, {"c.bmp", "CC"}});
     const std::string pack = testsupport::readFile(window.path("arc.pp"));
     testsupport::writeFile(window.path("arc.pp"), pack.substr(0, 11));
+    window.seam.openAnswers.push_back({q(table)});
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
     clickAllMembers(form);
     window.seam.folderAnswers.push_back(q(window.path("out")));
     QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
@@ -262,6 +267,71 @@ void TestExtract::existingFilesAreAskedAbout() {
         QCOMPARE(testsupport::readFile(out + "/" + names[i]),
                  result[i] == 'n' ? "new " + std::string(1, names[i][0]) : std::string("old"));
     QCOMPARE(entries(out), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));  // no temporary left
+}
+
+// A.bmp and a.bmp are one file on Windows (and for the game under Wine): the second
+// member is written beside the first, on every system, without a question about the
+// first one's file; run again, Yes to all replaces exactly those two files.
+void TestExtract::namesDifferingOnlyInLetterCaseAreBothWritten() {
+    WindowFixture window;
+    MainWindow& form = *window.form;
+    openArchive(window, {{"A.bmp", "upper"}, {"a.bmp", "lower"}});
+    const std::string out = window.path("out");
+    clickAllMembers(form);
+    extractTo(window, out);
+    QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
+    QCOMPARE(entries(out), (std::vector<std::string>{"A.bmp", "a (2).bmp"}));
+    QCOMPARE(testsupport::readFile(out + "/A.bmp"), std::string("upper"));
+    QCOMPARE(testsupport::readFile(out + "/a (2).bmp"), std::string("lower"));
+
+    testsupport::writeFile(out + "/a (2).bmp", "changed");
+    window.seam.answers.push_back(DialogSeam::Answer::YesToAll);
+    extractTo(window, out);
+    QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+    QVERIFY(window.seam.boxes.front().text.contains(q(out + "/A.bmp")));
+    QCOMPARE(entries(out), (std::vector<std::string>{"A.bmp", "a (2).bmp"}));
+    QCOMPARE(testsupport::readFile(out + "/A.bmp"), std::string("upper"));
+    QCOMPARE(testsupport::readFile(out + "/a (2).bmp"), std::string("lower"));
+}
+
+// Another program saves the open archive anew (every member one byte later): Extract
+// writes none of the members from the pack, and says why in a box, as a save refuses
+// to save; a staged member is still written from its staged file. Opened again, the
+// archive extracts as the other program saved it.
+void TestExtract::aPackAnotherProgramChangedIsNotRead() {
+    WindowFixture window;
+    MainWindow& form = *window.form;
+    const std::vector<Member> members = {{"a.bmp", "[a: the first member]"}, {"b.bmp", "[b: the second member]"}};
+    const std::string table = openArchive(window, members, "L");
+    testsupport::stageMember(form, "c.bmp", "[c: staged]");
+    testsupport::writeArchive(table, members, "LL");  // the other program's save
+    clickAllMembers(form);
+    QCOMPARE(form.controls().ListBox1->selectedCount(), 3);
+    const std::string out = window.path("out");
+    extractTo(window, out);
+
+    QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+    const auto& box = window.seam.boxes.front();
+    QCOMPARE(box.title, kExtractTitle);
+    QCOMPARE(box.icon, DialogSeam::Icon::Error);
+    const QString refused = q(archive::textFor(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
+    QVERIFY2(refused.startsWith(QString::fromUtf8("アーカイブが開いた後に他のプログラムによって変更された")), qPrintable(refused));
+    QVERIFY2(!refused.contains(QString::fromUtf8("保存")), qPrintable(refused));
+    QVERIFY2(box.text.contains("a.bmp: " + refused) && box.text.contains("b.bmp: " + refused), qPrintable(box.text));
+    QVERIFY(!box.text.contains("c.bmp"));
+    QCOMPARE(entries(out), std::vector<std::string>{"c.bmp"});
+    QCOMPARE(testsupport::readFile(out + "/c.bmp"), std::string("[c: staged]"));
+
+    window.seam.answers.push_back(DialogSeam::Answer::No);  // the staged member is not saved
+    window.seam.openAnswers.push_back({q(table)});
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    QCOMPARE(form.controls().ListBox1->count(), 3);
+    window.seam.boxes.clear();
+    clickAllMembers(form);
+    extractTo(window, window.path("again"));
+    QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
+    QCOMPARE(testsupport::readFile(window.path("again/a.bmp")), members[0].bytes);
+    QCOMPARE(testsupport::readFile(window.path("again/b.bmp")), members[1].bytes);
 }
 
 // A long extraction shows its progress dialog after a short delay; Cancel stops it

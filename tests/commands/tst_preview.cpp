@@ -15,6 +15,7 @@
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "app/PreviewForm.h"
+#include "archive/failure.h"
 #include "commands/PreviewSamples.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
@@ -97,6 +98,7 @@ private slots:
     void showsEachKindOfMember();
     void picturesAreDecodedNotJustNamed();
     void aMemberOutsideItsPackIsToldInThePreview();
+    void aPackAnotherProgramChangedIsNotShown();
     void stagedMembersShowTheirNewContent();
     void followsTheCurrentLineAndDropsStaleResults();
     void menuItemsComeAfterTheOthersAndToggle();
@@ -181,12 +183,15 @@ void TestPreview::picturesAreDecodedNotJustNamed() {
 void TestPreview::aMemberOutsideItsPackIsToldInThePreview() {
     WindowFixture window;
     MainWindow& form = *window.form;
-    const std::string path = openArchive(window, sampleMembers());
-    // The pack loses its last bytes after the table was read.
+    // The pack lacks its last bytes, as the archive is found.
+    const std::string path = window.path(QStringLiteral("arc.tbl"));
+    testsupport::writeArchive(path, sampleMembers());
     const std::string packPath = path.substr(0, path.size() - 4) + ".pp";
     std::string pack = testsupport::readFile(packPath);
     pack.resize(pack.size() - 100);
     testsupport::writeFile(packPath, pack);
+    window.seam.openAnswers.push_back({q(path)});
+    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
     PreviewForm* preview = openPreview(form);
     QVERIFY(preview);
     // The last member in the pack is the last in name order.
@@ -196,6 +201,35 @@ void TestPreview::aMemberOutsideItsPackIsToldInThePreview() {
     QCOMPARE(preview->state(), PreviewForm::State::Message);
     QCOMPARE(preview->contentText(), QString::fromUtf8("メンバーがイメージファイルの範囲外にあります。"));
     QVERIFY(window.seam.boxes.empty());
+}
+
+// Another program saved the open archive anew, every member one byte later: the
+// preview shows none of the pack's bytes for a member (they would be shifted) but
+// says why, in its own window as it tells every member it cannot show; a staged
+// member still shows.
+void TestPreview::aPackAnotherProgramChangedIsNotShown() {
+    WindowFixture window;
+    MainWindow& form = *window.form;
+    const std::vector<Member> members = sampleMembers();
+    const std::string path = openArchive(window, members);
+    PreviewForm* preview = openPreview(form);
+    QVERIFY(preview);
+    clickLine(form, rowOf(form, "mesh.x"));
+    QVERIFY(settled(*preview));
+    QCOMPARE(preview->state(), PreviewForm::State::Text);
+
+    testsupport::writeArchive(path, members, "L");  // the other program's save
+    const QString refused = q(archive::textFor(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
+    for (const char* name : {"notes", "chr012_face07.bmp", "data.bin"}) {
+        clickLine(form, rowOf(form, name));
+        QVERIFY(settled(*preview));
+        QCOMPARE(preview->state(), PreviewForm::State::Message);
+        QCOMPARE(preview->contentText(), refused);
+    }
+    QVERIFY(window.seam.boxes.empty());
+    testsupport::stageMember(form, "new.txt", "fresh text");
+    clickLine(form, rowOf(form, "new.txt"));
+    QTRY_COMPARE(preview->contentText(), QStringLiteral("fresh text"));
 }
 
 void TestPreview::stagedMembersShowTheirNewContent() {

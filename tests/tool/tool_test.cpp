@@ -8,10 +8,12 @@
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,9 +164,9 @@ TEST_F(ToolTest, UnsafeMemberNamesLandInsideTheChosenFolder) {
         EXPECT_EQ(readFile(file("deep/out/" + cases[i].second)), members[i].bytes) << cases[i].second;
 }
 
-// Two members that become one file name: the first is written, the second is
-// refused by name, with or without --overwrite (which replaces files that were there
-// before the run, never one the run itself wrote).
+// Two members that become one file name: the first is written under it, the second
+// beside it as "NAME (2).EXT", with or without --overwrite (which replaces files that
+// were there before the run, never one the run itself wrote), and a line says so.
 TEST_F(ToolTest, TwoMembersOfOneFileNameNeverOverwriteEachOther) {
     testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"p/q.bmp", "first"}, {"p\\q.bmp", "second"}}));
     for (const bool overwrite : {false, true}) {
@@ -173,11 +175,13 @@ TEST_F(ToolTest, TwoMembersOfOneFileNameNeverOverwriteEachOther) {
         std::vector<std::string> arguments{"extract", "x.tbl", "-C", "out"};
         if (overwrite) arguments.push_back("--overwrite");
         const ToolResult r = run(arguments);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("p\\q.bmp: not written, another member of this run went to out/p_q.bmp"), std::string::npos)
-            << r.err;
-        EXPECT_EQ(entries("out"), std::vector<std::string>{"p_q.bmp"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err,
+                  "morapack-tool: p\\q.bmp: written to out/p_q (2).bmp; out/p_q.bmp is the file of another member of "
+                  "this run\n");
+        EXPECT_EQ(entries("out"), (std::vector<std::string>{"p_q (2).bmp", "p_q.bmp"}));
         EXPECT_EQ(readFile(file("out/p_q.bmp")), "first");
+        EXPECT_EQ(readFile(file("out/p_q (2).bmp")), "second");
     }
 }
 
@@ -214,6 +218,157 @@ TEST_F(ToolTest, AMemberOutsideThePackIsReportedAndTheOthersAreExtracted) {
     EXPECT_EQ(r.err, "morapack-tool: c.bmp: the member's bytes lie outside the pack x.pp\n");
     EXPECT_EQ(entries("out"), (std::vector<std::string>{"a.bmp", "b.bmp"}));
     EXPECT_EQ(readFile(file("out/b.bmp")), "BBBBBB");
+}
+
+// Names that differ only in letter case are one file on Windows: both builds write
+// the first member under its name and the second beside it, so the same archive gives
+// the same files everywhere, and --overwrite never lets the second member's bytes into
+// the first one's file. A file of the user's in another letter case is replaced only
+// with --overwrite where the system takes it for the member's (Windows), and a name
+// the run invents is free in every letter case.
+TEST_F(ToolTest, MembersWhoseNamesDifferOnlyInLetterCaseAreBothWritten) {
+    const std::string fullWidthA = cp932("Ａ.txt");
+    const std::string fullWidthSmallA = cp932("ａ.txt");
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"A.bmp", "upper"},
+                                                                     {"a.bmp", "lower"},
+                                                                     {fullWidthA, "full-width upper"},
+                                                                     {fullWidthSmallA, "full-width lower"}}));
+    const std::map<std::string, std::string> expected = {{"A.bmp", "upper"},
+                                                          {"a (2).bmp", "lower"},
+                                                          {"Ａ.txt", "full-width upper"},
+                                                          {"ａ (2).txt", "full-width lower"}};
+    auto found = [&] {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : entries("out")) files[name] = readFile(file("out/" + name));
+        return files;
+    };
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "--overwrite" : "without --overwrite");
+        std::filesystem::remove_all(file("out"));
+        std::vector<std::string> arguments{"extract", "x.tbl", "-C", "out"};
+        if (overwrite) arguments.push_back("--overwrite");
+        const ToolResult r = run(arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("a.bmp: written to out/a (2).bmp; out/A.bmp is the file of another member of this run"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(found(), expected);
+    }
+    // Again into the same folder: every file is there before the run now, so each is
+    // kept, or replaced with --overwrite; the names stay those of the first run.
+    ToolResult r = run({"extract", "x.tbl", "-C", "out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(found(), expected);
+    put("out/a (2).bmp", "changed by the user");
+    r = run({"extract", "x.tbl", "-C", "out", "--overwrite"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(found(), expected);
+    // The names come from the archive alone: a member named like the name another
+    // would be given keeps its own, and the other takes the next.
+    testsupport::writePair(file("y.tbl"), testsupport::buildArchive({{"A.bmp", "upper"}, {"a.bmp", "lower"},
+                                                                     {"A (2).bmp", "numbered"}}));
+    std::filesystem::remove_all(file("out"));
+    r = run({"extract", "y.tbl", "-C", "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(found(), (std::map<std::string, std::string>{
+                           {"A.bmp", "upper"}, {"a (3).bmp", "lower"}, {"A (2).bmp", "numbered"}}));
+    // To standard output the members simply follow each other.
+    r = run({"extract", "x.tbl", "-O", "A.bmp", "a.bmp"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "upperlower");
+}
+
+// Another program writes the archive anew while the tool extracts from it (every
+// member one byte later): nothing shifted is written or printed. The tool stops at one
+// of its own operations (found in its trace) while the other program writes.
+TEST_F(ToolTest, ExtractRefusesAPackAnotherProgramChangesMeanwhile) {
+    const std::vector<Member> members = {{"a.bmp", "[a: the first member]"}, {"b.bmp", "[b: the second member]"}};
+    auto writeArchive = [&](const std::string& lead) {
+        testsupport::PackLayout layout;
+        layout.leading = lead;
+        testsupport::writePair(file("x.tbl"), testsupport::buildArchive(members, layout));
+    };
+    // The number of the tool's first operation `kind` on `name` in a run of `arguments`.
+    auto operationOn = [&](const std::vector<std::string>& arguments, const std::string& kind, const std::string& name) {
+        const ToolResult traced = run(arguments, {{"MORAPACK_FAULT", "trace"}});
+        std::istringstream lines(traced.err);
+        std::string line;
+        const std::string prefix = "MORAPACK_FAULT " + kind + " ";
+        while (std::getline(lines, line)) {
+            if (line.compare(0, prefix.size(), prefix) != 0) continue;
+            const std::string rest = line.substr(prefix.size());
+            const std::string path = rest.substr(rest.find(' ') + 1);
+            if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+                return std::stoi(rest.substr(0, rest.find(' ')));
+        }
+        ADD_FAILURE() << "no " << kind << " of " << name << " in " << traced.err;
+        return 0;
+    };
+    // Runs the tool, stopped after operation `point` while the archive is written anew.
+    auto runWhileWritten = [&](const std::vector<std::string>& arguments, const std::string& point) {
+        const std::string pause = file("paused");
+        ToolResult result;
+        std::thread extracting([&] { result = run(arguments, {{"MORAPACK_FAULT", "pause:" + point + ":" + pause}}); });
+        for (int waited = 0; waited < 6000 && !std::filesystem::exists(pause); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool paused = std::filesystem::exists(pause);
+        EXPECT_TRUE(paused) << "the run never came to " << point;
+        if (paused) writeArchive("LL");
+        std::filesystem::remove(pause);
+        extracting.join();
+        return result;
+    };
+
+    {
+        SCOPED_TRACE("extract -C out, the pair written anew once the first member is in place");
+        writeArchive("L");
+        const ToolResult r = runWhileWritten({"extract", "x.tbl", "-C", "out"}, "rename:1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "morapack-tool: b.bmp: not extracted from x.pp: another program changed it after the table was read\n");
+        EXPECT_EQ(entries("out"), std::vector<std::string>{"a.bmp"});
+        EXPECT_EQ(readFile(file("out/a.bmp")), members[0].bytes);
+    }
+    {
+        SCOPED_TRACE("extract -O, the pair written anew right after the pack was opened");
+        writeArchive("L");
+        const std::vector<std::string> arguments{"extract", "x.tbl", "-O"};
+        const int packOpen = operationOn(arguments, "open", "x.pp");
+        const ToolResult r = runWhileWritten(arguments, "open:" + std::to_string(packOpen));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("a.bmp: not extracted from x.pp: another program changed it after the table was read"),
+                  std::string::npos)
+            << r.err;
+    }
+    // Opened again, the archive is read as the other program wrote it.
+    const ToolResult r = run({"extract", "x.tbl", "-O"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, members[0].bytes + members[1].bytes);
+}
+
+// A member named like the pack is never written to the pack's own place, however the
+// folder is spelled: the pack was found as A.PP, so no file has its exact name a.pp,
+// and a file a.pp would be taken for the pack from then on.
+TEST_F(ToolTest, ExtractNeverWritesThePacksOwnNameThroughAnotherSpellingOfItsFolder) {
+    testsupport::writePair(file("a.tbl"), testsupport::buildArchive({{"a.pp", "not the pack"}, {"b.bmp", "B"}}));
+    std::filesystem::rename(file("a.pp"), file("A.PP"));
+    const std::string pack = readFile(file("A.PP"));
+    std::filesystem::create_directories(file("sub"));
+    const std::string self = "../" + std::filesystem::path(work.path()).filename().string();
+    for (const std::string folder : {std::string("sub/.."), self, self + "/sub/..", std::string(".")}) {
+        SCOPED_TRACE(folder);
+        const ToolResult r = run({"extract", "a.tbl", "-C", folder, "a.pp", "--overwrite"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("a.pp: not extracted over "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("it is a file of the open archive"), std::string::npos) << r.err;
+        EXPECT_EQ(entries(""), (std::vector<std::string>{"A.PP", "a.tbl", "home", "sub"}));
+        EXPECT_EQ(readFile(file("A.PP")), pack);
+    }
+    // Anywhere else the member is written as any other.
+    const ToolResult r = run({"extract", "a.tbl", "-C", "sub", "a.pp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(file("sub/a.pp")), "not the pack");
 }
 
 // ---- Messages -----------------------------------------------------------------------

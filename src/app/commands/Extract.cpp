@@ -39,7 +39,7 @@ QString extractFailureList(const std::vector<archive::ExtractReport::Failed>& fa
     QStringList lines;
     for (std::size_t i = 0; i < failed.size() && i < kListedFailures; ++i)
         lines << shownName(failed[i].name) + QStringLiteral(": ") +
-                     QString::fromStdString(archive::textFor(failed[i].failure.code));
+                     QString::fromStdString(archive::textFor(failed[i].failure));
     if (failed.size() > kListedFailures)
         lines << QString::fromUtf8("ほか %1 件").arg(qulonglong(failed.size() - kListedFailures));
     return QString::fromUtf8("次のメンバーは取り出せませんでした。\n") + lines.join(QLatin1Char('\n'));
@@ -56,9 +56,9 @@ archive::ExtractReport extractRecords(MainWindow& form, const std::vector<int>& 
         return progress.step(current, shownName(name));
     };
     events.whileCopying = [&progress, &current] { return progress.step(current); };
-    // A file that is there (or that another member of this run went to) is replaced
-    // only after a Yes, or a Yes to all.
-    events.whenTaken = [&](const std::string&, const std::string& destination, bool) {
+    // A file that was there is replaced only after a Yes, or a Yes to all. (One that
+    // another member of this run went to is never replaced: the member goes beside it.)
+    events.whenTaken = [&](const std::string&, const std::string& destination) {
         if (clash == NameClash::AnotherName) return archive::ExtractChoice::AnotherName;
         if (forAll != ForAll::Ask)
             return forAll == ForAll::Replace ? archive::ExtractChoice::Replace : archive::ExtractChoice::Skip;

@@ -210,6 +210,12 @@ LockedFile LockedFile::openForReading(const std::string& path) {
     return LockedFile(fd, path, error);
 }
 
+LockedFile LockedFile::openSharedForReading(const std::string& path) {
+    int error = 0;
+    const int fd = openRegular(path, O_RDONLY, Lock::None, error);
+    return LockedFile(fd, path, error);
+}
+
 LockedFile LockedFile::createOrTruncate(const std::string& path) {
     // No O_TRUNC: the file is emptied only once the lock is ours, so a file that
     // another copy of the program holds is never cut short under it.

@@ -178,6 +178,12 @@ LockedFile LockedFile::openForReading(const std::string& path) {
     return LockedFile(descriptorOf(handle), path, error);
 }
 
+LockedFile LockedFile::openSharedForReading(const std::string& path) {
+    int error = 0;
+    const HANDLE handle = openRegular(path, GENERIC_READ, Create::No, Lock::None, error);
+    return LockedFile(descriptorOf(handle), path, error);
+}
+
 LockedFile LockedFile::createOrTruncate(const std::string& path) {
     // Emptied once it is ours (the share mode is taken with the open): a file that
     // another copy of the program holds is never cut short under it.
