@@ -356,13 +356,13 @@ TEST_F(ToolTest, ExtractNeverWritesThePacksOwnNameThroughAnotherSpellingOfItsFol
     const std::string pack = readFile(file("A.PP"));
     std::filesystem::create_directories(file("sub"));
     const std::string self = "../" + std::filesystem::path(work.path()).filename().string();
-    for (const std::string folder : {std::string("sub/.."), self, self + "/sub/..", std::string(".")}) {
+    for (const std::string& folder : {std::string("sub/.."), self, self + "/sub/..", std::string(".")}) {
         SCOPED_TRACE(folder);
         const ToolResult r = run({"extract", "a.tbl", "-C", folder, "a.pp", "--overwrite"});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("a.pp: not extracted over "), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("it is a file of the open archive"), std::string::npos) << r.err;
-        EXPECT_EQ(entries(""), (std::vector<std::string>{"A.PP", "a.tbl", "home", "sub"}));
+        EXPECT_EQ(entries(""), (std::vector<std::string>{"A.PP", "a.tbl", "sub"}));
         EXPECT_EQ(readFile(file("A.PP")), pack);
     }
     // Anywhere else the member is written as any other.
