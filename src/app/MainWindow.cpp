@@ -294,7 +294,8 @@ void MainWindow::showFailure(const archive::Failure& failure) {
                            failure.code == archive::ErrorCode::ReadOnlyTarget ||
                            failure.code == archive::ErrorCode::TargetNotReplaceable ||
                            failure.code == archive::ErrorCode::PairAcrossLinks ||
-                           failure.code == archive::ErrorCode::LinkLeadsNowhere;
+                           failure.code == archive::ErrorCode::LinkLeadsNowhere ||
+                           failure.code == archive::ErrorCode::SaveFileAsTable;
     if (namesFile && !failure.path.empty()) text = QString::fromStdString(failure.path) + QStringLiteral("\r\n") + text;
     // A stopped save that nothing settles: the table, its pack and the file that stands
     // in the way are what the user has to look at.

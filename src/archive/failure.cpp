@@ -48,6 +48,9 @@ std::string textFor(ErrorCode code) {
         return "リンクの先で、テーブルファイルとイメージファイルが同じフォルダーの同じ名前の一組になりません。"
                "別のアーカイブのファイルを上書きしないよう、保存しませんでした。";
     case ErrorCode::LinkLeadsNowhere: return "リンクの先にファイルがないため、保存しませんでした。";
+    case ErrorCode::SaveFileAsTable:
+        return "この名前（.$p$、.$t$、.$j$）は保存の途中で使う一時ファイルの名前のため、保存しませんでした。"
+               "別の名前で保存してください。";
     }
     return {};
 }

@@ -43,6 +43,7 @@ enum class ErrorCode {
     NotRegularFile,       // a file to add is not a regular file (a FIFO, a device)
     PairAcrossLinks,      // through a link, a save's table and pack would not lie side by side as one pair
     LinkLeadsNowhere,     // a link at a file a save writes leads to no file (dangling, or in a loop)
+    SaveFileAsTable,      // a save under a name of a save's own files (NAME.$p$, NAME.$t$, NAME.$j$)
 };
 
 // Why loading or saving was refused because of what a stopped save left (see

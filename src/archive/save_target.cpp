@@ -27,6 +27,13 @@ SaveTarget saveTargetFor(const std::string& requested, const std::string& source
     target.packName = target.ofSource ? (sourcePack.empty() ? packPathFor(sourceTable) : sourcePack)
                                       : packNameFor(requested);
 
+    // A table named like a save's own file (a.$t$: perhaps the waiting table of a save
+    // of a.tbl that stopped) would have this save take its own table, and that stopped
+    // save's journal, for leftovers to remove before it writes its own.
+    if (isSaveFile(target.name)) {
+        target.refusal = refusal(ErrorCode::SaveFileAsTable, target.name, 0);
+        return target;
+    }
     const platform::LinkDestination table = platform::linkDestinationOf(target.name);
     const platform::LinkDestination pack = platform::linkDestinationOf(target.packName);
     // A dangling link says where a pair could be made, but not that anybody wants one

@@ -18,6 +18,8 @@
 //   and its pack in different folders, or lead the pack to another archive's pack, the
 //   save is refused (PairAcrossLinks), as it is for a link that leads to no file
 //   (LinkLeadsNowhere): a save never creates a pair where a dangling link points.
+// - A name of a save's own files (NAME.$p$, NAME.$t$, NAME.$j$) is no table name: the
+//   save would take that file, and the journal beside it, for its own (SaveFileAsTable).
 
 #include <string>
 #include <vector>

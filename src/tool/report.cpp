@@ -197,6 +197,8 @@ Wording wordingFor(archive::ErrorCode code) {
                 "the table and its pack would not lie side by side as one pair (a link leads one of them into another "
                 "folder, or to another archive's file); save under the files' own names"};
     case ErrorCode::LinkLeadsNowhere: return {"not saved through the link", "it leads to no file"};
+    case ErrorCode::SaveFileAsTable:
+        return {"not saved as", "it is named like a save's temporary file (.$p$, .$t$, .$j$); choose another name"};
     }
     return {"failed on", ""};
 }

@@ -59,6 +59,7 @@ TEST(FailureText, EveryCauseHasItsOwnText) {
         ErrorCode::TableNotLoaded,  ErrorCode::ListOverOpenArchive, ErrorCode::ListOverArchive,
         ErrorCode::SaveUnproven,    ErrorCode::ReadOnlyTarget,     ErrorCode::TargetNotReplaceable,
         ErrorCode::NotRegularFile,  ErrorCode::PairAcrossLinks,    ErrorCode::LinkLeadsNowhere,
+        ErrorCode::SaveFileAsTable,
     };
     std::map<std::string, int> seen;
     for (ErrorCode code : all) {

@@ -302,6 +302,16 @@ const TargetCase kCases[] = {
          t.link("g/m.tbl", "n.tbl");
      },
      "g/a.tbl", "g/n.tbl", ErrorCode::LinkLeadsNowhere, "g/n.tbl", {}, {{"g/a.tbl", kOpened}}},
+    // The waiting table of a stopped save, opened to look into it: saving it would take
+    // the table itself, and the journal that proves the stopped save, for leftovers.
+    {"ATableNamedLikeASavesWaitingTable",
+     [](SaveTargetTest& t) {
+         t.folders({"g"}), t.pair("g/w.tbl", kOpened);
+         fs::rename(t.path("g/w.tbl"), t.path("g/a.$t$"));
+         fs::rename(t.path("g/w.pp"), t.path("g/a.pp"));
+         testsupport::writeFile(t.path("g/a.$j$"), "the stopped save's journal");
+     },
+     "g/a.$t$", "", ErrorCode::SaveFileAsTable, "g/a.$t$", {}, {{"g/a.$t$", kOpened}}},
 };
 
 TEST_P(SaveTargetCases, WritesOnlyTheTargetsOwnPair) {
