@@ -273,9 +273,10 @@ bool renameHeld(LockedFile& file, const std::string& to) {
         errno = EBADF;
         return false;
     }
-    // With no root folder, a name without a folder renames within the file's own
-    // folder: the rename never depends on how the folder's path is spelled.
-    const std::optional<std::wstring> name = win32::toWide(fileNamePart(to));
+    // The new name as a full path: a bare name with no root folder is the file's own
+    // folder to Windows but the current folder to Wine, which would put the file (and
+    // replace a file of that name) there.
+    const std::optional<std::wstring> name = widePath(to);
     if (!name || name->empty()) {
         errno = ENOENT;
         return false;
