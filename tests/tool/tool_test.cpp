@@ -283,10 +283,8 @@ TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
     testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
 
     // A file another program holds (its exclusive lock) is named as locked, not with
-    // the system's "Resource temporarily unavailable". Held here by this Linux test: a
-    // Windows program under Wine sees share modes of Windows programs only, not a
-    // Linux lock (the Windows build's locks are checked between two of its runs).
-    if (testsupport::toolUnderLauncher()) return;
+    // the system's "Resource temporarily unavailable". Held here by this Linux test,
+    // which the Windows build under Wine sees too (the lock both builds see).
     const platform::LockedFile held = platform::LockedFile::openForReading(file("x.tbl"));
     ASSERT_TRUE(held);
     const ToolResult r = run({"delete", "x.tbl", "a.bmp"});
