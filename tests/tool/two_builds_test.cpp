@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -147,7 +149,8 @@ TEST_F(TwoBuildsTest, BothBuildsSavingOneArchiveAtOnceLeaveOneEditWhole) {
         for (const auto& [name, bytes] : base) members.push_back({name, bytes});
         testsupport::writePair(work.file("x.tbl"), testsupport::buildArchive(members));
         // The Linux build saves again and again while the Windows build's one run
-        // starts, loads and saves: their saves overlap at every point of either.
+        // starts, loads and saves, with a pause between its runs that grows from round
+        // to round: the Windows run meets it at other points of its save each time.
         std::atomic<bool> windowsDone{false};
         std::vector<ToolResult> linuxRuns;
         std::thread linuxSide([&] {
