@@ -15,6 +15,7 @@ LockedFile::LockedFile(LockedFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       openError_(std::exchange(other.openError_, 0)),
       lastError_(std::exchange(other.lastError_, 0)),
+      writable_(std::exchange(other.writable_, true)),
       path_(std::move(other.path_)) {}
 
 LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
@@ -23,6 +24,7 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         openError_ = std::exchange(other.openError_, 0);
         lastError_ = std::exchange(other.lastError_, 0);
+        writable_ = std::exchange(other.writable_, true);
         path_ = std::move(other.path_);
     }
     return *this;

@@ -3,7 +3,10 @@
 // file the other one is writing: on POSIX a descriptor holding an exclusive advisory
 // lock (flock LOCK_EX|LOCK_NB) from open to close; on Windows a handle whose share
 // mode lets others read it but neither write, delete nor take it the same way (a
-// second such open fails with a sharing violation, reported as EWOULDBLOCK).
+// second such open fails with a sharing violation, reported as EWOULDBLOCK). Both
+// also lock a byte range far past the file's end (held_range.h), which the build for
+// the other system sees too: the Linux build and the Windows build under Wine hold a
+// file against each other as each build's copies do among themselves.
 //
 // Every system call of the file layer goes through this unit, so a short read or
 // write is one failure path and EINTR is retried in one place.
@@ -26,7 +29,9 @@ public:
 
     // Opens an existing file for reading. Fails when it is missing, not a regular
     // file (openError() is then EISDIR or kNotRegularFile, file_status.h; a FIFO or a
-    // device is never waited on), unreadable, or locked by another holder.
+    // device is never waited on), unreadable, or locked by another holder. Nothing can
+    // be written through it (it may have write access on the system, for its lock:
+    // held_range.h).
     static LockedFile openForReading(const std::string& path);
     // Opens an existing file for reading without taking it: no lock, everything
     // shared (as readSpanUnlocked reads), for a look that must neither fail because a
@@ -40,6 +45,8 @@ public:
     static LockedFile createExclusive(const std::string& path, unsigned permissions = 0666);
 
     bool isOpen() const { return fd_ >= 0; }
+    // Open, and not for reading only.
+    bool isWritable() const { return fd_ >= 0 && writable_; }
     explicit operator bool() const { return isOpen(); }
     // errno of the failed open, 0 when open succeeded.
     int openError() const { return openError_; }
@@ -79,6 +86,7 @@ private:
     int fd_ = -1;
     int openError_ = 0;
     int lastError_ = 0;
+    bool writable_ = true;
     std::string path_;
 };
 

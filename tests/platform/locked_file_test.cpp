@@ -1,4 +1,5 @@
 #include "platform/file_status.h"
+#include "platform/held_range.h"
 #include "platform/locked_file.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/TempFolder.h"
@@ -85,6 +87,89 @@ TEST_F(LockedFileTest, ALockedFileCannotBeOpenedAgain) {
 
     first.close();
     EXPECT_TRUE(LockedFile::openForReading(path).isOpen());
+}
+
+// A POSIX record lock on the held range (held_range.h), taken by a child process, as
+// Wine's server takes it for the Windows build (a process's record locks go with any
+// close of the file in that process, so not this one's). The child holds it until the
+// object goes; taken() is false when the lock could not be had.
+class RecordLockHolder {
+public:
+    RecordLockHolder(const std::string& path, short type) {
+        int toParent[2];
+        int toChild[2];
+        if (::pipe(toParent) != 0) return;
+        if (::pipe(toChild) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(toParent[0]);
+            ::close(toChild[1]);
+            const int fd = ::open(path.c_str(), O_RDWR);
+            struct flock range {};
+            range.l_type = type;
+            range.l_whence = SEEK_SET;
+            range.l_start = off_t(platform::kHeldRangeOffset);
+            range.l_len = off_t(platform::kHeldRangeLength);
+            const char taken = fd >= 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? 'y' : 'n';
+            (void)!::write(toParent[1], &taken, 1);
+            char done;
+            (void)!::read(toChild[0], &done, 1);
+            ::_exit(0);
+        }
+        ::close(toParent[1]);
+        ::close(toChild[0]);
+        release_ = toChild[1];
+        char taken = 'n';
+        if (child_ > 0 && ::read(toParent[0], &taken, 1) == 1) taken_ = taken == 'y';
+        ::close(toParent[0]);
+    }
+    ~RecordLockHolder() {
+        if (release_ >= 0) ::close(release_);
+        if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    }
+    RecordLockHolder(const RecordLockHolder&) = delete;
+    RecordLockHolder& operator=(const RecordLockHolder&) = delete;
+    bool taken() const { return taken_; }
+
+private:
+    pid_t child_ = -1;
+    int release_ = -1;
+    bool taken_ = false;
+};
+
+// The Windows build under Wine holds a file through a record lock on the range past
+// the file's end: exclusive for a handle that may write, shared for a read-only one.
+// Either keeps every LockedFile out, an emptying one without emptying the file; and a
+// LockedFile held here keeps out both kinds of that lock, until it is closed.
+TEST_F(LockedFileTest, TheRecordLockOfTheOtherSystemsBuildIsAnotherHolder) {
+    const std::string path = folder / "held.bin";
+    for (const short type : {short(F_WRLCK), short(F_RDLCK)}) {
+        SCOPED_TRACE(type == F_WRLCK ? "held by a handle that may write" : "held by a read-only handle");
+        writeFile(path, "contents");
+        {
+            const RecordLockHolder other(path, type);
+            ASSERT_TRUE(other.taken());
+            EXPECT_TRUE(LockedFile::openForReading(path).heldElsewhere());
+            EXPECT_TRUE(LockedFile::createOrTruncate(path).heldElsewhere());
+            EXPECT_EQ(readFile(path), "contents");
+        }
+        EXPECT_TRUE(LockedFile::openForReading(path).isOpen());
+    }
+    const struct {
+        const char* label;
+        LockedFile (*open)(const std::string&);
+    } holders[] = {
+        {"held for reading", &LockedFile::openForReading},
+        {"held for writing", &LockedFile::createOrTruncate},
+    };
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.label);
+        LockedFile held = holder.open(path);
+        ASSERT_TRUE(held.isOpen()) << held.openError();
+        for (const short type : {short(F_WRLCK), short(F_RDLCK)}) EXPECT_FALSE(RecordLockHolder(path, type).taken());
+        held.close();
+        EXPECT_TRUE(RecordLockHolder(path, F_WRLCK).taken()) << "the lock goes with the close";
+    }
 }
 
 TEST_F(LockedFileTest, MovingKeepsTheLockWithTheNewOwner) {

@@ -112,11 +112,15 @@ inline std::string captureFile() {
     return pattern;
 }
 
-// Runs the tool with `arguments` in `workFolder`. `environment` adds or replaces
-// variables; a value "" removes the variable. Standard input is the test's own.
-inline ToolResult runTool(const std::vector<std::string>& arguments, const std::string& workFolder,
-                          const std::map<std::string, std::string>& environment,
-                          const ToolStreams* streams = nullptr) {
+// The Linux build's morapack-tool, also where the tests run another build.
+inline std::vector<std::string> linuxToolCommand() { return {MORAPACK_TOOL_PATH}; }
+
+// Runs `command` (a program and its first arguments) with `arguments` in `workFolder`.
+// `environment` adds or replaces variables; a value "" removes the variable. Standard
+// input is the test's own.
+inline ToolResult runCommand(const std::vector<std::string>& command, const std::vector<std::string>& arguments,
+                             const std::string& workFolder, const std::map<std::string, std::string>& environment,
+                             const ToolStreams* streams = nullptr) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -126,7 +130,7 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
     for (const auto& [key, value] : environment)
         if (!value.empty()) env.push_back(key + "=" + value);
 
-    std::vector<std::string> argv = toolCommand();
+    std::vector<std::string> argv = command;
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     if (streams && streams->pipeSignalIgnored)
         argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""});
@@ -199,6 +203,13 @@ inline ToolResult runTool(const std::vector<std::string>& arguments, const std::
     ::unlink(errPath.c_str());
     if (streams) ::unlink(inPath.c_str());
     return result;
+}
+
+// Runs the tool the tests check (toolCommand) with `arguments` in `workFolder`.
+inline ToolResult runTool(const std::vector<std::string>& arguments, const std::string& workFolder,
+                          const std::map<std::string, std::string>& environment,
+                          const ToolStreams* streams = nullptr) {
+    return runCommand(toolCommand(), arguments, workFolder, environment, streams);
 }
 
 }  // namespace testsupport

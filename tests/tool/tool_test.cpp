@@ -442,10 +442,8 @@ TEST_F(ToolTest, AFailureSaysWhichFileAndTheSystemsReason) {
     testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
 
     // A file another program holds (its exclusive lock) is named as locked, not with
-    // the system's "Resource temporarily unavailable". Held here by this Linux test: a
-    // Windows program under Wine sees share modes of Windows programs only, not a
-    // Linux lock (the Windows build's locks are checked between two of its runs).
-    if (testsupport::toolUnderLauncher()) return;
+    // the system's "Resource temporarily unavailable". Held here by this Linux test,
+    // which the Windows build under Wine sees too (the lock both builds see).
     const platform::LockedFile held = platform::LockedFile::openForReading(file("x.tbl"));
     ASSERT_TRUE(held);
     const ToolResult r = run({"delete", "x.tbl", "a.bmp"});
@@ -978,6 +976,118 @@ TEST_F(ToolTest, VersionListsWildcardsStandardOutputProgressAndVerboseLines) {
         EXPECT_EQ(names, c.membersAfter);
         EXPECT_EQ(entries("out"), c.written);
         expectNothingStaged();
+    }
+}
+
+// ---- The archive in another folder than the current one ----------------------------
+
+// Every file below `folder` (relative path -> bytes), the subfolder `leftOut` not
+// looked into.
+std::map<std::string, std::string> filesBelow(const std::string& folder, const std::string& leftOut = {}) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string relative = std::filesystem::relative(it->path(), folder).generic_string();
+        if (!leftOut.empty() && relative == leftOut) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file()) files[relative] = readFile(it->path().string());
+    }
+    return files;
+}
+
+// A modder's archive lies in the game's folder while the run starts in another one,
+// which holds a pair of the same name: every command that writes puts its files (the
+// pair, the save's temporary files and journal, extracted members) beside the archive
+// named, by a relative or a full path, and never writes in the current folder.
+TEST_F(ToolTest, AnArchiveInAnotherFolderIsWrittenThereAndNothingInTheCurrentFolder) {
+    const std::string current = file("current");
+    std::filesystem::create_directories(current + "/new");
+    testsupport::writePair(current + "/x.tbl", testsupport::buildArchive({{"own.bmp", "the current folder's own"}}));
+    writeFile(current + "/a.bmp", "A");
+    writeFile(current + "/b.bmp", "BB");
+    writeFile(current + "/c.bmp", "CCC");
+    writeFile(current + "/new/02!a.bmp", "new A");
+    // Windows users type "\" and drive letters; Wine shows the root folder as Z:.
+    const bool windows = testsupport::toolUnderLauncher();
+    const auto windowsForm = [](std::string path, bool drive) {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return drive ? "Z:" + path : path;
+    };
+    struct Place {
+        const char* label;
+        std::string folder;     // the archive's folder, as the arguments name it
+        std::string separator;  // between that folder and a name in it
+        std::string onDisk;     // the same folder for this test
+    };
+    std::vector<Place> places = {
+        {"a sibling folder", "../game/DATA", "/", file("game/DATA")},
+        {"a subfolder", "sub", "/", current + "/sub"},
+        {"a full path", file("game/DATA"), "/", file("game/DATA")},
+    };
+    if (windows) {
+        places.push_back({"a sibling folder, Windows' form", windowsForm("../game/DATA", false), "\\", file("game/DATA")});
+        places.push_back({"a subfolder, Windows' form", "sub", "\\", current + "/sub"});
+        places.push_back({"a full path, Windows' form", windowsForm(file("game/DATA"), true), "\\", file("game/DATA")});
+    }
+    using Contents = std::map<std::string, std::string>;
+    struct Step {
+        std::vector<std::string> arguments;  // "@" stands for the archive's folder
+        Contents members;                     // the pair's members afterwards
+        Contents extracted;                   // the files in the folder's out/ afterwards
+    };
+    const std::vector<Step> steps = {
+        {{"create", "@/x.tbl", "a.bmp", "b.bmp"}, {{"a.bmp", "A"}, {"b.bmp", "BB"}}, {}},
+        {{"add", "@/x.tbl", windows ? "new\\02!a.bmp" : "new/02!a.bmp", "c.bmp"},
+         {{"a.bmp", "new A"}, {"b.bmp", "BB"}, {"c.bmp", "CCC"}},
+         {}},
+        {{"rename", "@/x.tbl", "b.bmp", "d.bmp"}, {{"a.bmp", "new A"}, {"c.bmp", "CCC"}, {"d.bmp", "BB"}}, {}},
+        {{"delete", "@/x.tbl", "c.bmp"}, {{"a.bmp", "new A"}, {"d.bmp", "BB"}}, {}},
+        {{"extract", "@/x.tbl", "-C", "@/out"}, {{"a.bmp", "new A"}, {"d.bmp", "BB"}},
+         {{"a.bmp", "new A"}, {"d.bmp", "BB"}}},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.label);
+        std::filesystem::remove_all(place.onDisk);
+        std::filesystem::create_directories(place.onDisk);
+        const std::string leftOut = place.onDisk.rfind(current + "/", 0) == 0 ? place.onDisk.substr(current.size() + 1) : "";
+        const std::map<std::string, std::string> currentBefore = filesBelow(current, leftOut);
+        for (const Step& step : steps) {
+            std::vector<std::string> arguments;
+            for (std::string argument : step.arguments) {
+                if (argument.rfind("@/", 0) == 0) argument = place.folder + place.separator + argument.substr(2);
+                arguments.push_back(argument);
+            }
+            SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+            const ToolResult r = testsupport::runTool(arguments, current, {{"MORAPACK_HOME", home()}});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::map<std::string, std::string> currentAfter = filesBelow(current, leftOut);
+            std::string changed;  // the files written, added or removed there
+            for (const auto& [name, bytes] : currentAfter)
+                if (!currentBefore.count(name) || currentBefore.at(name) != bytes) changed += " " + name;
+            for (const auto& [name, bytes] : currentBefore)
+                if (!currentAfter.count(name)) changed += " -" + name;
+            EXPECT_EQ(changed, "") << "written in the current folder";
+            // The pair beside the archive named, and nothing else of the save.
+            Contents members;
+            const std::string pack = readFile(place.onDisk + "/x.pp");
+            archive::LoadResult loaded = archive::loadTableFile(place.onDisk + "/x.tbl", testsupport::codec());
+            ASSERT_FALSE(loaded.failure);
+            for (const auto& [name, offset, length] : testsupport::entriesOf(loaded.table))
+                members[name] = offset + length <= pack.size() ? pack.substr(offset, length) : "<outside the pack>";
+            EXPECT_EQ(members, step.members);
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(place.onDisk))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            std::vector<std::string> expectedNames = {"x.pp", "x.tbl"};
+            if (!step.extracted.empty()) expectedNames.insert(expectedNames.begin(), "out");
+            EXPECT_EQ(names, expectedNames);
+            EXPECT_EQ(filesBelow(place.onDisk + "/out"), step.extracted);
+            expectNothingStaged();
+        }
     }
 }
 

@@ -9,6 +9,15 @@
 #  5. the Windows manual's examples, run in cmd as printed.
 #   windows_pass.sh TEST_TOOL LINUX_TOOL WINDOWS_TOOL WINE64
 set -eu
+# Wine puts Windows' shared user data at its fixed address in every program it starts.
+# With the address space laid out at random, another mapping lies there now and then
+# (about one start in several thousand): the program then ends with exit status 1
+# before it has run, and says why ("failed to map the shared user data", c0000018)
+# only on a debug channel that WINEDEBUG=-all closes. That made tests fail by chance.
+# The pass, and so every program it starts, runs with the layout fixed.
+if [ -z "${MORAPACK_PASS_LAYOUT_FIXED:-}" ]; then
+  MORAPACK_PASS_LAYOUT_FIXED=1 exec setarch "$(uname -m)" --addr-no-randomize sh "$0" "$@"
+fi
 test_tool=$1 linux_tool=$2 windows_tool=$3 wine64=$4
 wineserver=$(dirname "$wine64")/wineserver
 work=$(mktemp -d /tmp/morapack-windows-pass.XXXXXX)
@@ -18,9 +27,18 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# The prefix is made by the first program Wine starts; one server serves every run.
+# Stopped from outside (a time-out), the pass still ends its server, which would
+# otherwise stay for good.
+trap 'exit 1' HUP INT TERM
+# One server serves every run, started persistent before any program: a server that
+# Wine starts by itself ends 3 seconds after its last program, and the next program
+# then starts another one, and Wine's own programs with it, all over again (a pause
+# that long comes now and then under load). Asked once a server runs, "-p" starts no
+# second one and leaves the first as it is.
+mkdir "$WINEPREFIX"
+"$wineserver" -p
+# The prefix is made by the first program Wine starts.
 "$wine64" "$windows_tool" --version >/dev/null 2>&1
-"$wineserver" -p 2>/dev/null || true
 
 MORAPACK_TOOL_LAUNCHER="$wine64" MORAPACK_TOOL_PROGRAM="$windows_tool" "$test_tool"
 

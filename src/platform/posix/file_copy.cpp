@@ -34,7 +34,7 @@ void recordCopy(int source, std::uint64_t sourceOffset, int destination, std::ui
 RangeCopyResult copyFileRange(LockedFile& from, std::uint64_t fromOffset, LockedFile& to,
                               std::uint64_t toOffset, std::size_t count) {
     RangeCopyResult result;
-    if (!from.isOpen() || !to.isOpen()) {
+    if (!from.isOpen() || !to.isWritable()) {
         result.unsupported = true;
         return result;
     }

@@ -16,6 +16,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/file_status.h"
+#include "platform/held_range.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -77,6 +78,25 @@ int sysOpen(const char* path, int flags, mode_t mode) {
     const int fd = throughSeam<int>(Kind::Open, [&] { return ::open(path, flags, mode); }, -1, path);
     if (recording && fd >= 0) faults::recordOpen(fd, path, flags, existedBefore);
     return fd;
+}
+
+// Opens for reading a file to be held: with write access where this user has it, as
+// only a descriptor open for writing takes the record lock exclusively (held_range.h);
+// nothing is ever written through it. `accessMode` receives the mode the file got.
+// One open to the fault seam.
+int sysOpenToHold(const char* path, int flags, int& accessMode) {
+    return throughSeam<int>(
+        Kind::Open,
+        [&] {
+            accessMode = O_RDWR;
+            int fd = ::open(path, (flags & ~O_ACCMODE) | O_RDWR);
+            if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+                accessMode = O_RDONLY;
+                fd = ::open(path, flags);
+            }
+            return fd;
+        },
+        -1, path);
 }
 
 ssize_t sysRead(int fd, void* buffer, std::size_t count) {
@@ -149,6 +169,22 @@ int sysFlock(int fd, int operation) {
     return retryingInterrupted<int>([&] { return ::flock(fd, operation); });
 }
 
+// The record lock both builds see (held_range.h): exclusive on a descriptor open for
+// writing, shared on a read-only one. False, with errno EWOULDBLOCK, when another
+// holder has it; a file system without record locks has none to take, and the flock
+// alone holds the file there.
+bool lockHeldRange(int fd, int flags) {
+    struct flock range {};
+    range.l_type = (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = off_t(kHeldRangeOffset);
+    range.l_len = off_t(kHeldRangeLength);
+    if (retryingInterrupted<int>([&] { return ::fcntl(fd, F_OFD_SETLK, &range); }) == 0) return true;
+    if (errno != EAGAIN && errno != EACCES) return true;
+    errno = EWOULDBLOCK;
+    return false;
+}
+
 int sysFstat(int fd, struct stat& info) {
     return ::fstat(fd, &info);
 }
@@ -170,12 +206,20 @@ enum class Lock { Exclusive, None };
 // device (the descriptor is then refused as not a regular file); it has no effect
 // on regular files and is cleared again all the same.
 int openRegular(const std::string& path, int flags, Lock lock, int& error, mode_t mode = 0666) {
-    const int fd = sysOpen(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+    flags |= O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = -1;
+    if (lock == Lock::Exclusive && (flags & O_ACCMODE) == O_RDONLY) {
+        int accessMode = O_RDONLY;
+        fd = sysOpenToHold(path.c_str(), flags, accessMode);
+        flags = (flags & ~O_ACCMODE) | accessMode;
+    } else {
+        fd = sysOpen(path.c_str(), flags, mode);
+    }
     if (fd < 0) {
         error = errno;
         return -1;
     }
-    if (lock == Lock::Exclusive && sysFlock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (lock == Lock::Exclusive && (sysFlock(fd, LOCK_EX | LOCK_NB) != 0 || !lockHeldRange(fd, flags))) {
         error = errno;
         closeKeepingErrno(fd);
         return -1;
@@ -184,6 +228,17 @@ int openRegular(const std::string& path, int flags, Lock lock, int& error, mode_
     if (sysFstat(fd, info) != 0) {
         error = errno;
         closeKeepingErrno(fd);
+        return -1;
+    }
+    // The locks are taken after the open: another program that took the file in
+    // between (the other build may remove a file it holds as a leftover, or rename
+    // another into its name) has it no more under this name, and this open holds a
+    // file that is not the one at the path.
+    struct stat named;
+    if (lock == Lock::Exclusive &&
+        (::stat(path.c_str(), &named) != 0 || named.st_dev != info.st_dev || named.st_ino != info.st_ino)) {
+        error = EWOULDBLOCK;
+        sysClose(fd);
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -207,7 +262,9 @@ int openRegular(const std::string& path, int flags, Lock lock, int& error, mode_
 LockedFile LockedFile::openForReading(const std::string& path) {
     int error = 0;
     const int fd = openRegular(path, O_RDONLY, Lock::Exclusive, error);
-    return LockedFile(fd, path, error);
+    LockedFile file(fd, path, error);
+    file.writable_ = false;
+    return file;
 }
 
 LockedFile LockedFile::openSharedForReading(const std::string& path) {
@@ -265,7 +322,7 @@ long long LockedFile::readSome(void* buffer, std::size_t count) {
 }
 
 bool LockedFile::writeAll(const void* buffer, std::size_t count) {
-    if (fd_ < 0) {
+    if (fd_ < 0 || (!writable_ && count > 0)) {
         return failed(EBADF);
     }
     const auto* bytes = static_cast<const unsigned char*>(buffer);

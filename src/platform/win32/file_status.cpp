@@ -109,8 +109,10 @@ std::string linkTargetOf(const std::string& path) {
     ::CloseHandle(handle);
     if (!target) return path;
     std::wstring resolved = *target;
-    // "\\?\C:\..." is the long form of "C:\...".
-    if (resolved.compare(0, 4, L"\\\\?\\") == 0) resolved = resolved.substr(4);
+    // "\\?\C:\..." is the long form of "C:\...", and "\\?\UNC\server\..." that of
+    // "\\server\...".
+    if (resolved.compare(0, 8, L"\\\\?\\UNC\\") == 0) resolved = L"\\\\" + resolved.substr(8);
+    else if (resolved.compare(0, 4, L"\\\\?\\") == 0) resolved = resolved.substr(4);
     std::string utf8 = win32::fromWide(resolved);
     for (char& c : utf8)
         if (c == '\\') c = '/';

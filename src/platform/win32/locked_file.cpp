@@ -22,6 +22,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/file_status.h"
+#include "platform/held_range.h"
 #include "platform/paths.h"
 #include "platform/win32/wide_text.h"
 
@@ -58,6 +59,36 @@ bool throughSeam(Kind kind, Call call, int fd = -1, const char* path = nullptr, 
     return ok;
 }
 
+// The record lock both builds see (held_range.h): exclusive on a handle that may
+// write, shared on a read-only one. False, with errno EWOULDBLOCK, when another holder
+// has it; a file system without byte-range locks has none to take, and the share mode
+// alone holds the file there.
+bool lockHeldRange(HANDLE handle, DWORD access) {
+    OVERLAPPED at{};
+    at.Offset = DWORD(kHeldRangeOffset);
+    at.OffsetHigh = DWORD(kHeldRangeOffset >> 32);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | ((access & GENERIC_WRITE) ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (::LockFileEx(handle, flags, 0, DWORD(kHeldRangeLength), DWORD(kHeldRangeLength >> 32), &at)) return true;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_SHARING_VIOLATION) return true;
+    errno = EWOULDBLOCK;
+    return false;
+}
+
+// The open file is the one at the path: volume and file index alike.
+bool namesOpenFile(const std::wstring& path, HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION opened;
+    BY_HANDLE_FILE_INFORMATION named;
+    const HANDLE look = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (look == INVALID_HANDLE_VALUE) return false;
+    const bool same = ::GetFileInformationByHandle(handle, &opened) && ::GetFileInformationByHandle(look, &named) &&
+                      opened.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+                      opened.nFileIndexHigh == named.nFileIndexHigh && opened.nFileIndexLow == named.nFileIndexLow;
+    ::CloseHandle(look);
+    return same;
+}
+
 enum class Lock { Exclusive, None };
 enum class Create { No, New, OpenOrNew };
 
@@ -78,6 +109,21 @@ HANDLE openRegular(const std::string& path, DWORD access, Create create, Lock lo
     const bool opened = throughSeam(
         Kind::Open,
         [&] {
+            // A file held for reading is opened with write access where this user has
+            // it, as only a handle that may write takes the record lock exclusively
+            // (held_range.h); nothing is ever written through it. Programs that share
+            // reading but not writing were kept out by the DELETE access already.
+            if (lock == Lock::Exclusive && (access & GENERIC_WRITE) == 0) {
+                handle = ::CreateFileW(wide->c_str(), access | GENERIC_WRITE | DELETE, share, nullptr, disposition,
+                                       attributes, nullptr);
+                if (handle != INVALID_HANDLE_VALUE) {
+                    access |= GENERIC_WRITE;
+                    return true;
+                }
+                const DWORD refused = ::GetLastError();
+                if (refused != ERROR_ACCESS_DENIED && refused != ERROR_WRITE_PROTECT && refused != ERROR_SHARING_VIOLATION)
+                    return false;
+            }
             handle = ::CreateFileW(wide->c_str(), access | (lock == Lock::Exclusive ? DELETE : 0), share, nullptr,
                                    disposition, attributes, nullptr);
             // A folder that may not have files removed from it refuses DELETE access:
@@ -98,6 +144,14 @@ HANDLE openRegular(const std::string& path, DWORD access, Create create, Lock lo
     if (::GetFileType(handle) != FILE_TYPE_DISK) {
         ::CloseHandle(handle);
         error = kNotRegularFile;
+        return INVALID_HANDLE_VALUE;
+    }
+    // Windows lets nobody remove or rename a file held without delete sharing, but a
+    // Linux program under Wine may, in the moment between the open and the lock: the
+    // file at the path must still be the one opened once the lock is taken.
+    if (lock == Lock::Exclusive && (!lockHeldRange(handle, access) || !namesOpenFile(*wide, handle))) {
+        ::CloseHandle(handle);
+        error = EWOULDBLOCK;
         return INVALID_HANDLE_VALUE;
     }
     if (recording && create != Create::No && !existed) faults::recordOpen(descriptorOf(handle), path.c_str(), 1, false);
@@ -175,7 +229,9 @@ constexpr DWORD kWriting = GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES;
 LockedFile LockedFile::openForReading(const std::string& path) {
     int error = 0;
     const HANDLE handle = openRegular(path, GENERIC_READ, Create::No, Lock::Exclusive, error);
-    return LockedFile(descriptorOf(handle), path, error);
+    LockedFile file(descriptorOf(handle), path, error);
+    file.writable_ = false;
+    return file;
 }
 
 LockedFile LockedFile::openSharedForReading(const std::string& path) {
@@ -237,7 +293,7 @@ long long LockedFile::readSome(void* buffer, std::size_t count) {
 }
 
 bool LockedFile::writeAll(const void* buffer, std::size_t count) {
-    if (fd_ < 0) return failed(EBADF);
+    if (fd_ < 0 || (!writable_ && count > 0)) return failed(EBADF);
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     while (count > 0) {
         std::size_t n = 0;
@@ -279,9 +335,10 @@ bool renameHeld(LockedFile& file, const std::string& to) {
         errno = EBADF;
         return false;
     }
-    // With no root folder, a name without a folder renames within the file's own
-    // folder: the rename never depends on how the folder's path is spelled.
-    const std::optional<std::wstring> name = win32::toWide(fileNamePart(to));
+    // The new name as a full path: a bare name with no root folder is the file's own
+    // folder to Windows but the current folder to Wine, which would put the file (and
+    // replace a file of that name) there.
+    const std::optional<std::wstring> name = widePath(to);
     if (!name || name->empty()) {
         errno = ENOENT;
         return false;

@@ -31,7 +31,16 @@ std::optional<std::wstring> widePath(const std::string& path) {
     if (!wide || wide->empty()) return std::nullopt;
     for (wchar_t& c : *wide)
         if (c == L'/') c = L'\\';
-    return wide;
+    const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return std::nullopt;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide->c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return std::nullopt;
+    full.resize(length);
+    // Already in a long or device form: taken as it is.
+    if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return full;
+    if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
 }
 
 DWORD attributesOf(const std::string& path) {

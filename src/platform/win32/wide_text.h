@@ -18,7 +18,14 @@ std::string fromWide(const wchar_t* text, std::size_t length);
 std::string fromWide(const std::wstring& text);
 
 // A path for the wide file functions: "/" and "\" both separate folders on Windows,
-// and a path that is not UTF-8 names no file (its open fails with ENOENT).
+// and a path that is not UTF-8 names no file (its open fails with ENOENT). It is the
+// full path the system resolves `path` to (against the current folder when it is
+// relative), in the long form ("\\?\C:\...", "\\?\UNC\server\share\...") that
+// the wide file functions take as it is, however long: NAME.$p$ is one character
+// longer than NAME.pp, and a save must not fail on it where the pair itself opens.
+// Every call then names one file by one full path: also the rename through an open
+// handle, which takes a bare name as in the file's own folder on Windows but in the
+// current folder under Wine.
 std::optional<std::wstring> widePath(const std::string& path);
 
 // The file attributes of a path; INVALID_FILE_ATTRIBUTES when it names nothing.
