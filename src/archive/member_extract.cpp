@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "archive/member_read.h"
 #include "archive/pair_files.h"
 #include "archive/span_copy.h"
 #include "archive/table_file.h"
@@ -101,7 +102,7 @@ MaybeFailure MemberExtractor::openPack() {
             pack_ = platform::LockedFile::openForReading(sourcePack_);
             const long long size = pack_ ? pack_.size() : -1;
             if (!pack_) {
-                packFailure_ = withCause(extractFailure(ErrorCode::ContentOpen), sourcePack_, pack_.openError());
+                packFailure_ = packOpenFailure(sourcePack_, sourcePackIdentity_, pack_.openError());
             } else if (size < 0) {
                 packFailure_ = withCause(extractFailure(ErrorCode::ContentOpen), sourcePack_, pack_.lastError());
                 pack_.close();

@@ -24,7 +24,10 @@ public:
     MaybeFailure open() {
         if (where_.path.empty()) return readFailure(ErrorCode::ContentOpen, std::string(), 0);
         file_ = platform::LockedFile::openSharedForReading(where_.path);
-        if (!file_) return readFailure(ErrorCode::ContentOpen, where_.path, file_.openError());
+        if (!file_) {
+            if (where_.staged) return readFailure(ErrorCode::ContentOpen, where_.path, file_.openError());
+            return packOpenFailure(where_.path, where_.packIdentity, file_.openError());
+        }
         if (MaybeFailure changed = stillThePack()) return changed;
         const long long size = file_.size();
         if (size < 0) return readFailure(ErrorCode::ContentOpen, where_.path, file_.lastError());
@@ -66,6 +69,15 @@ private:
 };
 
 }  // namespace
+
+Failure packOpenFailure(const std::string& path, const platform::FileIdentity& loaded, int openError) {
+    // Another program's pack renamed into the name in the moment of the open makes the
+    // open give up (the file at the name is not the one opened); the user is told what
+    // happened, not that the pack is in use.
+    const platform::FileIdentity now = platform::identityOf(path);
+    if (loaded.exists && now.exists && now != loaded) return readFailure(ErrorCode::SourceChanged, path, 0);
+    return readFailure(ErrorCode::ContentOpen, path, openError);
+}
 
 MemberHead readMemberHead(const MemberLocation& where, std::size_t maxBytes) {
     MemberHead head;

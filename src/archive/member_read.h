@@ -43,6 +43,12 @@ struct MemberLocation {
     bool operator!=(const MemberLocation& other) const { return !(*this == other); }
 };
 
+// Why the pack at `path`, which the table describes as the file `loaded`, could not be
+// opened (`openError`): another program put another file at its name (SourceChanged,
+// as when the open succeeds on that other file), or the system's reason (ContentOpen:
+// no file there, a folder, a file held by another program).
+Failure packOpenFailure(const std::string& path, const platform::FileIdentity& loaded, int openError);
+
 struct MemberHead {
     std::string bytes;          // the member's first min(length, maxBytes) bytes
     std::uint32_t length = 0;   // the member's whole length

@@ -18,7 +18,10 @@ MaybeFailure MemberStreamer::copy(const MemberLocation& where, const ByteSink& s
     if (!file_ || file_.path() != where.path) {
         file_.close();
         file_ = platform::LockedFile::openForReading(where.path);
-        if (!file_) return streamFailure(ErrorCode::ContentOpen, where.path, file_.openError());
+        if (!file_) {
+            if (where.staged) return streamFailure(ErrorCode::ContentOpen, where.path, file_.openError());
+            return packOpenFailure(where.path, where.packIdentity, file_.openError());
+        }
         const long long size = file_.size();
         if (size < 0) {
             const int error = file_.lastError();
