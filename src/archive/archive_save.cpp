@@ -151,7 +151,7 @@ MaybeFailure settleStoppedSave(const std::string& target) {
     case Recovery::Pending: return fileFailure(ErrorCode::SaveUnfinished, target, recovery.error);
     case Recovery::Unproven: {
         Failure failure = fileFailure(ErrorCode::SaveUnproven, target, recovery.error);
-        failure.problem = recovery.problem;
+        describeRefusal(failure, recovery);
         return failure;
     }
     default: return std::nullopt;

@@ -33,14 +33,19 @@ struct Loaded {
 
 Loaded loadWithIdentity(const std::string& path, Codec& codec) {
     Loaded loaded;
+    // A stopped save settled by the first look changes the pair, so the table is read
+    // once more; what was settled is still to be told.
+    Recovery settled = Recovery::Nothing;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const platform::FileIdentity tableBefore = platform::identityOf(path);
         const platform::FileIdentity packBefore = platform::identityOf(packPathFor(path));
         loaded.result = loadTableFile(path, codec);
+        if (settled == Recovery::Nothing) settled = loaded.result.settled;
         loaded.table = platform::identityOf(path);
         loaded.pack = platform::identityOf(packPathFor(path));
         if (loaded.result.failure || (tableBefore == loaded.table && packBefore == loaded.pack)) break;
     }
+    loaded.result.settled = settled;
     return loaded;
 }
 
@@ -165,6 +170,7 @@ MaybeFailure ArchiveSession::open(const std::string& path) {
         return Failure{ErrorCode::OutOfMemory, Operation::OpenFile};
     }
     becomeOpen(std::move(table), path, path);
+    settledOnOpen_ = loaded.result.settled;
     sourceTableIdentity_ = loaded.table;
     sourcePackIdentity_ = loaded.pack;
     return std::nullopt;

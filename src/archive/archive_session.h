@@ -28,6 +28,7 @@
 #include "archive/member_extract.h"
 #include "archive/member_name_set.h"
 #include "archive/member_read.h"
+#include "archive/save_recovery.h"
 #include "archive/save_target.h"
 #include "archive/staging.h"
 #include "archive/table.h"
@@ -126,6 +127,10 @@ public:
     // first). On success whatever was open is discarded and the loaded archive is
     // open under `path`, its pack found beside it. On failure nothing changes.
     MaybeFailure open(const std::string& path);
+    // What the last open() did about a save of the pair that had stopped before it
+    // read the table: Completed (its new table put in place), Discarded (its files
+    // removed, the pair as it was before it), or Nothing. Front-ends say it once.
+    Recovery settledStoppedSave() const { return settledOnOpen_; }
     // Discards whatever was open and starts a new, untitled, empty archive (fails only
     // with OutOfMemory, title of creating a file; nothing is then open).
     MaybeFailure startNew();
@@ -232,6 +237,7 @@ private:
     bool removedPackedMembers_ = false;  // members whose bytes lie in the pack were deleted
     bool modified_ = false;
     bool ownSaveWaiting_ = false;        // our last save's table waits in NAME.$t$
+    Recovery settledOnOpen_ = Recovery::Nothing;
 
     // The work of an add operation: where probing for staged-file names got to, and
     // names -> records while the table waits for its sort.

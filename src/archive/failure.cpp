@@ -107,6 +107,11 @@ std::string textFor(const Failure& failure) {
     std::string text = textFor(failure.code);
     if (failure.code == ErrorCode::SaveUnproven && failure.problem != StoppedSaveProblem::None)
         text += "\r\n" + textFor(failure.problem);
+    // In a shared folder only its owner (or an administrator) may move another user's
+    // file: the user is told whom to ask, not to move it themselves.
+    if (failure.code == ErrorCode::SaveUnproven && !failure.problemOwner.empty())
+        text += "\r\n" + failure.problemFile + " はユーザー「" + failure.problemOwner + "」のファイルです。動かせるのは" +
+                failure.problemOwner + "さんか管理者だけなので、確かめてもらうよう頼んでください。";
     return text;
 }
 

@@ -79,8 +79,12 @@ struct Failure {
     // says which file and why.
     std::string path = {};
     int systemError = 0;
-    // SaveUnproven: what the stopped save left that stands in the way.
+    // SaveUnproven: what the stopped save left that stands in the way, and the user who
+    // owns that file when it is another user's (who alone may move it, in a shared
+    // folder): "" when it is the user's own.
     StoppedSaveProblem problem = StoppedSaveProblem::None;
+    std::string problemFile = {};
+    std::string problemOwner = {};
 
     // Two failures are alike when the user is told the same thing (text and title).
     bool operator==(const Failure& other) const {

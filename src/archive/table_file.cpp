@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "archive/codec.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "archive/save_recovery.h"
@@ -216,6 +217,13 @@ LoadResult readTableFile(const std::string& path, Codec& codec) {
 
 }  // namespace
 
+void describeRefusal(Failure& failure, const RecoveryResult& recovery) {
+    failure.problem = recovery.problem;
+    if (recovery.outcome != Recovery::Unproven) return;
+    failure.problemFile = recovery.file;
+    failure.problemOwner = platform::otherOwnerOf(recovery.file);
+}
+
 LoadResult loadTableFile(const std::string& path, Codec& codec) {
     const RecoveryResult recovery = recoverStoppedSave(path);
     if (recovery.outcome == Recovery::Pending || recovery.outcome == Recovery::Unproven ||
@@ -230,11 +238,13 @@ LoadResult loadTableFile(const std::string& path, Codec& codec) {
             result.failure = withCause(
                 openFailure(recovery.outcome == Recovery::Pending ? ErrorCode::SaveUnfinished : ErrorCode::SaveUnproven),
                 recovery.table.empty() ? path : recovery.table, recovery.error);
-            result.failure->problem = recovery.problem;
+            describeRefusal(*result.failure, recovery);
         }
         return result;
     }
     LoadResult result = readTableFile(path, codec);
+    if (recovery.outcome == Recovery::Completed || recovery.outcome == Recovery::Discarded)
+        result.settled = recovery.outcome;
     // A malformed file has no system error; the path still says which file it is.
     if (result.failure && result.failure->path.empty()) result.failure->path = path;
     return result;

@@ -17,6 +17,9 @@ namespace archive {
 struct LoadResult {
     MaybeFailure failure;  // nullopt on success
     TableImage table = TableImage::newEmpty();
+    // Completed or Discarded when a save of this pair that had stopped was settled
+    // before the table was read (the user is told so once); Nothing otherwise.
+    Recovery settled = Recovery::Nothing;
 };
 
 // Reads and decodes the table file at `path` with `codec`. Failures (title "ファイルを開く"):
@@ -37,6 +40,9 @@ struct LoadResult {
 // the table; nothing is touched, and the old table is not loaded against a pack it may
 // not describe.
 LoadResult loadTableFile(const std::string& path, Codec& codec);
+// Gives a failure that a stopped save's refusal caused what the user is told of it:
+// the problem, the file in the way and, when that file is another user's, its owner.
+void describeRefusal(Failure& failure, const RecoveryResult& recovery);
 // The same checks and decoding on the file's bytes (the buffer is unmasked in place).
 LoadResult loadTableFromBytes(std::vector<std::uint8_t> fileBytes, Codec& codec);
 

@@ -85,6 +85,11 @@ struct ReplaceCheck {
 // Where a link at `path` leads, so that a file written anew and renamed into place
 // stays behind the link; the path itself when it is no link, or a dangling one.
 std::string linkTargetOf(const std::string& path);
+// The name of the user who owns the entry at `path` (a link itself, not followed) when
+// that is another user than the one running the program: "" when it is this user's,
+// when nothing is there, for the superuser (who may move anybody's file), and on
+// Windows, where a file's owner does not decide who may move it. In a shared folder such an entry is one this user may not move or remove.
+std::string otherOwnerOf(const std::string& path);
 
 // Whether a new file may be renamed over the entry at `path` by this user: the entry
 // is absent or a regular file (a link to one counts as one; the rename replaces the

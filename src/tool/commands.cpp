@@ -37,6 +37,8 @@ bool openArchive(const Context& context, archive::ArchiveSession& session) {
         reportFailure(context.tablePath, *failure);
         return false;
     }
+    const std::string settled = settledSaveText(session.settledStoppedSave(), context.tablePath);
+    if (!settled.empty()) printError(settled);
     return true;
 }
 

@@ -283,9 +283,28 @@ std::string failureText(const archive::Failure& failure, const std::string& subj
     if (failure.code == archive::ErrorCode::SaveUnproven) {
         reasons.push_back(stoppedSaveReason(failure.problem, path));
         reasons.push_back(path + ", " + archive::packPathFor(path) + " and the files of the save are left as they are");
+        // Another user's file in a shared folder: only they (or an administrator) may
+        // move it, so the user is told whom to ask rather than to move it.
+        if (!failure.problemOwner.empty())
+            reasons.push_back(printableText(failure.problemFile) + " belongs to the user " +
+                              printableText(failure.problemOwner) +
+                              ", and only they or an administrator may move it: ask them to look at it");
     }
     for (std::size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? ": " : "; ") + reasons[i];
     return text;
+}
+
+std::string settledSaveText(archive::Recovery settled, const std::string& table) {
+    const std::string shown = printableText(table);
+    switch (settled) {
+    case archive::Recovery::Completed:
+        return shown + ": an earlier save of it had stopped before its last step; its new table " +
+               printableText(archive::tempTablePathFor(table)) + " was put in place now, so that save is finished";
+    case archive::Recovery::Discarded:
+        return shown + ": an earlier save of it had stopped before it replaced anything; its files were removed, "
+               "and the archive is as it was before that save";
+    default: return {};
+    }
 }
 
 }  // namespace tool

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/failure.h"
+#include "archive/save_recovery.h"
 
 namespace tool {
 
@@ -47,5 +48,8 @@ void clearProgressLine();
 // command works on). The window's Japanese box texts are not used here: a script's
 // log wants the path and the errno text, which the boxes leave out.
 std::string failureText(const archive::Failure& failure, const std::string& subject);
+// What opening `table` did about a save of it that had stopped (Completed, Discarded),
+// told once; "" when there was none.
+std::string settledSaveText(archive::Recovery settled, const std::string& table);
 
 }  // namespace tool

@@ -25,6 +25,7 @@
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/text_encoding.h"
+#include "support/StoppedSave.h"
 #include "support/ToolProcess.h"
 #include "version.h"
 
@@ -533,6 +534,113 @@ TEST_F(ToolTest, AKillAfterAnyFileOperationLeavesTheOldOrTheNewPair) {
             expectNothingStaged();
         }
     }
+}
+
+// A save that had stopped and that the next run settles is told once, on standard
+// error, whether it was finished or undone; the run itself goes on as usual.
+TEST_F(ToolTest, AStoppedSaveThatARunSettlesIsToldOnce) {
+    const testsupport::BuiltArchive old = testsupport::buildArchive({{"a.bmp", "old bytes"}});
+    const testsupport::BuiltArchive saved = testsupport::buildArchive({{"a.bmp", "new"}, {"b.bmp", "B"}});
+    const struct {
+        const char* what;
+        bool renamed;  // stopped between its renames, or before the first
+        const char* told;
+        const char* members;
+    } cases[] = {
+        {"stopped between its renames", true, "x.tbl: an earlier save of it had stopped before its last step",
+         "a.bmp\t0\t3\nb.bmp\t3\t1\n"},
+        {"stopped before its first rename", false, "x.tbl: an earlier save of it had stopped before it replaced anything",
+         "a.bmp\t0\t9\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writePair(file("x.tbl"), old);
+        testsupport::StoppedSave save(file("x.tbl"), archive::SavePlan::Rebuild);
+        save.begin().writeNewPack(saved.pack).writeNewTable(testsupport::encodeTable(saved.table)).commit();
+        if (c.renamed) save.renamePack();
+        const ToolResult first = run({"list", "x.tbl"});
+        EXPECT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.out, c.members);
+        EXPECT_EQ(first.err.rfind(std::string("morapack-tool: ") + c.told, 0), 0u) << first.err;
+        EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), 1) << first.err;
+        const ToolResult second = run({"list", "x.tbl"});
+        EXPECT_EQ(second.out, c.members);
+        EXPECT_EQ(second.err, "");
+    }
+}
+
+// A save of this build stopped between its renames is finished by the Linux build (in
+// the Windows pass: a save of the .exe under Wine, judged by the Linux tool): both
+// read one journal alike, its version stamps included.
+TEST_F(ToolTest, AStoppedSaveIsFinishedByTheLinuxBuildAsByThisOne) {
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "old bytes"}}));
+    put("b.bmp", "B");
+    // Killed right after the new pack's rename: the new table waits beside it.
+    const ToolResult killed = run({"add", "x.tbl", "b.bmp"}, {{"MORAPACK_FAULT", "kill:rename:1"}});
+    ASSERT_EQ(killed.status, -1) << killed.err;
+    ASSERT_TRUE(std::filesystem::exists(file("x.$t$")));
+    const ToolResult linux = testsupport::runCommand(testsupport::linuxToolCommand(), {"list", "x.tbl"}, work.path(),
+                                                     {{"MORAPACK_HOME", home()}});
+    EXPECT_EQ(linux.status, 0) << linux.err;
+    EXPECT_EQ(linux.out, "a.bmp\t0\t9\nb.bmp\t9\t1\n");
+    EXPECT_NE(linux.err.find("so that save is finished"), std::string::npos) << linux.err;
+    for (const char* leftover : {"x.$t$", "x.$p$", "x.$j$"})
+        EXPECT_FALSE(std::filesystem::exists(file(leftover))) << leftover;
+
+    // Killed right before that rename, after its commit: nothing was replaced, and the
+    // pair is judged as the save found it by the version stamps its journal holds.
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "old bytes"}}));
+    const ToolResult traced = run({"add", "x.tbl", "b.bmp"}, {{"MORAPACK_FAULT", "trace"}});
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    std::string before;  // the operation before the first rename
+    for (std::size_t at = 0; (at = traced.err.find("MORAPACK_FAULT ", at)) != std::string::npos;) {
+        const std::size_t kindEnd = traced.err.find(' ', at + 15);
+        const std::size_t numberEnd = traced.err.find_first_of(" \n", kindEnd + 1);
+        const std::string kind = traced.err.substr(at + 15, kindEnd - at - 15);
+        if (kind == "rename") break;
+        before = "kill:" + kind + ":" + traced.err.substr(kindEnd + 1, numberEnd - kindEnd - 1);
+        at = numberEnd;
+    }
+    ASSERT_FALSE(before.empty()) << traced.err;
+    SCOPED_TRACE(before);
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "old bytes"}}));
+    ASSERT_EQ(run({"add", "x.tbl", "b.bmp"}, {{"MORAPACK_FAULT", before}}).status, -1);
+    ASSERT_TRUE(std::filesystem::exists(file("x.$j$")));
+    const ToolResult undone = testsupport::runCommand(testsupport::linuxToolCommand(), {"list", "x.tbl"}, work.path(),
+                                                      {{"MORAPACK_HOME", home()}});
+    EXPECT_EQ(undone.status, 0) << undone.err;
+    EXPECT_EQ(undone.out, "a.bmp\t0\t9\n");
+    EXPECT_NE(undone.err.find("before it replaced anything"), std::string::npos) << undone.err;
+    for (const char* leftover : {"x.$t$", "x.$p$", "x.$j$"})
+        EXPECT_FALSE(std::filesystem::exists(file(leftover))) << leftover;
+}
+
+// In a shared (sticky) folder another user's file left where a save's file goes can be
+// moved only by that user or an administrator: the refusal names whom to ask.
+TEST_F(ToolTest, AnotherUsersFileInTheWayNamesItsOwner) {
+    if (testsupport::toolUnderLauncher()) GTEST_SKIP() << "Windows does not let a file's owner decide who moves it";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to give the files to two users";
+    char folderTemplate[] = "/tmp/morapack-shared-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+    const std::string shared = folderTemplate;
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    testsupport::writePair(shared + "/a.tbl", testsupport::buildArchive({{"a.bmp", "A"}}));
+    writeFile(shared + "/a.$t$", "somebody else's file");  // root's, as the superuser made it
+    for (const char* name : {"a.tbl", "a.pp"}) {
+        ASSERT_EQ(::chown((shared + "/" + name).c_str(), 65534, 65534), 0);
+    }
+    std::vector<std::string> command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const std::string& part : testsupport::linuxToolCommand()) command.push_back(part);
+    const ToolResult r = testsupport::runCommand(command, {"list", shared + "/a.tbl"}, shared, {{"MORAPACK_HOME", shared + "/home"}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(shared + "/a.$t$ belongs to the user root, and only they or an administrator may move it"),
+              std::string::npos)
+        << r.err;
+    // The superuser is told no owner: it may move the file itself.
+    const ToolResult asRoot = run({"list", shared + "/a.tbl"});
+    EXPECT_EQ(asRoot.status, 1);
+    EXPECT_EQ(asRoot.err.find("belongs to the user"), std::string::npos) << asRoot.err;
+    std::filesystem::remove_all(shared);
 }
 
 // ---- verify -----------------------------------------------------------------------

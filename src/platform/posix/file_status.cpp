@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -203,6 +204,18 @@ ReplaceCheck checkReplaceable(const std::string& path) {
     if (present && (folderInfo.st_mode & S_ISVTX) && user != 0 && entry.st_uid != user && folderInfo.st_uid != user)
         return refused(kStickyOtherOwner);
     return check;
+}
+
+std::string otherOwnerOf(const std::string& path) {
+    struct stat info;
+    // The superuser may move anybody's file: nobody else need be asked.
+    if (::geteuid() == 0 || ::lstat(path.c_str(), &info) != 0 || info.st_uid == ::geteuid()) return {};
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(info.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return "uid " + std::to_string(info.st_uid);
 }
 
 }  // namespace platform

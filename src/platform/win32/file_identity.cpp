@@ -1,7 +1,9 @@
 // A file's identity on Windows: the volume's serial number and the file's index stand
 // for device and inode, with its size, last write time and change time (FileBasicInfo;
-// the system sets it on every change and no program sets it back). The times are in
-// 100-nanosecond steps since 1601, split into seconds and nanoseconds.
+// the system sets it on every change and no program sets it back). The system gives
+// the times in 100-nanosecond steps since 1601; they are kept as seconds and
+// nanoseconds since 1970, as the POSIX build keeps them, so that a journal one build
+// wrote (its version stamps hold a write time) is judged alike by the other.
 
 #include "platform/file_identity.h"
 
@@ -12,9 +14,17 @@
 namespace platform {
 namespace {
 
+// 100-nanosecond steps from 1601-01-01 to 1970-01-01.
+constexpr std::int64_t kTicksTo1970 = 116444736000000000;
+
 void splitTime(std::int64_t ticks, std::int64_t& seconds, std::int64_t& nanoseconds) {
-    seconds = ticks / 10000000;
-    nanoseconds = (ticks % 10000000) * 100;
+    const std::int64_t since1970 = ticks - kTicksTo1970;
+    seconds = since1970 / 10000000;
+    nanoseconds = (since1970 % 10000000) * 100;
+    if (nanoseconds < 0) {
+        seconds -= 1;
+        nanoseconds += 1000000000;
+    }
 }
 
 FileIdentity identityOfHandle(HANDLE handle) {

@@ -149,4 +149,7 @@ ReplaceCheck checkReplaceable(const std::string& path) {
     return check;
 }
 
+// Who may move a file on Windows is its access list's matter, not its owner's.
+std::string otherOwnerOf(const std::string&) { return {}; }
+
 }  // namespace platform
