@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandState.h"
+#include "editor/command_state.h"
 #include "archive/archive_session.h"
 #include "archive/failure.h"
 
@@ -26,6 +26,10 @@ struct WindowSettings;
 namespace archive {
 class Workspace;
 }
+
+using editor::CommandState;
+using editor::DocumentState;
+using editor::commandStateFor;
 
 class Document : public QObject {
     Q_OBJECT

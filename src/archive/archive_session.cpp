@@ -10,6 +10,7 @@
 #include "archive/pair_files.h"
 #include "archive/span_copy.h"
 #include "archive/table_file.h"
+#include "platform/cp932.h"
 #include "platform/file_copy.h"
 #include "platform/file_status.h"
 #include "platform/locked_file.h"
@@ -130,6 +131,12 @@ int ArchiveSession::findMember(const std::string& name) {
 }
 
 bool ArchiveSession::isSourceTable(const std::string& path) const { return namesTable(path, sourcePath_); }
+
+std::string ArchiveSession::tableToSave(const std::string& named, const std::string& asOpened) const {
+    if (isSourceTable(asOpened)) return asOpened;
+    const std::string found = platform::resolveCaseInsensitive(named);
+    return isSourceTable(found) ? found : named;
+}
 
 SaveTarget ArchiveSession::saveTargetFor(const std::string& path) const {
     return archive::saveTargetFor(path, sourcePath_, sourcePack_);
@@ -447,9 +454,11 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
 
 // ---- Reading -----------------------------------------------------------------------
 
-std::string ArchiveSession::listLines(const std::string& tableField) {
+std::string ArchiveSession::listLines(const std::string& tableFile) {
     std::string lines;
     if (!table_) return lines;
+    const std::string tableName = platform::fileNamePart(tableFile);
+    const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
     settle();
     std::uint32_t running = leadingSpan();
     const int count = int(table_->entryCount());

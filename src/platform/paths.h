@@ -19,6 +19,10 @@ std::string folderPart(const std::string& path);
 std::string extensionOf(const std::string& path);
 // Replaces the extension (appends when there is none): ("a/b.tbl", ".pp") -> "a/b.pp".
 std::string changeExtension(const std::string& path, const std::string& extension);
+// An ASCII letter lower-cased; every other byte unchanged. The one rule of ASCII
+// lowering: file names compared as Windows compares them, extensions, the list's
+// order of ASCII names.
+inline char lowerAsciiLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // ASCII letters lower-cased; other bytes unchanged.
 std::string asciiLower(const std::string& text);
 // True when `text` is one or more ASCII digits (the numbered parts of the names the

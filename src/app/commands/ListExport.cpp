@@ -45,9 +45,6 @@ void MainWindow::exportList() {
     }
     settings_.listFolder = platform::folderPart(path);
 
-    // The list is CP932 text like the names in it; a file name that CP932 cannot hold
-    // is written as it is named on disk.
-    const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
-    if (!writeWholeFile(path, document_.session().listLines(tableField)))
+    if (!writeWholeFile(path, document_.session().listLines(tableFilePath())))
         errorBox(QString::fromUtf8("リストファイルに書き込めません。"), QString::fromUtf8("ファイルの保存 - MoraPack"));
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Which of the window's commands are available, as one function of what the open
-// archive is and whether members are selected: nothing remembers how the window got
-// there, so every path to the same state shows the same commands.
+// Which of a window's commands are available, as one function of what the open archive
+// is and whether members are selected: nothing remembers how the window got there, so
+// every path to the same state shows the same commands, in every window.
+
+namespace editor {
 
 // The open archive as the commands see it.
 struct DocumentState {
@@ -28,9 +30,13 @@ struct CommandState {
     bool close = false;
     // Select all, Invert and Select matching.
     bool selection = false;
+    // The member list takes clicks and keys.
     bool memberList = false;
 
     bool operator==(const CommandState& other) const;
+    bool operator!=(const CommandState& other) const { return !(*this == other); }
 };
 
 CommandState commandStateFor(const DocumentState& document, bool hasSelection);
+
+}  // namespace editor

@@ -1,4 +1,6 @@
-#include "app/CommandState.h"
+#include "editor/command_state.h"
+
+namespace editor {
 
 CommandState commandStateFor(const DocumentState& document, bool hasSelection) {
     CommandState state;
@@ -17,3 +19,5 @@ bool CommandState::operator==(const CommandState& other) const {
            selectedMembers == other.selectedMembers && close == other.close && selection == other.selection &&
            memberList == other.memberList;
 }
+
+}  // namespace editor
