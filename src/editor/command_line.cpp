@@ -27,6 +27,10 @@ bool isFailedTable(const std::vector<std::string>& failedTables, const std::stri
 
 }  // namespace
 
+bool commandLineFailed(bool hadArguments, int errorBoxes, bool changesDiscarded, bool unsavedAtEnd) {
+    return (hadArguments && (errorBoxes > 0 || changesDiscarded)) || unsavedAtEnd;
+}
+
 CommandLine::CommandLine(Document& document, AddOperation& adding, Questions& questions, const Texts& texts)
     : document_(document), adding_(adding), questions_(questions), texts_(texts) {}
 

@@ -48,4 +48,10 @@ private:
     bool closeWindow_ = false;
 };
 
+// Whether a run of the window program ends with exit status 1, so that scripts tell
+// failure from success: an error box in a command-line run, or changes of a
+// command-line run left unsaved (thrown away at the save prompt, or without a
+// display), whatever was saved before.
+bool commandLineFailed(bool hadArguments, int errorBoxes, bool changesDiscarded, bool unsavedAtEnd);
+
 }  // namespace editor

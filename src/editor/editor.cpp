@@ -147,7 +147,7 @@ void Editor::showStatus() {
     view_.statusChanged(status);
 }
 
-void Editor::reloadList(std::vector<std::string> selectNames, ListChange::Scroll scroll) {
+void Editor::showList(std::vector<std::string> selectNames, ListChange::Scroll scroll) {
     view_.listAboutToChange();
     ListChange change;
     change.archiveOpen = document_.isOpen();
@@ -161,7 +161,7 @@ void Editor::reloadList(std::vector<std::string> selectNames, ListChange::Scroll
     showCommandState();
 }
 
-void Editor::archiveReplaced() { reloadList({}, ListChange::Scroll::AsReloaded); }
+void Editor::archiveReplaced() { showList({}, ListChange::Scroll::AsReloaded); }
 
 void Editor::pathChanged() { showCaption(); }
 
@@ -263,7 +263,7 @@ void Editor::addAsOneOperation(const std::vector<std::string>& paths) {
     operation.addFiles(paths);
     if (operation.report().handled == 0) return;
     // The added members are selected; the list stays where it was.
-    reloadList(operation.finish(), ListChange::Scroll::KeepFirstVisible);
+    showList(operation.finish(), ListChange::Scroll::KeepFirstVisible);
 }
 
 void Editor::addFromDialog() {
@@ -330,7 +330,7 @@ void Editor::deleteSelected(const std::vector<bool>& selected) {
     // Each line removes the first record, in table order, that bears its name byte for
     // byte.
     if (document_.removeMembers(list_.namesOf(selected)) == 0) return;
-    reloadList({}, ListChange::Scroll::AsReloaded);
+    showList({}, ListChange::Scroll::AsReloaded);
 }
 
 void Editor::renameSelected(const std::vector<bool>& selected) {
@@ -362,7 +362,7 @@ void Editor::renameSelected(const std::vector<bool>& selected) {
         if (newName.empty()) newName = oldNames[i];
     }
     document_.renameMembers(renames);
-    reloadList(std::move(newNames), ListChange::Scroll::AsReloaded);
+    showList(std::move(newNames), ListChange::Scroll::AsReloaded);
 }
 
 // ---- Extracting --------------------------------------------------------------------------
@@ -448,8 +448,9 @@ void Editor::finishDragOut(const DragOutFiles& files, bool dropped) {
     if (files.folder.empty()) return;
     if (dropped) keptDragFolders_.push_back(files.folder);
     else platform::removeFolderTree(files.folder);
-    tellNotExtracted(files.notWritten);
 }
+
+void Editor::tellNotWritten(const DragOutFiles& files) { tellNotExtracted(files.notWritten); }
 
 // ---- The list export -------------------------------------------------------------------
 
@@ -513,7 +514,7 @@ bool Editor::runCommandLine(const std::vector<std::string>& arguments) {
         outcome = CommandLine(document_, adding, questions_, texts_).run(arguments);
         adding.finish(false);
     }
-    if (document_.isOpen()) reloadList(outcome.touchedNames, ListChange::Scroll::Top);
+    if (document_.isOpen()) showList(outcome.touchedNames, ListChange::Scroll::Top);
     return outcome.closeWindow;
 }
 

@@ -89,6 +89,7 @@ public:
     // The rows a window's member list shows.
     const MemberList& list() const { return list_; }
     Questions& questions() { return questions_; }
+    ProgressDisplay& progressDisplay() { return display_; }
     // A command that lets the window's events run is working: nothing else may start
     // (a window also refuses drops then).
     bool busy() const { return busy_.isSet() || document_.isSaving(); }
@@ -98,6 +99,11 @@ public:
     const std::string& caption() const { return caption_; }
     // The replace decision of a new add operation.
     ReplacePolicy replacePolicy() { return ReplacePolicy(settings_, questions_, askOnReplace_); }
+
+    // Reads the member list again and tells the view, with the first member row of each
+    // of `selectNames` (equal without regard to letter case) selected. The commands do
+    // so after their edits.
+    void showList(std::vector<std::string> selectNames, ListChange::Scroll scroll);
 
     // ---- Input from the window --------------------------------------------------------
     // The list's selection changed (by the user or the program): `selectedMembers`
@@ -134,9 +140,11 @@ public:
     // the folder cannot be made (an error box says so) or Cancel was pressed (nothing
     // of it is left). After the drag, finishDragOut: a drag nobody took removes its
     // folder, a dropped one keeps it until the editor ends (the drop's target may
-    // still be copying from it); then the members that could not be written are told.
+    // still be copying from it); then tellNotWritten says which members could not be
+    // written.
     bool prepareDragOut(const std::vector<bool>& selected, DragOutFiles& files);
     void finishDragOut(const DragOutFiles& files, bool dropped);
+    void tellNotWritten(const DragOutFiles& files);
     // The folders kept for drops that were taken.
     const std::vector<std::string>& keptDragFolders() const { return keptDragFolders_; }
 
@@ -156,8 +164,6 @@ private:
     void pathChanged() override;
     void stateChanged() override;
 
-    // Reads the list again and tells the view.
-    void reloadList(std::vector<std::string> selectNames, ListChange::Scroll scroll);
     void showCommandState();
     void showStatus();
     void showCaption();

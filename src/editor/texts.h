@@ -209,6 +209,7 @@ private:
     static std::string argument(const std::string& text) { return text; }
     static std::string argument(std::string_view text) { return std::string(text); }
     static std::string argument(const char* text) { return text; }
+    static std::string argument(char* text) { return text; }
     template <typename Number>
     static std::string argument(Number number) {
         static_assert(std::is_integral_v<Number>, "a text's argument is text or a whole number");

@@ -1,15 +1,10 @@
-// The selection commands of the member list: Select all, Invert, and the list's
-// popup menu.
-
-#include "app/commands/Selection.h"
+#include "app/ListSelection.h"
 
 #include <QItemSelection>
-#include <QMenu>
 #include <QSignalBlocker>
 
 #include <algorithm>
 
-#include "app/MainWindow.h"
 #include "app/MemberListModel.h"
 #include "app/MemberListView.h"
 
@@ -20,6 +15,18 @@ std::vector<bool> selectedLineMarks(const MemberListView& list) {
         for (int row = range.top(); row <= range.bottom(); ++row)
             if (row >= 0 && std::size_t(row) < marks.size()) marks[std::size_t(row)] = true;
     return marks;
+}
+
+int selectedMemberCount(const MemberListView& list) {
+    // Ranges, not rows, are looked at: this runs on every change of the selection.
+    const int members = list.members().memberCount();
+    int count = 0;
+    for (const QItemSelectionRange& range : list.selectionModel()->selection()) {
+        if (!range.isValid()) continue;
+        const int bottom = std::min(range.bottom(), members - 1);
+        if (bottom >= range.top()) count += bottom - range.top() + 1;
+    }
+    return count;
 }
 
 namespace {
@@ -46,30 +53,6 @@ void replaceSelection(MemberListView& list, const QItemSelection& selection) {
 }
 
 }  // namespace
-
-void MainWindow::selectAllMembers() {
-    // Every member line (the end marker cannot be selected).
-    replaceLineSelection(*ListBox1, std::vector<bool>(std::size_t(members_.memberCount()), true));
-    showSelectionCount();
-}
-
-void MainWindow::invertSelection() {
-    std::vector<bool> marks = selectedLineMarks(*ListBox1);
-    marks.resize(std::size_t(members_.memberCount()));
-    marks.flip();
-    replaceLineSelection(*ListBox1, marks);
-    showSelectionCount();
-}
-
-// The commands follow the selection by themselves (showCommandState); the status
-// text follows the user's changes here.
-void MainWindow::onSelectionChanged() { showSelectionCount(); }
-
-void MainWindow::onListMouseUp(Qt::MouseButton button, const QPoint& position) {
-    // The position is in the list's viewport, where the lines are drawn.
-    if (button != Qt::RightButton) return;
-    PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(position));
-}
 
 void replaceLineSelection(MemberListView& list, const std::vector<bool>& marks) {
     const int top = list.firstVisibleRow();

@@ -1,9 +1,9 @@
 #pragma once
 // The preview window: shows the member of the main list's current line (or, while no
-// line is current, its first selected line) without extracting it. Pictures are drawn
-// fitted with their size and format, WAVE sounds described from their header, texts
-// shown as text and anything else as a hex dump of its first bytes. A staged member
-// shows its staged file: the content a save would write.
+// line is current, its first selected line) without extracting it, as the editor
+// describes it (editor/member_preview.h): pictures drawn fitted with their size and
+// format, WAVE sounds described from their header, texts shown as text and anything
+// else as a hex dump of its first bytes.
 //
 // Members are read (never more than what is shown) and decoded on a worker thread;
 // the window shows "loading" meanwhile, and a result for a line the user has left is
@@ -15,7 +15,6 @@
 #include <QRect>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,16 +27,12 @@ class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTimer;
-
-namespace archive {
-class ArchiveSession;
-}
-
-namespace platform {
-class IniFile;
-}
-
 class PreviewImageView;
+
+namespace editor {
+class Editor;
+class Texts;
+}
 
 // What a worker was asked to show, and what it found.
 struct PreviewRequest {
@@ -56,29 +51,20 @@ struct PreviewResult {
 };
 
 // Reads and decodes one member (runs on a worker thread; touches nothing shared).
-PreviewResult loadPreview(const PreviewRequest& request);
+PreviewResult loadPreview(const editor::Texts& texts, const PreviewRequest& request);
 
-class Document;
-
-class PreviewForm : public QWidget {
+class PreviewWindow : public QWidget {
     Q_OBJECT
 
 public:
     enum class State { Empty, Loading, Image, Wave, Text, Binary, Message };
 
-    // What the preview follows and reads: the list's rows, its selection (with the
-    // current row), the open archive, and whether a command is working (the table is
-    // then not to be read).
-    struct Sources {
-        const MemberListModel& members;
-        QItemSelectionModel& selection;
-        Document& document;
-        std::function<bool()> busy;
-    };
-    // A window of its own, beside `owner` (the main window). `lastPlace`: where it
-    // stood when last shown (null: beside the main window).
-    PreviewForm(QWidget& owner, Sources sources, const QRect& lastPlace);
-    ~PreviewForm() override;
+    // A window of its own, beside `owner` (the main window), following the list's rows
+    // and its selection (with the current row) over the editor's open archive.
+    // `lastPlace`: where it stood when last shown (nothing: beside the main window).
+    PreviewWindow(QWidget& owner, editor::Editor& editor, const MemberListModel& members,
+                  QItemSelectionModel& selection, const std::optional<QRect>& lastPlace);
+    ~PreviewWindow() override;
 
     State state() const { return state_; }
     QString nameText() const;
@@ -90,15 +76,6 @@ public:
 
     // The place (frame position) and size (client area) to keep in the settings file.
     QRect place() const;
-
-    // The place kept in the settings file ("表示" section; nothing when the preview
-    // was never shown, so a run without it leaves the file as it was).
-    static std::optional<QRect> readPlace(const platform::IniFile& ini);
-    // Where the preview first opens: beside the main window (`main`, its frame) on the
-    // screen `area`, to its right, else its left, else below or above it, the first that
-    // lies wholly on the screen; to its right when none does.
-    static QRect placeBeside(const QRect& main, const QRect& area);
-    static void writePlace(platform::IniFile& ini, const QRect& place);
 
 public slots:
     // Looks at the list again soon (coalesced): called when its current line, its
@@ -121,8 +98,9 @@ private:
     void showEmpty(const QString& why);
     void showLoadingContent();
 
-    QWidget& owner_;
-    Sources sources_;
+    editor::Editor& editor_;
+    const MemberListModel& members_;
+    QItemSelectionModel& selection_;
     QLabel* name_ = nullptr;
     QLabel* info_ = nullptr;
     QStackedWidget* pages_ = nullptr;
