@@ -6,6 +6,7 @@
 // never goes unnoticed. It keeps the list's selection as a window would: the editor's
 // own selections replace it, and selectRows() changes it as a user does.
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -242,6 +243,8 @@ inline std::unique_ptr<editor::Progress> ScriptedWindow::startProgress(const std
 class EditorFixture {
 public:
     explicit EditorFixture(const std::string& settingsText = {}) {
+        // No game installed: the dialogs start in the program folder.
+        ::setenv("WINEPREFIX", home.file("no-wine-prefix").c_str(), 1);
         if (!settingsText.empty()) testsupport::writeFile(home.file("morapack.ini"), settingsText);
         platform::ProgramFolders folders;
         folders.settings = folders.data = home.folder();
