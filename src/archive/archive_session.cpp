@@ -492,19 +492,15 @@ MaybeFailure ArchiveSession::checkListTarget(const std::string& path) const {
     if (sameEntry(sourcePack_)) return withCause(Failure{ErrorCode::ListOverOpenArchive, Operation::SaveFile}, path, 0);
 
     // Any other archive: a table with its pack beside it, or a pack with its table,
-    // the sibling in any letter case (archives copied from Windows).
+    // the sibling in any letter case (archives copied from Windows): any file that may
+    // be the sibling refuses the list, where reading would take one only.
     const std::string extension = platform::asciiLower(platform::extensionOf(path));
     const char* sibling = extension == ".tbl" ? ".pp" : extension == ".pp" ? ".tbl" : nullptr;
     if (!sibling) return std::nullopt;
     const std::string siblingPath = platform::changeExtension(path, sibling);
     bool siblingFound = platform::fileExists(siblingPath);
-    if (!siblingFound) {
-        const std::string folder = platform::folderPart(siblingPath);
-        const std::string siblingName = platform::fileNamePart(siblingPath);
-        for (const std::string& entry : platform::listFolder(folder.empty() ? "./" : folder))
-            siblingFound = siblingFound ||
-                           (platform::equalsIgnoringAsciiCase(entry, siblingName) && platform::fileExists(folder + entry));
-    }
+    for (const std::string& variant : platform::caseVariantsOf(siblingPath))
+        siblingFound = siblingFound || platform::fileExists(variant);
     if (siblingFound) return withCause(Failure{ErrorCode::ListOverArchive, Operation::SaveFile}, path, 0);
     return std::nullopt;
 }

@@ -27,6 +27,14 @@ std::string folderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string withTrailingSlash(std::string folder) {
+    if (folder.empty()) return folder;
+    for (char& c : folder)
+        if (isFolderSeparator(c)) c = '/';
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
 std::string extensionOf(const std::string& path) {
     const std::size_t slash = lastSeparator(path);
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -55,26 +63,22 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::string resolveCaseInsensitive(const std::string& path) {
-    if (entryExists(path)) {
-        return path;
-    }
+std::vector<std::string> caseVariantsOf(const std::string& path) {
+    std::vector<std::string> variants;
     const std::string name = fileNamePart(path);
-    if (name.empty()) {
-        return path;
-    }
+    if (name.empty()) return variants;
     const std::string folder = folderPart(path);
-    std::string match;
-    int matches = 0;
-    for (const std::string& entry : listFolder(folder.empty() ? "." : folder)) {
-        if (equalsIgnoringAsciiCase(entry, name)) {
-            match = entry;
-            ++matches;
-        }
-    }
-    // Two or more candidates (NAME.pp and name.PP): none of them is more right
-    // than the other, so the name stays as asked.
-    return matches == 1 ? folder + match : path;
+    for (const std::string& entry : listFolder(folder.empty() ? "./" : folder))
+        if (equalsIgnoringAsciiCase(entry, name)) variants.push_back(folder + entry);
+    return variants;
+}
+
+std::string resolveCaseInsensitive(const std::string& path) {
+    if (entryExists(path)) return path;
+    // Two or more candidates (NAME.pp and name.PP): none of them is more right than
+    // the other, so the name stays as asked.
+    const std::vector<std::string> variants = caseVariantsOf(path);
+    return variants.size() == 1 ? variants.front() : path;
 }
 
 bool allDigits(const std::string& text) {
