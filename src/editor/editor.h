@@ -145,8 +145,6 @@ public:
     bool prepareDragOut(const std::vector<bool>& selected, DragOutFiles& files);
     void finishDragOut(const DragOutFiles& files, bool dropped);
     void tellNotWritten(const DragOutFiles& files);
-    // The folders kept for drops that were taken.
-    const std::vector<std::string>& keptDragFolders() const { return keptDragFolders_; }
 
     // Works the command line through (see command_line.h). True when an archive was
     // saved and closed: the window then closes once the run is done.
