@@ -118,8 +118,9 @@ int run(int argc, char** argv, const std::string& table, const std::string& fold
     form.editor().save();
     const qint64 saved = clock.elapsed();
 
-    if (form.editor().document().isModified() || !form.editor().document().table() || form.editor().document().table()->entryCount() != expected ||
-        form.editor().document().table()->hasStagedFiles() || seam.errorCount() != 0) {
+    const editor::Document& document = form.editor().document();
+    if (document.isModified() || !document.table() || document.table()->entryCount() != expected ||
+        document.table()->hasStagedFiles() || seam.errorCount() != 0) {
         std::fprintf(stderr, "the drop and save did not give %llu saved members\n", (unsigned long long)expected);
         return 1;
     }

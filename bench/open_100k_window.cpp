@@ -174,11 +174,16 @@ int timeCommands(MainWindow& form, BenchSeam& seam, const QString& tablePath) {
     PaintCounter counter;
     ui.memberList->viewport()->installEventFilter(&counter);
     seam.chosen = tablePath;
-    if (untilPainted(counter, [&ui] { QTest::mouseClick(ui.openButton, Qt::LeftButton); }) < 0 || !form.editor().document().table()) return 1;
-    const int members = form.controls().memberList->members().memberCount();
+    if (untilPainted(counter, [&ui] { QTest::mouseClick(ui.openButton, Qt::LeftButton); }) < 0 ||
+        !form.editor().document().table())
+        return 1;
+    const MemberListModel& model = ui.memberList->members();
+    const int members = model.memberCount();
+    editor::Editor& editor = form.editor();
+    const auto selection = [&ui] { return selectedLineMarks(*ui.memberList); };
 
-    const double allMs = untilPainted(counter, [&form] { form.editor().selectAll(); });
-    const double invertMs = untilPainted(counter, [&form] { form.editor().invertSelection(selectedLineMarks(*form.controls().memberList)); });
+    const double allMs = untilPainted(counter, [&editor] { editor.selectAll(); });
+    const double invertMs = untilPainted(counter, [&] { editor.invertSelection(selection()); });
     // Select matching: the dialog is answered as soon as it shows; the time counts from
     // its OK.
     QElapsedTimer sinceOk;
@@ -191,19 +196,19 @@ int timeCommands(MainWindow& form, BenchSeam& seam, const QString& tablePath) {
             dialog->accept();
         }
     });
-    form.editor().selectMatching(selectedLineMarks(*form.controls().memberList));
+    editor.selectMatching(selection());
     const double matchingHeld = sinceOk.isValid() ? double(sinceOk.nsecsElapsed()) / 1e6 : -1.0;
     const int matched = ui.memberList->selectedCount();
 
     // Every second member selected, then deleted.
     QItemSelection everySecond;
-    for (int row = 0; row < members; row += 2) everySecond.select(form.controls().memberList->members().index(row), form.controls().memberList->members().index(row));
+    for (int row = 0; row < members; row += 2) everySecond.select(model.index(row), model.index(row));
     ui.memberList->selectionModel()->select(everySecond, QItemSelectionModel::ClearAndSelect);
     QElapsedTimer held;
     held.start();
-    form.editor().deleteSelected(selectedLineMarks(*form.controls().memberList));
+    editor.deleteSelected(selection());
     const double deleteHeld = double(held.nsecsElapsed()) / 1e6;
-    const int left = form.controls().memberList->members().memberCount();
+    const int left = model.memberCount();
     std::printf("%.1f %.1f %.1f %d %.1f %d\n", allMs, invertMs, matchingHeld, matched, deleteHeld, members - left);
     return 0;
 }
