@@ -22,7 +22,10 @@
 #include <vector>
 
 #include "app/DialogSeam.h"
+#include "app/ListSelection.h"
 #include "app/MainWindow.h"
+#include "app/MemberListModel.h"
+#include "editor/editor.h"
 #include "archive/codec.h"
 #include "archive/table.h"
 #include "platform/locked_file.h"
@@ -106,23 +109,24 @@ int run(int argc, char** argv, const std::string& table, const std::string& fold
     clock.start();
     dropOn(form, QString::fromStdString(table));
     const qint64 opened = clock.elapsed();
-    if (!form.table() || form.tableFilePath() != table) {
+    if (!form.editor().document().table() || form.editor().document().path() != table) {
         std::fprintf(stderr, "the dropped table did not open\n");
         return 1;
     }
     dropOn(form, QString::fromStdString(folder));
     const qint64 dropped = clock.elapsed();
-    form.save();
+    form.editor().save();
     const qint64 saved = clock.elapsed();
 
-    if (form.isModified() || !form.table() || form.table()->entryCount() != expected ||
-        form.table()->hasStagedFiles() || seam.errorCount() != 0) {
+    const editor::Document& document = form.editor().document();
+    if (document.isModified() || !document.table() || document.table()->entryCount() != expected ||
+        document.table()->hasStagedFiles() || seam.errorCount() != 0) {
         std::fprintf(stderr, "the drop and save did not give %llu saved members\n", (unsigned long long)expected);
         return 1;
     }
     std::printf("open_ms=%lld drop_ms=%lld save_ms=%lld\n", (long long)opened, (long long)(dropped - opened),
                 (long long)(saved - dropped));
-    form.closeOpenArchive();
+    form.editor().closeArchive();
     return 0;
 }
 

@@ -35,7 +35,10 @@
 #include <vector>
 
 #include "app/DialogSeam.h"
+#include "app/ListSelection.h"
 #include "app/MainWindow.h"
+#include "app/MemberListModel.h"
+#include "editor/editor.h"
 #include "app/MemberListView.h"
 #include "archive/codec.h"
 #include "archive/table.h"
@@ -137,25 +140,25 @@ double untilPainted(PaintCounter& counter, Action action) {
 int openArchive(MainWindow& form, BenchSeam& seam, const QString& tablePath) {
     const MainWindowControls& ui = form.controls();
     PaintCounter counter;
-    QWidget* viewport = ui.ListBox1->viewport();
+    QWidget* viewport = ui.memberList->viewport();
     viewport->installEventFilter(&counter);
     seam.chosen = tablePath;
 
-    const double openMs = untilPainted(counter, [&ui] { QTest::mouseClick(ui.Open1, Qt::LeftButton); });
-    const int members = ui.ListBox1->count() - 1;
-    if (seam.boxes > 0 || openMs < 0 || !form.table()) {
+    const double openMs = untilPainted(counter, [&ui] { QTest::mouseClick(ui.openButton, Qt::LeftButton); });
+    const int members = ui.memberList->count() - 1;
+    if (seam.boxes > 0 || openMs < 0 || !form.editor().document().table()) {
         std::fprintf(stderr, "open failed (%d members listed)\n", members);
         return 1;
     }
     // The list stays usable at this size: a page down from the top, a jump to the end,
     // and a click on a line, each until the list has painted.
-    const double pageMs = untilPainted(counter, [&ui] { QTest::keyClick(ui.ListBox1, Qt::Key_PageDown); });
-    const double endMs = untilPainted(counter, [&ui] { QTest::keyClick(ui.ListBox1, Qt::Key_End); });
+    const double pageMs = untilPainted(counter, [&ui] { QTest::keyClick(ui.memberList, Qt::Key_PageDown); });
+    const double endMs = untilPainted(counter, [&ui] { QTest::keyClick(ui.memberList, Qt::Key_End); });
     const double clickMs = untilPainted(counter, [&ui, viewport] {
-        const QRect line = ui.ListBox1->rowRect(ui.ListBox1->count() - 2);
+        const QRect line = ui.memberList->rowRect(ui.memberList->count() - 2);
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, line.center());
     });
-    if (ui.ListBox1->selectedCount() != 1) {
+    if (ui.memberList->selectedCount() != 1) {
         std::fprintf(stderr, "the click did not select one line\n");
         return 1;
     }
@@ -169,13 +172,18 @@ int openArchive(MainWindow& form, BenchSeam& seam, const QString& tablePath) {
 int timeCommands(MainWindow& form, BenchSeam& seam, const QString& tablePath) {
     const MainWindowControls& ui = form.controls();
     PaintCounter counter;
-    ui.ListBox1->viewport()->installEventFilter(&counter);
+    ui.memberList->viewport()->installEventFilter(&counter);
     seam.chosen = tablePath;
-    if (untilPainted(counter, [&ui] { QTest::mouseClick(ui.Open1, Qt::LeftButton); }) < 0 || !form.table()) return 1;
-    const int members = form.members().memberCount();
+    if (untilPainted(counter, [&ui] { QTest::mouseClick(ui.openButton, Qt::LeftButton); }) < 0 ||
+        !form.editor().document().table())
+        return 1;
+    const MemberListModel& model = ui.memberList->members();
+    const int members = model.memberCount();
+    editor::Editor& editor = form.editor();
+    const auto selection = [&ui] { return selectedLineMarks(*ui.memberList); };
 
-    const double allMs = untilPainted(counter, [&form] { form.selectAllMembers(); });
-    const double invertMs = untilPainted(counter, [&form] { form.invertSelection(); });
+    const double allMs = untilPainted(counter, [&editor] { editor.selectAll(); });
+    const double invertMs = untilPainted(counter, [&] { editor.invertSelection(selection()); });
     // Select matching: the dialog is answered as soon as it shows; the time counts from
     // its OK.
     QElapsedTimer sinceOk;
@@ -188,19 +196,19 @@ int timeCommands(MainWindow& form, BenchSeam& seam, const QString& tablePath) {
             dialog->accept();
         }
     });
-    form.selectMatching();
+    editor.selectMatching(selection());
     const double matchingHeld = sinceOk.isValid() ? double(sinceOk.nsecsElapsed()) / 1e6 : -1.0;
-    const int matched = ui.ListBox1->selectedCount();
+    const int matched = ui.memberList->selectedCount();
 
     // Every second member selected, then deleted.
     QItemSelection everySecond;
-    for (int row = 0; row < members; row += 2) everySecond.select(form.members().index(row), form.members().index(row));
-    ui.ListBox1->selectionModel()->select(everySecond, QItemSelectionModel::ClearAndSelect);
+    for (int row = 0; row < members; row += 2) everySecond.select(model.index(row), model.index(row));
+    ui.memberList->selectionModel()->select(everySecond, QItemSelectionModel::ClearAndSelect);
     QElapsedTimer held;
     held.start();
-    form.deleteSelected();
+    editor.deleteSelected(selection());
     const double deleteHeld = double(held.nsecsElapsed()) / 1e6;
-    const int left = form.members().memberCount();
+    const int left = model.memberCount();
     std::printf("%.1f %.1f %.1f %d %.1f %d\n", allMs, invertMs, matchingHeld, matched, deleteHeld, members - left);
     return 0;
 }
@@ -230,8 +238,8 @@ int main(int argc, char** argv) {
     if (mode == "commands") return timeCommands(form, seam, QString::fromLocal8Bit(argv[2]));
     if (mode == "idle") {
         PaintCounter counter;
-        form.controls().ListBox1->viewport()->installEventFilter(&counter);
-        return untilPainted(counter, [&form] { form.controls().ListBox1->viewport()->update(); }) < 0 ? 1 : 0;
+        form.controls().memberList->viewport()->installEventFilter(&counter);
+        return untilPainted(counter, [&form] { form.controls().memberList->viewport()->update(); }) < 0 ? 1 : 0;
     }
     return 2;
 }

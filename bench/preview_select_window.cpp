@@ -30,11 +30,13 @@
 #include "app/DialogSeam.h"
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
-#include "app/PreviewForm.h"
+#include "app/ListSelection.h"
+#include "app/PreviewWindow.h"
+#include "app/SelectMatchingDialog.h"
 #include "archive/archive_session.h"
 #include "archive/table.h"
 #include "archive/table_file.h"
-#include "app/commands/SelectMatchForm.h"
+#include "editor/editor.h"
 
 namespace {
 
@@ -85,22 +87,22 @@ int preview(MainWindow& form, BenchSeam& seam, const std::string& folder, int si
         return 1;
     }
     seam.chosen = QString::fromStdString(folder + "/big.tbl");
-    QTest::mouseClick(ui.Open1, Qt::LeftButton);
-    form.togglePreview();
-    PreviewForm* previewForm = form.findChild<PreviewForm*>();
+    QTest::mouseClick(ui.openButton, Qt::LeftButton);
+    ui.previewAction->trigger();
+    PreviewWindow* previewForm = form.findChild<PreviewWindow*>();
     QCoreApplication::processEvents();
 
-    const QRect line = ui.ListBox1->rowRect(0);
+    const QRect line = ui.memberList->rowRect(0);
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
-    while ((previewForm->state() == PreviewForm::State::Empty || previewForm->state() == PreviewForm::State::Loading) &&
+    QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
+    while ((previewForm->state() == PreviewWindow::State::Empty || previewForm->state() == PreviewWindow::State::Loading) &&
            timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     // Until it has been painted.
     previewForm->repaint();
     const double shownMs = double(timer.nsecsElapsed()) / 1e6;
-    if (previewForm->state() != PreviewForm::State::Image || previewForm->infoText().indexOf(QString::number(side)) < 0) {
+    if (previewForm->state() != PreviewWindow::State::Image || previewForm->infoText().indexOf(QString::number(side)) < 0) {
         std::fprintf(stderr, "not shown: %s\n", previewForm->infoText().toUtf8().constData());
         return 1;
     }
@@ -108,9 +110,9 @@ int preview(MainWindow& form, BenchSeam& seam, const std::string& folder, int si
     // The worker alone.
     PreviewRequest request;
     request.name = "big_texture.bmp";
-    request.where = form.session().memberLocation(0);
+    request.where = form.editor().document().session().memberLocation(0);
     timer.restart();
-    const PreviewResult result = loadPreview(request);
+    const PreviewResult result = loadPreview(form.editor().texts(), request);
     const double workerMs = double(timer.nsecsElapsed()) / 1e6;
     if (result.kind != PreviewResult::Kind::Image) return 1;
     std::printf("%.1f %.1f\n", shownMs, workerMs);
@@ -119,19 +121,19 @@ int preview(MainWindow& form, BenchSeam& seam, const std::string& folder, int si
 
 int select(MainWindow& form, BenchSeam& seam, const QString& table, const QString& patterns) {
     seam.chosen = table;
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
-    if (!form.table()) return 1;
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
+    if (!form.editor().document().table()) return 1;
     QElapsedTimer timer;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<SelectMatchDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<SelectMatchingDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
-        dialog->Patterns1->setText(patterns);
+        dialog->patternsEdit->setText(patterns);
         timer.start();
         dialog->accept();
     });
-    form.selectMatching();
+    form.editor().selectMatching(selectedLineMarks(*form.controls().memberList));
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %d\n", ms, int(form.controls().ListBox1->selectedCount()));
+    std::printf("%.1f %d\n", ms, int(form.controls().memberList->selectedCount()));
     return 0;
 }
 
@@ -142,14 +144,14 @@ int memory(MainWindow& form, BenchSeam& seam, const std::string& table, const st
         return 0;
     }
     if (how == "session") {
-        archive::Workspace workspace(form.settings().programFolder, "morapack.ini");
+        archive::Workspace workspace(form.editor().settings().programFolder, "morapack.ini");
         archive::ArchiveSession session(workspace);
         if (session.open(table)) return 1;
         std::printf("%ld\n", peakKb());
         return 0;
     }
     seam.chosen = QString::fromStdString(table);
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     std::printf("%ld\n", peakKb());
     return 0;

@@ -11,7 +11,9 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.
   -DCMAKE_BUILD_TYPE=Release >/dev/null
 jobs=$(nproc)
 [ "$jobs" -le 2 ] || jobs=2
-cmake --build build-windows -j"$jobs" --target morapack-tool
+# The editor is built too: no Windows program uses it yet, but it must stay free of
+# anything a Windows build lacks.
+cmake --build build-windows -j"$jobs" --target morapack-tool morapack_editor
 if [ "${1:-}" = zip ]; then
   cmake --build build-windows --target windows_zip
 fi

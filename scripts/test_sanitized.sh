@@ -5,9 +5,10 @@
 # scripts/test.sh runs this after the normal run.
 #
 # By default the pass covers everything that does not need the window: the core, the
-# platform layer, morapack-tool and its process tests, and the fuzz corpus replays,
-# where the bytes of untrusted archives are handled. MORAPACK_SANITIZE_WINDOW=1 adds the
-# window and its tests; that doubles the pass, more than CI's time allows.
+# platform layer, the editor (with its scripted window), morapack-tool and its process
+# tests, and the fuzz corpus replays, where the bytes of untrusted archives are
+# handled. MORAPACK_SANITIZE_WINDOW=1 adds the window and its tests; that doubles the
+# pass, more than CI's time allows.
 #
 # The build is optimised with -O1 (sanitized code at -O2 builds much longer for little
 # gain in run time) and leaves out the benchmarks and the fuzz programs; the fuzz

@@ -23,10 +23,9 @@ public:
     using QProgressDialog::forceShow;
 };
 
-CommandProgress::CommandProgress(QWidget* parent, const QString& title, int steps, int delayMs)
-    : parent_(parent),
-      dialog_(std::make_unique<Dialog>(QString(), QStringLiteral("Cancel"), 0, steps, parent)),
-      delayMs_(delayMs) {
+CommandProgress::CommandProgress(QWidget* parent, const QString& title, int steps, int delayMs,
+                                 const QString& cancelText)
+    : parent_(parent), dialog_(std::make_unique<Dialog>(QString(), cancelText, 0, steps, parent)), delayMs_(delayMs) {
     dialog_->setWindowTitle(title);
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setMinimumDuration(std::numeric_limits<int>::max());
@@ -38,7 +37,13 @@ CommandProgress::CommandProgress(QWidget* parent, const QString& title, int step
 
 CommandProgress::~CommandProgress() { dialog_->close(); }
 
-bool CommandProgress::step(int done, const QString& label) {
+bool CommandProgress::step(int done) { return stepWith(done, QString()); }
+
+bool CommandProgress::step(int done, const std::string& label) {
+    return stepWith(done, QString::fromStdString(label));
+}
+
+bool CommandProgress::stepWith(int done, const QString& label) {
     if (dialog_->wasCanceled()) return false;
     const bool due = !dialog_->isVisible() && pauses_ == 0 && clock_.elapsed() - pausedMs_ >= delayMs_;
     // The first step always runs the event loop; later ones at most every interval.
@@ -58,13 +63,11 @@ QWidget* CommandProgress::questionParent() const {
     return dialog_->isVisible() ? static_cast<QWidget*>(dialog_.get()) : parent_;
 }
 
-CommandProgress::Pause::Pause(CommandProgress* progress) : progress_(progress) {
-    waiting_.start();
-    if (progress_) ++progress_->pauses_;
+void CommandProgress::pause() {
+    if (pauses_++ == 0) waiting_.start();
 }
 
-CommandProgress::Pause::~Pause() {
-    if (!progress_) return;
+void CommandProgress::resume() {
     // Nested pauses: the outermost one covers the others' time.
-    if (--progress_->pauses_ == 0) progress_->pausedMs_ += waiting_.elapsed();
+    if (--pauses_ == 0) pausedMs_ += waiting_.elapsed();
 }

@@ -12,15 +12,17 @@
 
 #include <memory>
 
+#include "editor/progress.h"
+
 class QProgressDialog;
 class QWidget;
 
-class CommandProgress {
+class CommandProgress : public editor::Progress {
 public:
     // `steps`: how many steps the command takes (files, members). `delayMs`: working
-    // time before the dialog appears.
-    CommandProgress(QWidget* parent, const QString& title, int steps, int delayMs);
-    ~CommandProgress();
+    // time before the dialog appears. `cancelText`: its button's caption.
+    CommandProgress(QWidget* parent, const QString& title, int steps, int delayMs, const QString& cancelText);
+    ~CommandProgress() override;
     CommandProgress(const CommandProgress&) = delete;
     CommandProgress& operator=(const CommandProgress&) = delete;
 
@@ -28,7 +30,10 @@ public:
     // come, updates it now and then, and lets pending events run (the window repaints;
     // of the user's input only the dialog's Cancel gets through). False once Cancel
     // was pressed.
-    bool step(int done, const QString& label = QString());
+    bool step(int done) override;
+    bool step(int done, const std::string& label) override;
+    void pause() override;
+    void resume() override;
     bool cancelled() const;
     // The dialog while it is showing (questions go over it), else the parent.
     QWidget* questionParent() const;
@@ -37,23 +42,29 @@ public:
     // toward the delay. `progress` may be null.
     class Pause {
     public:
-        explicit Pause(CommandProgress* progress);
-        ~Pause();
+        explicit Pause(CommandProgress* progress) : progress_(progress) {
+            if (progress_) progress_->pause();
+        }
+        ~Pause() {
+            if (progress_) progress_->resume();
+        }
         Pause(const Pause&) = delete;
         Pause& operator=(const Pause&) = delete;
 
     private:
         CommandProgress* progress_;
-        QElapsedTimer waiting_;
     };
 
 private:
+    bool stepWith(int done, const QString& label);
+
     class Dialog;
     QWidget* parent_;
     std::unique_ptr<Dialog> dialog_;
     int delayMs_;
     QElapsedTimer clock_;
     QElapsedTimer sinceUpdate_;
+    QElapsedTimer waiting_;
     qint64 pausedMs_ = 0;
     int pauses_ = 0;  // pauses in effect: the dialog is not shown meanwhile
 };

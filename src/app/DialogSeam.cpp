@@ -1,20 +1,15 @@
 #include "app/DialogSeam.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
 #include <cstdio>
-#include <string>
-
-#include "platform/locked_file.h"
-#include "platform/paths.h"
 
 namespace {
 
 QFileDialog::Options dialogOptions() {
-    // The save dialog's questions are asked by DialogSeam::saveFile, in one order for
-    // every seam: a read-only file is refused before anybody is asked to replace it.
+    // The save dialog's questions are asked by the editor, in one order for every
+    // window: a read-only file is refused before anybody is asked to replace it.
     return QFileDialog::DontConfirmOverwrite;
 }
 
@@ -69,49 +64,6 @@ QStringList QtDialogSeam::openFiles(QWidget* parent, const FileDialog& dialog) {
     if (!filter.isEmpty()) fileDialog.selectNameFilter(filter);
     if (fileDialog.exec() != QDialog::Accepted) return {};
     return fileDialog.selectedFiles();
-}
-
-QString DialogSeam::saveFile(QWidget* parent, const FileDialog& dialog) {
-    FileDialog showing = dialog;
-    // A read-only file (or a write-protected folder) is refused, and an existing file
-    // is replaced only after a Yes: for every file the chosen name writes. False sends
-    // the user back to the dialog.
-    const auto mayReplace = [&](const QString& file, bool askToCreate) {
-        const std::string path = file.toStdString();
-        const QString shown = QDir::toNativeSeparators(file);
-        const bool exists = platform::entryExists(path);
-        if (!askToCreate && !exists) return true;
-        if (dialog.refuseReadOnly) {
-            const platform::WriteProtection protection = platform::writeProtectionOf(path);
-            if (protection != platform::WriteProtection::None) {
-                messageBox(parent,
-                           protection == platform::WriteProtection::File
-                               ? QStringLiteral("%1 is read-only.\nChoose another file name.").arg(shown)
-                               : QStringLiteral("%1\nThe folder is write-protected.\nChoose another folder.").arg(shown),
-                           dialog.title, Icon::Warning, Buttons::Ok);
-                return false;
-            }
-        }
-        if (exists && dialog.confirmOverwrite &&
-            messageBox(parent, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown), dialog.title,
-                       Icon::Warning, Buttons::YesNo) != Answer::Yes)
-            return false;
-        if (!exists && dialog.confirmCreate &&
-            messageBox(parent, QStringLiteral("%1 does not exist.\nDo you want to create it?").arg(shown), dialog.title,
-                       Icon::Warning, Buttons::YesNo) != Answer::Yes)
-            return false;
-        return true;
-    };
-    for (;;) {
-        const QString chosen = showSaveDialog(parent, showing);
-        if (chosen.isEmpty()) return chosen;
-        // Back in the dialog, the user is where they were, with the name they typed.
-        showing.initialPath = chosen;
-        const QStringList files = dialog.replacedFiles ? dialog.replacedFiles(chosen) : QStringList{chosen};
-        bool accepted = true;
-        for (int i = 0; i < files.size() && accepted; ++i) accepted = mayReplace(files[i], i == 0);
-        if (accepted) return chosen;
-    }
 }
 
 QString QtDialogSeam::showSaveDialog(QWidget* parent, const FileDialog& dialog) {

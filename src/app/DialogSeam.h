@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QWidget;
 
 class DialogSeam {
@@ -17,8 +15,10 @@ public:
     enum class Buttons { Ok, YesNo, YesNoCancel, YesNoAll };
     enum class Answer { Ok, Yes, No, Cancel, YesToAll, NoToAll };
 
-    // A file dialog as the program describes it. `filter` is in Qt form
-    // ("tbl file (*.tbl);;All Files (*.*) (*)"); `filterIndex` counts from 1.
+    // A file dialog as the editor describes it (editor::FileDialog). `filter` is in Qt
+    // form ("tbl file (*.tbl);;All Files (*.*) (*)"); `filterIndex` counts from 1. The
+    // checks of a save dialog's chosen name are the editor's (editor/save_dialog.h): a
+    // seam only shows the dialog once.
     struct FileDialog {
         QString title;
         QString filter;
@@ -26,19 +26,13 @@ public:
         QString defaultSuffix;  // without the dot; "" for none
         QString initialPath;    // a folder with "/" at the end, or a file path
         bool multiSelect = false;
-        // A save dialog's own questions and refusals (the chosen file is not yet
-        // written): a file that exists is replaced only after a Yes, a file that does
-        // not exist is created only after a Yes, and a read-only file (or one in a
-        // write-protected folder) is refused. "No" and a refusal go back to the dialog.
+        // What the editor checks once a save dialog returns a name (the chosen file is
+        // not yet written): a file that exists is replaced only after a Yes, a file that
+        // does not exist is created only after a Yes, and a read-only file (or one in a
+        // write-protected folder) is refused.
         bool confirmOverwrite = false;
         bool confirmCreate = false;
         bool refuseReadOnly = false;
-        // The files that saving under the chosen name writes, when they are not just the
-        // chosen file (an archive pair, a link that leads elsewhere): each one that
-        // exists is refused when read-only and asked about by its own name; the first is
-        // also asked about when it does not exist yet. An empty list asks nothing (the
-        // save itself will say why it cannot be made). Unset: the chosen file.
-        std::function<QStringList(const QString& chosen)> replacedFiles;
     };
 
     virtual ~DialogSeam() = default;
@@ -47,9 +41,8 @@ public:
                               Buttons buttons) = 0;
     // The chosen files; empty when cancelled.
     virtual QStringList openFiles(QWidget* parent, const FileDialog& dialog) = 0;
-    // The chosen file; empty when cancelled. Shows the dialog (again after each "No"
-    // or refusal) and asks its questions through messageBox().
-    QString saveFile(QWidget* parent, const FileDialog& dialog);
+    // One showing of a save dialog: the file chosen there; empty when cancelled.
+    virtual QString showSaveDialog(QWidget* parent, const FileDialog& dialog) = 0;
     // A folder chosen from `start`; empty when cancelled. Nobody chooses unless a seam
     // shows a dialog, so the default is a cancel.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start);
@@ -61,8 +54,6 @@ public:
     int errorCount() const { return errorCount_; }
 
 protected:
-    // One showing of a save dialog: the file chosen there; empty when cancelled.
-    virtual QString showSaveDialog(QWidget* parent, const FileDialog& dialog) = 0;
     void countError(Icon icon) {
         if (icon == Icon::Error) ++errorCount_;
     }
@@ -77,11 +68,9 @@ public:
     Answer messageBox(QWidget* parent, const QString& text, const QString& title, Icon icon,
                       Buttons buttons) override;
     QStringList openFiles(QWidget* parent, const FileDialog& dialog) override;
+    QString showSaveDialog(QWidget* parent, const FileDialog& dialog) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& start) override;
     bool interactive() const override { return true; }
-
-protected:
-    QString showSaveDialog(QWidget* parent, const FileDialog& dialog) override;
 };
 
 // Without a display nobody can answer: every box goes to standard error as one line
@@ -92,8 +81,6 @@ public:
     Answer messageBox(QWidget* parent, const QString& text, const QString& title, Icon icon,
                       Buttons buttons) override;
     QStringList openFiles(QWidget* parent, const FileDialog& dialog) override;
-    bool interactive() const override { return false; }
-
-protected:
     QString showSaveDialog(QWidget* parent, const FileDialog& dialog) override;
+    bool interactive() const override { return false; }
 };

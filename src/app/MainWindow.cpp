@@ -1,5 +1,5 @@
-// The main window: its controls and menus, how each command is wired to them and run
-// one at a time, its boxes, and its own events (show, close, drag and drop).
+// The main window: its controls and menus, how each command is wired to the editor,
+// and its own events (show, close, drag and drop, the list's popup).
 
 #include "app/MainWindow.h"
 
@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,21 +17,25 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
-#include <new>
+#include <initializer_list>
 
-#include "app/Application.h"
-#include "archive/pair_files.h"
-#include "archive/save_recovery.h"
-#include "app/DialogSeam.h"
+#include "app/DialogQuestions.h"
+#include "app/ListSelection.h"
+#include "app/MainWindowView.h"
+#include "app/MemberDragOut.h"
+#include "app/MemberListModel.h"
 #include "app/MemberListView.h"
+#include "app/PreviewWindow.h"
+#include "app/QtText.h"
 #include "app/WindowFont.h"
-#include "app/commands/DragOut.h"
+#include "editor/editor.h"
 
 namespace {
 
@@ -41,23 +46,25 @@ constexpr int kStatusBarHeight = 22;
 }  // namespace
 
 MainWindow::MainWindow(DialogSeam& seam, QStringList arguments, QWidget* parent)
-    : QMainWindow(parent), seam_(seam), arguments_(std::move(arguments)) {
+    : QMainWindow(parent),
+      arguments_(std::move(arguments)),
+      questions_(std::make_unique<DialogQuestions>(seam, *this)),
+      view_(std::make_unique<MainWindowView>(*this, controls_)),
+      editor_(std::make_unique<editor::Editor>(editor::programFolders(), *questions_, *questions_, *view_)) {
+    questions_->useTexts(editor_->texts());
+    members_ = new MemberListModel(editor_->list(), this);
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("MoraPack v.1.04"));
+    setWindowTitle(qtext(editor_->texts(), editor::TextId::ProgramTitle));
     setWindowIcon(QIcon(QStringLiteral(":/morapack.xpm")));
     setFont(windowFont());
     createControls();
     createMenus();
     wireCommands();
-    followDocument();
+    view_->follow(*editor_, *members_);
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
     setAcceptDrops(true);
-    dragOut_ = installMemberDragOut(*this);
-    try {
-        startUp();
-    } catch (const std::exception& error) {
-        errorBox(QString::fromUtf8(error.what()), windowTitle());
-    }
+    dragOut_ = new MemberDragOut(*editor_, *controls_.memberList);
+    editor_->run([this] { startUp(); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -121,6 +128,8 @@ void fitCaption(QPushButton& button) {
 }  // namespace
 
 void MainWindow::createControls() {
+    using editor::TextId;
+    const editor::Texts& texts = editor_->texts();
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
@@ -128,18 +137,24 @@ void MainWindow::createControls() {
     struct ButtonPlace {
         QPushButton** field;
         const char* name;
-        const char* caption;
+        TextId caption;
         int top;
     };
+    MainWindowControls& c = controls_;
     const ButtonPlace buttons[] = {
-        {&New1, "New1", "(&N)ew", 4},          {&Open1, "Open1", "(&O)pen ", 36},
-        {&Add1, "Add1", "(&A)dd", 69},         {&Rename1, "Rename1", "(&R)ename", 101},
-        {&Delete1, "Delete1", "(&D)elete", 134}, {&Save1, "Save1", "(&S)ave", 166},
-        {&SaveAs1, "SaveAs1", "Save as ", 199}, {&Close1, "Close1", "(&C)lose  ", 231},
-        {&Exit1, "Exit1", "E(&x)it ", 264},    {&List1, "List1", "Save Wendo List (&J)", 296},
+        {&c.newButton, "New1", TextId::NewButton, 4},
+        {&c.openButton, "Open1", TextId::OpenButton, 36},
+        {&c.addButton, "Add1", TextId::AddButton, 69},
+        {&c.renameButton, "Rename1", TextId::RenameButton, 101},
+        {&c.deleteButton, "Delete1", TextId::DeleteButton, 134},
+        {&c.saveButton, "Save1", TextId::SaveButton, 166},
+        {&c.saveAsButton, "SaveAs1", TextId::SaveAsButton, 199},
+        {&c.closeButton, "Close1", TextId::CloseButton, 231},
+        {&c.exitButton, "Exit1", TextId::ExitButton, 264},
+        {&c.listButton, "List1", TextId::ListButton, 296},
     };
     for (const auto& place : buttons) {
-        auto* button = new QPushButton(QString::fromUtf8(place.caption), client);
+        auto* button = new QPushButton(qtext(texts, place.caption), client);
         button->setObjectName(QString::fromLatin1(place.name));
         button->setGeometry(352, place.top, 75, 25);
         button->setAutoDefault(false);
@@ -151,38 +166,41 @@ void MainWindow::createControls() {
         *place.field = button;
     }
 
-    ListBox1 = new MemberListView(members_, client);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setGeometry(12, 4, 333, 317);
-    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListBox1->viewport()->installEventFilter(this);
-    ListBox1->installEventFilter(this);
+    c.memberList = new MemberListView(*members_, client);
+    c.memberList->setObjectName(QStringLiteral("ListBox1"));
+    c.memberList->setGeometry(12, 4, 333, 317);
+    c.memberList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    c.memberList->viewport()->installEventFilter(this);
+    c.memberList->installEventFilter(this);
 
     // Tab order as in the form: the ten buttons, then the list.
-    QWidget* order[] = {New1, Open1, Add1, Rename1, Delete1, Save1, SaveAs1, Close1, Exit1, List1, ListBox1};
+    QWidget* order[] = {c.newButton,    c.openButton,  c.addButton,  c.renameButton, c.deleteButton, c.saveButton,
+                        c.saveAsButton, c.closeButton, c.exitButton, c.listButton,   c.memberList};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setFixedHeight(kStatusBarHeight);
-    StatusPanel0 = new QLabel(StatusBar1);
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(200);
-    StatusPanel1 = new QLabel(StatusBar1);
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    c.statusBar = new QStatusBar(this);
+    c.statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    c.statusBar->setSizeGripEnabled(false);
+    c.statusBar->setFixedHeight(kStatusBarHeight);
+    c.selectionStatus = new QLabel(c.statusBar);
+    c.selectionStatus->setObjectName(QStringLiteral("StatusPanel0"));
+    c.selectionStatus->setFixedWidth(200);
+    c.memberStatus = new QLabel(c.statusBar);
+    c.memberStatus->setObjectName(QStringLiteral("StatusPanel1"));
     // The last panel reaches to the bar's right edge, as the last part of a Windows
     // status bar does, so its text is not cut at 50 pixels.
-    StatusPanel1->setMinimumWidth(50);
-    StatusBar1->addWidget(StatusPanel0);
-    StatusBar1->addWidget(StatusPanel1, 1);
-    setStatusBar(StatusBar1);
+    c.memberStatus->setMinimumWidth(50);
+    c.statusBar->addWidget(c.selectionStatus);
+    c.statusBar->addWidget(c.memberStatus, 1);
+    setStatusBar(c.statusBar);
 }
 
 void MainWindow::createMenus() {
-    auto makeAction = [this](QMenu* menu, QAction** field, const char* name, const char* caption,
-                             const QKeySequence& shortcut) {
-        auto* action = new QAction(QString::fromUtf8(caption), this);
+    using editor::TextId;
+    const editor::Texts& texts = editor_->texts();
+    auto makeAction = [this, &texts](QMenu* menu, QAction** field, const char* name, TextId caption,
+                                     const QKeySequence& shortcut) {
+        auto* action = new QAction(qtext(texts, caption), this);
         action->setObjectName(QString::fromLatin1(name));
         if (!shortcut.isEmpty()) action->setShortcut(shortcut);
         menu->addAction(action);
@@ -190,123 +208,135 @@ void MainWindow::createMenus() {
     };
     auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QString::fromLatin1(name)); };
 
-    File1 = menuBar()->addMenu(QStringLiteral("(&F)ile "));
-    File1->setObjectName(QStringLiteral("File1"));
-    makeAction(File1, &New2, "New2", "(&N)ew      ", QKeySequence(Qt::CTRL | Qt::Key_N));
-    makeAction(File1, &Open2, "Open2", "(&O)pen ", QKeySequence(Qt::CTRL | Qt::Key_O));
-    makeAction(File1, &Save2, "Save2", "(&S)ave      ", QKeySequence(Qt::CTRL | Qt::Key_S));
-    makeAction(File1, &SaveAs2, "SaveAs2", "S(&a)ve as          ", {});
-    makeAction(File1, &Close2, "Close2", "(&C)lose", QKeySequence(Qt::CTRL | Qt::Key_W));
-    separator(File1, "N1");
-    makeAction(File1, &List2, "List2", "Save as Wendo List (&J)", {});
-    separator(File1, "N2");
-    makeAction(File1, &Exit2, "Exit2", "E(&x)it ", QKeySequence(Qt::ALT | Qt::Key_F4));
+    MainWindowControls& c = controls_;
+    c.fileMenu = menuBar()->addMenu(qtext(texts, TextId::FileMenu));
+    c.fileMenu->setObjectName(QStringLiteral("File1"));
+    makeAction(c.fileMenu, &c.newAction, "New2", TextId::NewMenuItem, QKeySequence(Qt::CTRL | Qt::Key_N));
+    makeAction(c.fileMenu, &c.openAction, "Open2", TextId::OpenMenuItem, QKeySequence(Qt::CTRL | Qt::Key_O));
+    makeAction(c.fileMenu, &c.saveAction, "Save2", TextId::SaveMenuItem, QKeySequence(Qt::CTRL | Qt::Key_S));
+    makeAction(c.fileMenu, &c.saveAsAction, "SaveAs2", TextId::SaveAsMenuItem, {});
+    makeAction(c.fileMenu, &c.closeAction, "Close2", TextId::CloseMenuItem, QKeySequence(Qt::CTRL | Qt::Key_W));
+    separator(c.fileMenu, "N1");
+    makeAction(c.fileMenu, &c.listAction, "List2", TextId::ListMenuItem, {});
+    separator(c.fileMenu, "N2");
+    makeAction(c.fileMenu, &c.exitAction, "Exit2", TextId::ExitMenuItem, QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    Edit1 = menuBar()->addMenu(QStringLiteral("(&E)dit"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    makeAction(Edit1, &Add2, "Add2", "(&A)dd     ", QKeySequence(Qt::Key_Insert));
-    makeAction(Edit1, &Rename2, "Rename2", "(&R)ename  ", QKeySequence(Qt::CTRL | Qt::Key_R));
-    makeAction(Edit1, &Delete2, "Delete2", "(&D)elete", QKeySequence(Qt::Key_Delete));
-    makeAction(Edit1, &Extract2, "Extract2", "Ex(&t)ract...", QKeySequence(Qt::CTRL | Qt::Key_E));
-    separator(Edit1, "N3");
-    makeAction(Edit1, &SelectAll2, "SelectAll2", "Select (&A)ll ", QKeySequence(Qt::CTRL | Qt::Key_A));
-    makeAction(Edit1, &SelectTurn2, "SelectTurn2", "(&I)nvert Selection", {});
-    makeAction(Edit1, &SelectMatch2, "SelectMatch2", "Select (&M)atching...", QKeySequence(Qt::CTRL | Qt::Key_M));
-    separator(Edit1, "N5");
-    makeAction(Edit1, &Preview2, "Preview2", "Pre(&v)iew", QKeySequence(Qt::Key_F3));
-    Preview2->setCheckable(true);
+    c.editMenu = menuBar()->addMenu(qtext(texts, TextId::EditMenu));
+    c.editMenu->setObjectName(QStringLiteral("Edit1"));
+    makeAction(c.editMenu, &c.addAction, "Add2", TextId::AddMenuItem, QKeySequence(Qt::Key_Insert));
+    makeAction(c.editMenu, &c.renameAction, "Rename2", TextId::RenameMenuItem, QKeySequence(Qt::CTRL | Qt::Key_R));
+    makeAction(c.editMenu, &c.deleteAction, "Delete2", TextId::DeleteMenuItem, QKeySequence(Qt::Key_Delete));
+    makeAction(c.editMenu, &c.extractAction, "Extract2", TextId::ExtractMenuItem, QKeySequence(Qt::CTRL | Qt::Key_E));
+    separator(c.editMenu, "N3");
+    makeAction(c.editMenu, &c.selectAllAction, "SelectAll2", TextId::SelectAllMenuItem, QKeySequence(Qt::CTRL | Qt::Key_A));
+    makeAction(c.editMenu, &c.invertAction, "SelectTurn2", TextId::InvertMenuItem, {});
+    makeAction(c.editMenu, &c.selectMatchingAction, "SelectMatch2", TextId::SelectMatchingMenuItem,
+               QKeySequence(Qt::CTRL | Qt::Key_M));
+    separator(c.editMenu, "N5");
+    makeAction(c.editMenu, &c.previewAction, "Preview2", TextId::PreviewMenuItem, QKeySequence(Qt::Key_F3));
+    c.previewAction->setCheckable(true);
 
     // The popup's shortcuts are those of its main-menu twins; the twins, which live in
     // the window, are the ones that take the keys.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    makeAction(PopupMenu1, &Add3, "Add3", "(&A)dd", QKeySequence(Qt::Key_Insert));
-    makeAction(PopupMenu1, &Rename3, "Rename3", "(&R)ename  ", QKeySequence(Qt::CTRL | Qt::Key_R));
-    makeAction(PopupMenu1, &Delete3, "Delete3", "(&D)elete", QKeySequence(Qt::Key_Delete));
-    makeAction(PopupMenu1, &Extract3, "Extract3", "Ex(&t)ract...", QKeySequence(Qt::CTRL | Qt::Key_E));
-    separator(PopupMenu1, "N4");
-    makeAction(PopupMenu1, &SelectAll1, "SelectAll1", "Select (&A)ll ", QKeySequence(Qt::CTRL | Qt::Key_A));
-    makeAction(PopupMenu1, &SelectTurn1, "SelectTurn1", "(&I)nvert Sel.    ", {});
-    makeAction(PopupMenu1, &SelectMatch1, "SelectMatch1", "Select (&M)atching...", QKeySequence(Qt::CTRL | Qt::Key_M));
-    separator(PopupMenu1, "N6");
-    makeAction(PopupMenu1, &Preview3, "Preview3", "Pre(&v)iew", QKeySequence(Qt::Key_F3));
-    Preview3->setCheckable(true);
-    for (QAction* action : PopupMenu1->actions()) action->setShortcutContext(Qt::WidgetShortcut);
+    c.popupMenu = new QMenu(this);
+    c.popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    makeAction(c.popupMenu, &c.popupAddAction, "Add3", TextId::AddPopupItem, QKeySequence(Qt::Key_Insert));
+    makeAction(c.popupMenu, &c.popupRenameAction, "Rename3", TextId::RenameMenuItem, QKeySequence(Qt::CTRL | Qt::Key_R));
+    makeAction(c.popupMenu, &c.popupDeleteAction, "Delete3", TextId::DeleteMenuItem, QKeySequence(Qt::Key_Delete));
+    makeAction(c.popupMenu, &c.popupExtractAction, "Extract3", TextId::ExtractMenuItem,
+               QKeySequence(Qt::CTRL | Qt::Key_E));
+    separator(c.popupMenu, "N4");
+    makeAction(c.popupMenu, &c.popupSelectAllAction, "SelectAll1", TextId::SelectAllMenuItem,
+               QKeySequence(Qt::CTRL | Qt::Key_A));
+    makeAction(c.popupMenu, &c.popupInvertAction, "SelectTurn1", TextId::InvertPopupItem, {});
+    makeAction(c.popupMenu, &c.popupSelectMatchingAction, "SelectMatch1", TextId::SelectMatchingMenuItem,
+               QKeySequence(Qt::CTRL | Qt::Key_M));
+    separator(c.popupMenu, "N6");
+    makeAction(c.popupMenu, &c.popupPreviewAction, "Preview3", TextId::PreviewMenuItem, QKeySequence(Qt::Key_F3));
+    c.popupPreviewAction->setCheckable(true);
+    for (QAction* action : c.popupMenu->actions()) action->setShortcutContext(Qt::WidgetShortcut);
 }
 
-template <typename Handler>
-void MainWindow::runCommand(Handler handler) {
-    // A command that lets events run (add, drop, save) keeps every other out.
-    if (busy()) return;
-    try {
-        handler();
-    } catch (const std::bad_alloc&) {
-        errorBox(QString::fromUtf8(archive::textFor(archive::ErrorCode::OutOfMemory).c_str()), windowTitle());
-    } catch (const std::exception& error) {
-        errorBox(QString::fromUtf8(error.what()), windowTitle());
-    }
-}
+std::vector<bool> MainWindow::selection() const { return selectedLineMarks(*controls_.memberList); }
 
 void MainWindow::wireCommands() {
-    auto bind = [this](QObject* sender, void (MainWindow::*handler)()) {
-        if (auto* button = qobject_cast<QPushButton*>(sender))
-            connect(button, &QPushButton::clicked, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
-        else if (auto* action = qobject_cast<QAction*>(sender))
-            connect(action, &QAction::triggered, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
+    // Each command runs through the editor, which refuses it while another one works.
+    auto bind = [this](std::initializer_list<QObject*> senders, const std::function<void()>& command) {
+        for (QObject* sender : senders) {
+            const auto run = [this, command] { editor_->run(command); };
+            if (auto* button = qobject_cast<QPushButton*>(sender)) connect(button, &QPushButton::clicked, this, run);
+            else if (auto* action = qobject_cast<QAction*>(sender)) connect(action, &QAction::triggered, this, run);
+        }
     };
-    for (QObject* o : std::initializer_list<QObject*>{New1, New2}) bind(o, &MainWindow::newArchive);
-    for (QObject* o : std::initializer_list<QObject*>{Open1, Open2}) bind(o, &MainWindow::openFromDialog);
-    for (QObject* o : std::initializer_list<QObject*>{Add1, Add2, Add3}) bind(o, &MainWindow::addFromDialog);
-    for (QObject* o : std::initializer_list<QObject*>{Rename1, Rename2, Rename3}) bind(o, &MainWindow::renameSelected);
-    for (QObject* o : std::initializer_list<QObject*>{Delete1, Delete2, Delete3}) bind(o, &MainWindow::deleteSelected);
-    for (QObject* o : std::initializer_list<QObject*>{Extract2, Extract3}) bind(o, &MainWindow::extractSelected);
-    for (QObject* o : std::initializer_list<QObject*>{Save1, Save2}) bind(o, &MainWindow::save);
-    for (QObject* o : std::initializer_list<QObject*>{SaveAs1, SaveAs2}) bind(o, &MainWindow::saveAs);
-    for (QObject* o : std::initializer_list<QObject*>{Close1, Close2}) bind(o, &MainWindow::closeOpenArchive);
-    for (QObject* o : std::initializer_list<QObject*>{Exit1, Exit2}) bind(o, &MainWindow::exitProgram);
-    for (QObject* o : std::initializer_list<QObject*>{List1, List2}) bind(o, &MainWindow::exportList);
-    for (QObject* o : std::initializer_list<QObject*>{SelectAll1, SelectAll2}) bind(o, &MainWindow::selectAllMembers);
-    for (QObject* o : std::initializer_list<QObject*>{SelectTurn1, SelectTurn2}) bind(o, &MainWindow::invertSelection);
-    for (QObject* o : std::initializer_list<QObject*>{SelectMatch1, SelectMatch2}) bind(o, &MainWindow::selectMatching);
+    editor::Editor& e = *editor_;
+    const MainWindowControls& c = controls_;
+    bind({c.newButton, c.newAction}, [&e] { e.newArchive(); });
+    bind({c.openButton, c.openAction}, [&e] { e.openFromDialog(); });
+    bind({c.addButton, c.addAction, c.popupAddAction}, [&e] { e.addFromDialog(); });
+    bind({c.renameButton, c.renameAction, c.popupRenameAction}, [this, &e] { e.renameSelected(selection()); });
+    bind({c.deleteButton, c.deleteAction, c.popupDeleteAction}, [this, &e] { e.deleteSelected(selection()); });
+    bind({c.extractAction, c.popupExtractAction}, [this, &e] { e.extractSelected(selection()); });
+    bind({c.saveButton, c.saveAction}, [&e] { e.save(); });
+    bind({c.saveAsButton, c.saveAsAction}, [&e] { e.saveAs(); });
+    bind({c.closeButton, c.closeAction}, [&e] { e.closeArchive(); });
+    bind({c.exitButton, c.exitAction}, [this] { close(); });
+    bind({c.listButton, c.listAction}, [&e] { e.exportList(); });
+    bind({c.selectAllAction, c.popupSelectAllAction}, [&e] { e.selectAll(); });
+    bind({c.invertAction, c.popupInvertAction}, [this, &e] { e.invertSelection(selection()); });
+    bind({c.selectMatchingAction, c.popupSelectMatchingAction}, [this, &e] { e.selectMatching(selection()); });
     // The preview is only a view: it opens and closes also while a command works.
-    for (QAction* a : {Preview2, Preview3}) connect(a, &QAction::triggered, this, [this] { togglePreview(); });
-    // Only the user's selection changes reach this: the program's own are made with
-    // the list's signals blocked.
-    connect(ListBox1, &MemberListView::selectedRowsChanged, this, [this] { runCommand([this] { onSelectionChanged(); }); });
+    for (QAction* a : {c.previewAction, c.popupPreviewAction}) connect(a, &QAction::triggered, this, [this] { togglePreview(); });
 }
 
-// ---- Boxes ------------------------------------------------------------------------
-
-void MainWindow::errorBox(const QString& text, const QString& title) {
-    seam_.messageBox(this, text, title, DialogSeam::Icon::Error, DialogSeam::Buttons::Ok);
+void MainWindow::startUp() {
+    // The window stands where the system put it; a stored position moves it, kept on
+    // the screen at the bottom and right edges only.
+    const QRect frame = frameGeometry();
+    editor::StoredPlace place{x(), y(), false};
+    editor_->startUp(place);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    if (const std::optional<editor::ScreenRect> moved = editor::mainWindowPlaceAtStart(
+            place, {x(), y(), frame.width(), frame.height()}, {area.left(), area.top(), area.width(), area.height()}))
+        move(moved->left, moved->top);
 }
 
-void MainWindow::showFailure(const archive::Failure& failure) {
-    const archive::MessageText message = archive::messageFor(failure);
-    QString text = QString::fromStdString(message.text);
-    // The refusals this program adds name their file: in a drop of thousands of files
-    // the user must learn which one stopped it, and a save refused before it wrote
-    // anything must say which file stood in its way.
-    const bool namesFile = failure.code == archive::ErrorCode::FileTooLarge ||
-                           failure.code == archive::ErrorCode::NameNotShiftJis ||
-                           failure.code == archive::ErrorCode::EmptyMemberName ||
-                           failure.code == archive::ErrorCode::NotRegularFile ||
-                           failure.code == archive::ErrorCode::ReadOnlyTarget ||
-                           failure.code == archive::ErrorCode::TargetNotReplaceable ||
-                           failure.code == archive::ErrorCode::PairAcrossLinks ||
-                           failure.code == archive::ErrorCode::LinkLeadsNowhere ||
-                           failure.code == archive::ErrorCode::SaveFileAsTable;
-    if (namesFile && !failure.path.empty()) text = QString::fromStdString(failure.path) + QStringLiteral("\r\n") + text;
-    // A stopped save that nothing settles: the table, its pack and the file that stands
-    // in the way are what the user has to look at.
-    if (failure.code == archive::ErrorCode::SaveUnproven && !failure.path.empty()) {
-        const std::string pack = archive::packPathFor(failure.path);
-        const std::string problemFile = archive::fileOfProblem(failure.problem, failure.path);
-        std::string files = failure.path + "\r\n" + pack;
-        if (problemFile != pack) files += "\r\n" + problemFile;
-        text = QString::fromStdString(files) + QStringLiteral("\r\n") + text;
+void MainWindow::firstActivation() {
+    if (arguments_.isEmpty()) return;
+    std::vector<std::string> arguments;
+    for (const QString& argument : arguments_) arguments.push_back(utf8(argument));
+    // The list repaints once, when the whole command line is done.
+    view_->holdRepaints(true);
+    struct Release {
+        MainWindowView& view;
+        ~Release() { view.holdRepaints(false); }
+    } release{*view_};
+    // The window closes once the whole command line has been worked through.
+    if (editor_->runCommandLine(arguments)) closeRequested_ = true;
+}
+
+void MainWindow::togglePreview() {
+    if (!preview_) {
+        std::optional<QRect> lastPlace;
+        if (const std::optional<editor::ScreenRect>& place = editor_->settings().previewPlace)
+            lastPlace = QRect(place->left, place->top, place->width, place->height);
+        preview_ = new PreviewWindow(*this, *editor_, *members_, *controls_.memberList->selectionModel(), lastPlace);
+        connect(preview_, &PreviewWindow::visibilityChanged, this, [this](bool visible) {
+            controls_.previewAction->setChecked(visible);
+            controls_.popupPreviewAction->setChecked(visible);
+        });
     }
-    errorBox(text, QString::fromStdString(message.title));
+    if (preview_->isVisible()) {
+        preview_->hide();
+    } else {
+        preview_->show();
+        preview_->raise();
+    }
+}
+
+void MainWindow::showPopupMenu(const QPoint& position) {
+    // The position is in the list's viewport, where the lines are drawn.
+    controls_.popupMenu->popup(controls_.memberList->viewport()->mapToGlobal(position));
 }
 
 // ---- Window events ----------------------------------------------------------------
@@ -320,7 +350,7 @@ void MainWindow::showEvent(QShowEvent* event) {
         activated_ = true;
         // The first activation works the command line through, once the window shows.
         QTimer::singleShot(0, this, [this] {
-            runCommand([this] { firstActivation(); });
+            editor_->run([this] { firstActivation(); });
             // A save-and-close of the command line closes the window only now, after
             // the handler has worked through every argument.
             if (closeRequested_) close();
@@ -330,29 +360,14 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (busy()) {
+    // The preview's place goes into the settings with the rest.
+    if (preview_) {
+        const QRect place = preview_->place();
+        editor_->settings().previewPlace = editor::ScreenRect{place.left(), place.top(), place.width(), place.height()};
+    }
+    if (!editor_->closeWindow(x(), y())) {
         event->ignore();
         return;
-    }
-    bool canClose = true;
-    try {
-        canClose = document_.close();
-    } catch (const std::exception& error) {
-        errorBox(QString::fromUtf8(error.what()), windowTitle());
-        canClose = table_ == nullptr;
-    }
-    if (!canClose) {
-        event->ignore();
-        return;
-    }
-    // The settings are written once, while the window is still there to show a box.
-    if (!settingsWritten_) {
-        settingsWritten_ = true;
-        try {
-            writeSettingsBack();
-        } catch (const std::exception& error) {
-            errorBox(QString::fromUtf8(error.what()), windowTitle());
-        }
     }
     event->accept();
 }
@@ -376,12 +391,12 @@ bool acceptAsCopy(QDropEvent* event) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     // Members dragged out of the list are not dropped back into it.
-    if (busy() || event->source() != nullptr) event->ignore();
+    if (editor_->busy() || event->source() != nullptr) event->ignore();
     else acceptAsCopy(event);
 }
 
 void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    if (busy() || event->source() != nullptr) event->ignore();
+    if (editor_->busy() || event->source() != nullptr) event->ignore();
     else acceptAsCopy(event);
 }
 
@@ -390,26 +405,27 @@ void MainWindow::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    QStringList paths;
+    std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    if (paths.isEmpty() || !acceptAsCopy(event)) return;
-    runCommand([this, &paths] { dropFiles(paths); });
+        if (url.isLocalFile()) paths.push_back(utf8(url.toLocalFile()));
+    if (paths.empty() || !acceptAsCopy(event)) return;
+    editor_->run([this, &paths] { editor_->dropFiles(paths); });
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ListBox1->viewport()) {
+    MemberListView* list = controls_.memberList;
+    if (list && watched == list->viewport()) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
             // The right button opens the popup on release and never changes the selection.
             if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            const Qt::MouseButton button = mouse->button();
+            if (mouse->button() != Qt::RightButton) return false;
             const QPoint position = mouse->position().toPoint();
-            runCommand([this, button, position] { onListMouseUp(button, position); });
-            return button == Qt::RightButton;
+            editor_->run([this, position] { showPopupMenu(position); });
+            return true;
         }
-    } else if (watched == ListBox1 && event->type() == QEvent::ShortcutOverride) {
+    } else if (list && watched == list && event->type() == QEvent::ShortcutOverride) {
         // Ctrl+A belongs to Select all, not to the list's own select-everything, which
         // would bypass the command's own state and status text.
         auto* key = static_cast<QKeyEvent*>(event);
@@ -417,7 +433,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             key->ignore();
             return true;
         }
-    } else if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+    } else if (list && watched == list && event->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) return true;
     }
     return QMainWindow::eventFilter(watched, event);

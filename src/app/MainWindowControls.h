@@ -1,8 +1,27 @@
 #pragma once
-// The main window's controls, named as in the form: its buttons, the member list, the
-// status bar's two panels and the menus' commands. The window makes them; its handlers
-// use them directly, everything else (the preview, the drag-out gesture, tests) uses
-// them through MainWindow::controls().
+// The main window's controls: its buttons, the member list, the status bar's two
+// panels and the menus' commands. The window makes them; everything beside it (the
+// view of the editor's notifications, the preview, the drag-out gesture, tests) uses
+// them through MainWindow::controls(). The controls keep the object names of the
+// original form, by which tests and the settings find them:
+//
+//   object name     member                        object name     member
+//   New1            newButton                     New2            newAction
+//   Open1           openButton                    Open2           openAction
+//   Add1            addButton                     Add2, Add3      addAction, popupAddAction
+//   Rename1         renameButton                  Rename2, 3      renameAction, popupRenameAction
+//   Delete1         deleteButton                  Delete2, 3      deleteAction, popupDeleteAction
+//   Save1           saveButton                    Save2           saveAction
+//   SaveAs1         saveAsButton                  SaveAs2         saveAsAction
+//   Close1          closeButton                   Close2          closeAction
+//   Exit1           exitButton                    Exit2           exitAction
+//   List1           listButton                    List2           listAction
+//   ListBox1        memberList                    Extract2, 3     extractAction, popupExtractAction
+//   StatusBar1      statusBar                     SelectAll2, 1   selectAllAction, popupSelectAllAction
+//   StatusPanel0    selectionStatus               SelectTurn2, 1  invertAction, popupInvertAction
+//   StatusPanel1    memberStatus                  SelectMatch2, 1 selectMatchingAction, popupSelectMatchingAction
+//   File1           fileMenu                      Preview2, 3     previewAction, popupPreviewAction
+//   Edit1           editMenu                      PopupMenu1      popupMenu
 
 class QAction;
 class QLabel;
@@ -12,45 +31,45 @@ class QPushButton;
 class QStatusBar;
 
 struct MainWindowControls {
-    QPushButton* New1 = nullptr;
-    QPushButton* Open1 = nullptr;
-    QPushButton* Add1 = nullptr;
-    QPushButton* Rename1 = nullptr;
-    QPushButton* Delete1 = nullptr;
-    QPushButton* Save1 = nullptr;
-    QPushButton* SaveAs1 = nullptr;
-    QPushButton* Close1 = nullptr;
-    QPushButton* Exit1 = nullptr;
-    QPushButton* List1 = nullptr;
-    MemberListView* ListBox1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* StatusPanel0 = nullptr;  // selection count, 200 pixels
-    QLabel* StatusPanel1 = nullptr;  // member count, 50 pixels
+    QPushButton* newButton = nullptr;
+    QPushButton* openButton = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* renameButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* saveAsButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QPushButton* exitButton = nullptr;
+    QPushButton* listButton = nullptr;
+    MemberListView* memberList = nullptr;
+    QStatusBar* statusBar = nullptr;
+    QLabel* selectionStatus = nullptr;  // selection count, 200 pixels
+    QLabel* memberStatus = nullptr;     // member count, 50 pixels
 
-    QMenu* File1 = nullptr;
-    QAction* New2 = nullptr;
-    QAction* Open2 = nullptr;
-    QAction* Save2 = nullptr;
-    QAction* SaveAs2 = nullptr;
-    QAction* Close2 = nullptr;
-    QAction* List2 = nullptr;
-    QAction* Exit2 = nullptr;
-    QMenu* Edit1 = nullptr;
-    QAction* Add2 = nullptr;
-    QAction* Rename2 = nullptr;
-    QAction* Delete2 = nullptr;
-    QAction* Extract2 = nullptr;
-    QAction* SelectAll2 = nullptr;
-    QAction* SelectTurn2 = nullptr;
-    QAction* SelectMatch2 = nullptr;
-    QAction* Preview2 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Add3 = nullptr;
-    QAction* Rename3 = nullptr;
-    QAction* Delete3 = nullptr;
-    QAction* Extract3 = nullptr;
-    QAction* SelectAll1 = nullptr;
-    QAction* SelectTurn1 = nullptr;
-    QAction* SelectMatch1 = nullptr;
-    QAction* Preview3 = nullptr;
+    QMenu* fileMenu = nullptr;
+    QAction* newAction = nullptr;
+    QAction* openAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* closeAction = nullptr;
+    QAction* listAction = nullptr;
+    QAction* exitAction = nullptr;
+    QMenu* editMenu = nullptr;
+    QAction* addAction = nullptr;
+    QAction* renameAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* extractAction = nullptr;
+    QAction* selectAllAction = nullptr;
+    QAction* invertAction = nullptr;
+    QAction* selectMatchingAction = nullptr;
+    QAction* previewAction = nullptr;
+    QMenu* popupMenu = nullptr;
+    QAction* popupAddAction = nullptr;
+    QAction* popupRenameAction = nullptr;
+    QAction* popupDeleteAction = nullptr;
+    QAction* popupExtractAction = nullptr;
+    QAction* popupSelectAllAction = nullptr;
+    QAction* popupInvertAction = nullptr;
+    QAction* popupSelectMatchingAction = nullptr;
+    QAction* popupPreviewAction = nullptr;
 };

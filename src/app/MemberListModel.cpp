@@ -1,145 +1,34 @@
 #include "app/MemberListModel.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <functional>
-#include <numeric>
+#include "app/QtText.h"
+#include "editor/member_list.h"
 
-#include "archive/archive_session.h"
-#include "archive/member_name_set.h"
-#include "platform/cp932.h"
-#include "platform/name_fold.h"
+MemberListModel::MemberListModel(const editor::MemberList& list, QObject* parent)
+    : QAbstractListModel(parent), list_(list) {}
 
-const char* const kEndMarker = "---EOF---";
+void MemberListModel::beginReload() { beginResetModel(); }
 
-MemberListModel::MemberListModel(archive::ArchiveSession& session, QObject* parent)
-    : QAbstractListModel(parent), session_(session) {}
+void MemberListModel::endReload() { endResetModel(); }
 
-namespace {
+int MemberListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : list_.rowCount(); }
 
-bool isAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+int MemberListModel::memberCount() const { return list_.memberCount(); }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+bool MemberListModel::isMemberRow(int row) const { return list_.isMemberRow(row); }
 
-// The list's order of the table's records: decoded names without regard to letter
-// case, ties in byte order. A name of ASCII bytes decodes to itself and folds to its
-// lower case, so it is compared in place; only the other names keep a folded copy
-// while the order is worked out (100,000 copies would cost more than the list).
-class ListOrder {
-public:
-    explicit ListOrder(const archive::TableImage& table)
-        : table_(table), foldedOf_(std::size_t(table.entryCount()), -1), prefixOf_(std::size_t(table.entryCount())) {
-        std::string lowered;
-        for (int i = 0; i < int(table.entryCount()); ++i) {
-            const std::string_view name = table.nameView(i);
-            if (!isAscii(name)) {
-                foldedOf_[std::size_t(i)] = int(folded_.size());
-                folded_.push_back(platform::foldCase(platform::cp932ToUtf8(std::string(name))));
-            }
-            prefixOf_[std::size_t(i)] = prefix(keyOf(i, lowered));
-        }
-    }
+int MemberListModel::recordAt(int row) const { return list_.recordAt(row); }
 
-    bool operator()(int a, int b) const {
-        // Most names differ in their first eight key bytes: one integer comparison.
-        const std::uint64_t x = prefixOf_[std::size_t(a)];
-        const std::uint64_t y = prefixOf_[std::size_t(b)];
-        if (x != y) return x < y;
-        const int c = compareFolded(a, b);
-        return c != 0 ? c < 0 : table_.nameView(a) < table_.nameView(b);
-    }
+std::string MemberListModel::nameAt(int row) const { return list_.nameAt(row); }
 
-private:
-    std::string_view keyOf(int record, std::string& lowered) const {
-        const int folded = foldedOf_[std::size_t(record)];
-        if (folded >= 0) return folded_[std::size_t(folded)];
-        const std::string_view name = table_.nameView(record);
-        lowered.assign(name.begin(), name.end());
-        std::transform(lowered.begin(), lowered.end(), lowered.begin(), lowerAscii);
-        return lowered;
-    }
-
-    int compareFolded(int a, int b) const {
-        if (foldedOf_[std::size_t(a)] < 0 && foldedOf_[std::size_t(b)] < 0) {
-            const std::string_view x = table_.nameView(a);
-            const std::string_view y = table_.nameView(b);
-            const std::size_t common = std::min(x.size(), y.size());
-            for (std::size_t i = 0; i < common; ++i) {
-                const char p = lowerAscii(x[i]);
-                const char q = lowerAscii(y[i]);
-                if (p != q) return p < q ? -1 : 1;
-            }
-            return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
-        }
-        std::string loweredA;
-        std::string loweredB;
-        return keyOf(a, loweredA).compare(keyOf(b, loweredB));
-    }
-
-    // The first eight bytes of a key as a number that orders as the bytes do (a
-    // shorter key is padded with zeros, and no key holds a zero byte).
-    static std::uint64_t prefix(std::string_view key) {
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            value = (value << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-        return value;
-    }
-
-    const archive::TableImage& table_;
-    std::vector<int> foldedOf_;  // index into folded_, -1 for an ASCII name
-    std::vector<std::string> folded_;
-    std::vector<std::uint64_t> prefixOf_;
-};
-
-}  // namespace
-
-void MemberListModel::reload() {
-    beginResetModel();
-    order_.clear();
-    markerShown_ = true;
-    if (session_.isOpen()) {
-        const archive::TableImage& table = session_.table();
-        order_.resize(std::size_t(table.entryCount()));
-        std::iota(order_.begin(), order_.end(), 0);
-        const ListOrder listOrder(table);
-        // By reference: the sort copies its comparison at every level.
-        std::sort(order_.begin(), order_.end(), std::cref(listOrder));
-        order_.shrink_to_fit();
-    }
-    endResetModel();
-}
-
-void MemberListModel::clear() {
-    beginResetModel();
-    order_.clear();
-    order_.shrink_to_fit();
-    markerShown_ = false;
-    endResetModel();
-}
-
-int MemberListModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !markerShown_) return 0;
-    return memberCount() + 1;
-}
-
-std::string MemberListModel::nameAt(int row) const {
-    if (!isMemberRow(row)) return kEndMarker;
-    if (!session_.isOpen()) return std::string();
-    // Between an edit of the table and the reload that follows it, the rows may name
-    // records the table no longer has: they read as empty, never past its end.
-    const archive::TableImage& table = session_.table();
-    return std::uint64_t(recordAt(row)) < table.entryCount() ? table.name(recordAt(row)) : std::string();
-}
+int MemberListModel::rowOfName(const std::string& name) const { return list_.rowOfName(name); }
 
 QVariant MemberListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(platform::cp932ToUtf8(nameAt(index.row())));
+        return qtext(list_.shownAt(index.row()));
     case NameBytesRole: {
-        const std::string bytes = nameAt(index.row());
+        const std::string bytes = list_.nameAt(index.row());
         return QByteArray(bytes.data(), int(bytes.size()));
     }
     default:
@@ -150,13 +39,6 @@ QVariant MemberListModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags MemberListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     // The marker is shown like a line but never selected, so no command sees it.
-    if (!isMemberRow(index.row())) return Qt::ItemIsEnabled;
+    if (!list_.isMemberRow(index.row())) return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-}
-
-int MemberListModel::rowOfName(const std::string& name) const {
-    const std::string key = archive::nameKey(name);
-    for (int row = 0; row < rowCount(); ++row)
-        if (archive::nameKey(nameAt(row)) == key) return row;
-    return -1;
 }

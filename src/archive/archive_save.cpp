@@ -61,6 +61,21 @@ void restoreOffsets(TableImage& table, const std::vector<std::uint32_t>& offsets
     for (std::size_t i = 0; i < offsets.size(); ++i) table.setPackOffset(int(i), offsets[i]);
 }
 
+// The offsets after a save that put its new pack in place but not its table (the
+// table waits in NAME.$t$, with the journal that proves it, for the next load to put
+// in place). Nothing may be lost, so:
+// - The staged files and their references stay, and staged members get their old
+//   offsets back (0), so they are still read from their staged files.
+// - Unstaged members keep the new offsets when the replaced pack was the source pack
+//   (its old bytes are gone; the new pack at that path holds the members at the new
+//   offsets); otherwise the source pack is untouched and the old offsets still
+//   describe it.
+void restoreOffsetsAfterPackReplaced(TableImage& table, const std::vector<std::uint32_t>& offsets,
+                                     bool sourceIsTargetPack) {
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        if (!table.stagedPath(int(i)).empty() || !sourceIsTargetPack) table.setPackOffset(int(i), offsets[i]);
+}
+
 // Writes the new pack NAME.$p$: the leading span of the source pack, then every member
 // in table order, from its staged file or from the source pack. On success the file
 // is synced and left open in `pack`, so that its lock goes with it when it is renamed
@@ -404,10 +419,7 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
             // Whether the pack's rename will survive a power loss is unknown: the table
             // waits, with the journal, for the next load to judge.
             const int error = errno;
-            for (int i = 0; i < count; ++i) {
-                if (!table.stagedPath(i).empty() || !sourceIsTargetPack)
-                    table.setPackOffset(i, previousOffsets[std::size_t(i)]);
-            }
+            restoreOffsetsAfterPackReplaced(table, previousOffsets, sourceIsTargetPack);
             return fileFailure(ErrorCode::TableReplacedLater, target, error);
         }
     }
@@ -416,20 +428,10 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
         const int error = errno;
         // Nothing was replaced: the pair on disk is the old one, still consistent.
         if (!rebuild) return undo(fileFailure(ErrorCode::TableReplace, target, error));
-        // The new pack is in place but the old table is still beside it. Nothing may be
-        // lost, so:
-        // - NAME.$t$, the complete table of the new pack, stays on disk with the journal
-        //   that proves it; loading puts it in place.
-        // - The staged files and their references stay, and staged members keep pack
-        //   offset 0, so they are still read from their staged files.
-        // - Unstaged members keep the new offsets when the replaced pack was the source
-        //   pack (its old bytes are gone; the new pack at that path holds the members at
-        //   the new offsets); otherwise the source pack is untouched and the old offsets
-        //   still describe it.
-        for (int i = 0; i < count; ++i) {
-            if (!table.stagedPath(i).empty() || !sourceIsTargetPack)
-                table.setPackOffset(i, previousOffsets[std::size_t(i)]);
-        }
+        // The new pack is in place but the old table is still beside it: NAME.$t$, the
+        // complete table of the new pack, stays on disk with the journal that proves
+        // it, and loading puts it in place.
+        restoreOffsetsAfterPackReplaced(table, previousOffsets, sourceIsTargetPack);
         // Saved in part: the next load of the table finishes the save, which the
         // message says rather than that nothing was saved.
         return fileFailure(ErrorCode::TableReplacedLater, target, error);

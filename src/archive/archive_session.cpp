@@ -10,6 +10,7 @@
 #include "archive/pair_files.h"
 #include "archive/span_copy.h"
 #include "archive/table_file.h"
+#include "platform/cp932.h"
 #include "platform/file_copy.h"
 #include "platform/file_status.h"
 #include "platform/locked_file.h"
@@ -135,6 +136,12 @@ int ArchiveSession::findMember(const std::string& name) {
 }
 
 bool ArchiveSession::isSourceTable(const std::string& path) const { return namesTable(path, sourcePath_); }
+
+std::string ArchiveSession::tableToSave(const std::string& named, const std::string& asOpened) const {
+    if (isSourceTable(asOpened)) return asOpened;
+    const std::string found = platform::resolveCaseInsensitive(named);
+    return isSourceTable(found) ? found : named;
+}
 
 SaveTarget ArchiveSession::saveTargetFor(const std::string& path) const {
     return archive::saveTargetFor(path, sourcePath_, sourcePack_);
@@ -453,9 +460,11 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
 
 // ---- Reading -----------------------------------------------------------------------
 
-std::string ArchiveSession::listLines(const std::string& tableField) {
+std::string ArchiveSession::listLines(const std::string& tableFile) {
     std::string lines;
     if (!table_) return lines;
+    const std::string tableName = platform::fileNamePart(tableFile);
+    const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
     settle();
     std::uint32_t running = leadingSpan();
     const int count = int(table_->entryCount());
@@ -489,19 +498,15 @@ MaybeFailure ArchiveSession::checkListTarget(const std::string& path) const {
     if (sameEntry(sourcePack_)) return withCause(Failure{ErrorCode::ListOverOpenArchive, Operation::SaveFile}, path, 0);
 
     // Any other archive: a table with its pack beside it, or a pack with its table,
-    // the sibling in any letter case (archives copied from Windows).
+    // the sibling in any letter case (archives copied from Windows): any file that may
+    // be the sibling refuses the list, where reading would take one only.
     const std::string extension = platform::asciiLower(platform::extensionOf(path));
     const char* sibling = extension == ".tbl" ? ".pp" : extension == ".pp" ? ".tbl" : nullptr;
     if (!sibling) return std::nullopt;
     const std::string siblingPath = platform::changeExtension(path, sibling);
     bool siblingFound = platform::fileExists(siblingPath);
-    if (!siblingFound) {
-        const std::string folder = platform::folderPart(siblingPath);
-        const std::string siblingName = platform::fileNamePart(siblingPath);
-        for (const std::string& entry : platform::listFolder(folder.empty() ? "./" : folder))
-            siblingFound = siblingFound ||
-                           (platform::equalsIgnoringAsciiCase(entry, siblingName) && platform::fileExists(folder + entry));
-    }
+    for (const std::string& variant : platform::caseVariantsOf(siblingPath))
+        siblingFound = siblingFound || platform::fileExists(variant);
     if (siblingFound) return withCause(Failure{ErrorCode::ListOverArchive, Operation::SaveFile}, path, 0);
     return std::nullopt;
 }

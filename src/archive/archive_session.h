@@ -110,6 +110,15 @@ public:
     // Whether `path` names the table the archive was loaded from or last saved as: the
     // same path, or the same file under another name.
     bool isSourceTable(const std::string& path) const;
+    // The table a save under a name the user gave writes. The table the archive was
+    // loaded from is saved where it was found, whatever its letter case; any other name
+    // is written exactly as given (`named`), so that a table that differs only in
+    // letter case, another archive on Linux, is never written over. `asOpened` is the
+    // name as opening finds a table (A.TBL stays A.TBL even when a.tbl lies beside it):
+    // when that is the loaded table it decides, not `named`, which may then be another
+    // archive's table. Where a name that is the loaded table (a link to it, a hard link)
+    // writes is the rule every save follows (saveTargetFor).
+    std::string tableToSave(const std::string& named, const std::string& asOpened) const;
     // Where a save under the table `path` writes, or why it would be refused: the rule
     // every save follows (save_target.h).
     SaveTarget saveTargetFor(const std::string& path) const;
@@ -193,10 +202,12 @@ public:
     MaybeFailure save(bool recompress, const SaveProgress& progress = {});
 
     // ---- Reading -------------------------------------------------------------------
-    // The list export's lines, "name,offset,length,tableField" + CR LF per member in
-    // table order, with the offsets a save gives the members (the leading span, then
-    // the members back to back); numbers as signed 32-bit values.
-    std::string listLines(const std::string& tableField);
+    // The list export's lines, "name,offset,length,table" + CR LF per member in table
+    // order, with the offsets a save gives the members (the leading span, then the
+    // members back to back); numbers as signed 32-bit values. The table field is the
+    // file name of `tableFile` (the table the list is of; "" while untitled) in CP932
+    // like the names beside it, as it is named on disk when CP932 cannot hold it.
+    std::string listLines(const std::string& tableFile);
     // Whether the list export may write `path`: refused with ListOverOpenArchive when it
     // is this archive's own table or pack (or the pair its unsaved members come from),
     // and with ListOverArchive when it is a table with its pack beside it or a pack

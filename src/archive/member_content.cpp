@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/staging.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 
@@ -19,16 +20,6 @@ std::uint32_t le32(const std::string& b, std::size_t at) {
 bool startsWith(const std::string& bytes, const char* prefix, std::size_t at = 0) {
     const std::string p(prefix);
     return bytes.size() >= at + p.size() && bytes.compare(at, p.size(), p) == 0;
-}
-
-// The member name's extension in lower case ASCII (".bmp"); "" when it has none. A
-// member name may hold "\" folders; the extension is that of its last part.
-std::string extensionOf(const std::string& name) {
-    const std::size_t slash = name.find_last_of("\\/");
-    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
-    const std::size_t dot = last.rfind('.');
-    if (dot == std::string::npos) return std::string();
-    return platform::asciiLower(last.substr(dot));
 }
 
 bool hasImageSignature(const std::string& head) {
@@ -85,7 +76,7 @@ std::string shownWithEscapes(const std::string& head, bool complete) {
 }  // namespace
 
 ContentKind classifyMember(const std::string& name, const std::string& head, bool complete) {
-    const std::string extension = extensionOf(name);
+    const std::string extension = memberExtension(name);
     if (extension == ".bmp" || extension == ".tga" || extension == ".png" || extension == ".jpg" ||
         extension == ".jpeg" || extension == ".gif" || hasImageSignature(head))
         return ContentKind::Image;

@@ -27,12 +27,16 @@ bool isC1Control(const std::string& text, std::size_t i) {
            static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
 }
 
+const char* const kPartFilePrefix = ".morapack-";
+const char* const kPartFileSuffix = ".part";
+
 // A new file beside `destination`, created exclusively: never an existing entry, never
 // through a link. `counter` numbers the part files of one reader.
 platform::LockedFile createPartFile(const std::string& destination, std::string& partPath, unsigned& counter) {
     const std::string folder = platform::folderPart(destination);
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        partPath = folder + ".morapack-" + std::to_string(platform::processId()) + "-" + std::to_string(counter++) + ".part";
+        partPath = folder + kPartFilePrefix + std::to_string(platform::processId()) + "-" + std::to_string(counter++) +
+                   kPartFileSuffix;
         platform::LockedFile file = platform::LockedFile::createExclusive(partPath);
         if (file || file.openError() != EEXIST) return file;
     }
@@ -62,6 +66,13 @@ bool namesWindowsDevice(const std::string& name) {
 }
 
 }  // namespace
+
+bool isExtractPartFileName(const std::string& fileName) {
+    const std::string prefix = kPartFilePrefix;
+    const std::string suffix = kPartFileSuffix;
+    return fileName.size() > prefix.size() + suffix.size() && fileName.compare(0, prefix.size(), prefix) == 0 &&
+           fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 std::string extractedFileName(const std::string& memberName) {
     const std::string decoded = platform::cp932ToUtf8(memberName);

@@ -29,6 +29,11 @@ namespace archive {
 // gets a "_" in front.
 std::string extractedFileName(const std::string& memberName);
 
+// A file name that a MemberExtractor gives the new file beside a destination while
+// it copies a member there (".morapack-PID-N.part"): such a file is no member's file,
+// and one is left behind only by a copy that could not remove it.
+bool isExtractPartFileName(const std::string& fileName);
+
 // Reads the members of one archive for extraction. The pack of the table file is
 // opened (and locked) once, when the first unstaged member needs it, and stays open
 // for the reader's life. It is read only while it is the pack the table describes:

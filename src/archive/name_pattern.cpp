@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/name_fold.h"
 #include "platform/text_encoding.h"
 
 namespace archive {
@@ -33,10 +34,14 @@ std::vector<std::string_view> charactersOf(std::string_view text) {
 
 bool hasWildcards(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
-bool matchesWildcards(const std::string& pattern, const std::string& text) { return WildcardPattern(pattern).matches(text); }
+bool matchesWildcards(const std::string& pattern, const std::string& text, LetterCase letterCase) {
+    return WildcardPattern(pattern, letterCase).matches(text);
+}
 
-WildcardPattern::WildcardPattern(const std::string& pattern) : runs_(1) {
-    for (const std::string_view character : charactersOf(pattern)) {
+WildcardPattern::WildcardPattern(const std::string& pattern, LetterCase letterCase)
+    : runs_(1), letterCase_(letterCase) {
+    const std::string taken = letterCase == LetterCase::Ignored ? platform::foldCase(pattern) : pattern;
+    for (const std::string_view character : charactersOf(taken)) {
         if (character == "*") {
             if (firstStar_ == std::string::npos) firstStar_ = tokens_.size();
             lastStar_ = tokens_.size();
@@ -100,6 +105,11 @@ bool WildcardPattern::walk(std::size_t from, std::size_t to, std::string_view te
 }
 
 bool WildcardPattern::matches(std::string_view text) const {
+    if (letterCase_ == LetterCase::Ignored) return matchesExactly(platform::foldCase(std::string(text)));
+    return matchesExactly(text);
+}
+
+bool WildcardPattern::matchesExactly(std::string_view text) const {
     if (!mayMatch(text)) return false;
     if (firstStar_ == std::string::npos || !platform::isValidUtf8(text)) return walk(0, tokens_.size(), text);
     // What stands before the first "*" matches the text's first characters, what stands

@@ -38,6 +38,25 @@ std::string withoutWindowsFolders(const std::string& fileName) {
     return fileName.substr(start);
 }
 
+std::size_t memberExtensionStart(const std::string& name) {
+    std::size_t dot = std::string::npos;
+    for (std::size_t i = 0; i < name.size();) {
+        const unsigned char byte = static_cast<unsigned char>(name[i]);
+        if (platform::isCp932LeadByte(byte) && i + 1 < name.size()) {
+            i += 2;
+            continue;
+        }
+        if (byte == '.') dot = i;
+        else if (byte == '\\' || byte == ':') dot = std::string::npos;
+        ++i;
+    }
+    return dot == std::string::npos ? name.size() : dot;
+}
+
+std::string memberExtension(const std::string& name) {
+    return platform::asciiLower(name.substr(memberExtensionStart(name)));
+}
+
 std::string cutMemberName(const std::string& name) { return name.substr(0, kMaxNameBytes); }
 
 MaybeFailure memberNameForPath(const std::string& path, std::string& name, std::string* uncut) {

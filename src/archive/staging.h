@@ -36,6 +36,14 @@ std::string memberNameFromFileName(const std::string& fileName);
 // member names on Windows, where either would make the name a path; a "\\" that is
 // the second byte of a double-byte character does not count.
 std::string withoutWindowsFolders(const std::string& fileName);
+// Where the extension of a member name (CP932 bytes) begins: its last "." that no "\\"
+// or ":" follows (the Windows folders withoutWindowsFolders drops), reading
+// double-byte characters whole, so that their second byte is never taken for one of
+// these. The name's length when it has none. The rename dialog puts its caret there,
+// the preview tells a member's kind by what follows.
+std::size_t memberExtensionStart(const std::string& name);
+// The extension, its ASCII letters lower-cased, with its dot (".bmp"); "" when none.
+std::string memberExtension(const std::string& name);
 // The stored form: at most the first 63 bytes (a double-byte character may be cut).
 std::string cutMemberName(const std::string& name);
 // The member name of a file path (UTF-8): its file-name part (after the last "/") in

@@ -12,11 +12,6 @@
 namespace archive {
 namespace {
 
-std::string withSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
 // The settings file where an earlier version kept it, copied to where it belongs now,
 // when only the earlier place has one: the user's mask codes and folders go on working.
 void bringEarlierSettings(const std::string& earlierFolder, const std::string& settingsFileName,
@@ -38,12 +33,12 @@ void bringEarlierSettings(const std::string& earlierFolder, const std::string& s
 Workspace::Workspace(const platform::ProgramFolders& folders, const std::string& settingsFileName,
                      const std::optional<MaskCodes>& codes)
     : folders_(folders) {
-    folders_.settings = withSlash(folders_.settings);
-    folders_.data = withSlash(folders_.data);
+    folders_.settings = platform::withTrailingSlash(folders_.settings);
+    folders_.data = platform::withTrailingSlash(folders_.data);
     // Without a folder there is no file: never a name taken against the current folder.
     if (!folders_.settings.empty()) settingsFile_ = folders_.settings + settingsFileName;
     if (!folders_.data.empty()) stagingFolder_ = stagingFolderFor(folders_.data);
-    bringEarlierSettings(withSlash(folders_.earlierSettings), settingsFileName, settingsFile_);
+    bringEarlierSettings(platform::withTrailingSlash(folders_.earlierSettings), settingsFileName, settingsFile_);
     if (!folders_.data.empty() && platform::folderExists(folders_.data)) claimDataFolder();
     const StoredCodecSettings stored = readCodecSettings(platform::IniFile(settingsFile_));
     codec_.settings() = stored.codec;

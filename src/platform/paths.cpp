@@ -27,6 +27,14 @@ std::string folderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+std::string withTrailingSlash(std::string folder) {
+    if (folder.empty()) return folder;
+    for (char& c : folder)
+        if (isFolderSeparator(c)) c = '/';
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
 std::string extensionOf(const std::string& path) {
     const std::size_t slash = lastSeparator(path);
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -44,54 +52,33 @@ std::string changeExtension(const std::string& path, const std::string& extensio
 
 std::string asciiLower(const std::string& text) {
     std::string lower = text;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    for (char& c : lower) c = lowerAsciiLetter(c);
     return lower;
 }
 
 bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAsciiLetter(a[i]) != lowerAsciiLetter(b[i])) return false;
     return true;
 }
 
-std::string resolveCaseInsensitive(const std::string& path) {
-    if (entryExists(path)) {
-        return path;
-    }
+std::vector<std::string> caseVariantsOf(const std::string& path) {
+    std::vector<std::string> variants;
     const std::string name = fileNamePart(path);
-    if (name.empty()) {
-        return path;
-    }
+    if (name.empty()) return variants;
     const std::string folder = folderPart(path);
-    std::string match;
-    int matches = 0;
-    for (const std::string& entry : listFolder(folder.empty() ? "." : folder)) {
-        if (equalsIgnoringAsciiCase(entry, name)) {
-            match = entry;
-            ++matches;
-        }
-    }
-    // Two or more candidates (NAME.pp and name.PP): none of them is more right
-    // than the other, so the name stays as asked.
-    return matches == 1 ? folder + match : path;
+    for (const std::string& entry : listFolder(folder.empty() ? "./" : folder))
+        if (equalsIgnoringAsciiCase(entry, name)) variants.push_back(folder + entry);
+    return variants;
+}
+
+std::string resolveCaseInsensitive(const std::string& path) {
+    if (entryExists(path)) return path;
+    // Two or more candidates (NAME.pp and name.PP): none of them is more right than
+    // the other, so the name stays as asked.
+    const std::vector<std::string> variants = caseVariantsOf(path);
+    return variants.size() == 1 ? variants.front() : path;
 }
 
 bool allDigits(const std::string& text) {

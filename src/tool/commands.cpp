@@ -165,10 +165,7 @@ int runList(const Context& context) {
     if (context.options.format == ListFormat::Json) {
         text = archive::memberListJson(table);
     } else if (context.options.format == ListFormat::Csv) {
-        // The list export's lines, names and the table's file name in CP932.
-        const std::string tableName = platform::fileNamePart(context.tablePath);
-        const std::string tableField = platform::utf8ToCp932(tableName).value_or(tableName);
-        text = session.listLines(tableField);
+        text = session.listLines(context.tablePath);
     } else {
         for (int i = 0; i < count; ++i)
             text += listedName(table.name(i)) + "\t" + std::to_string(table.packOffset(i)) + "\t" +

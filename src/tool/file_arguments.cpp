@@ -12,15 +12,13 @@
 namespace tool {
 namespace {
 
+// File names on Windows are one name whatever their letter case.
 bool matchesFileName(const std::string& pattern, const std::string& name) {
-    const std::string foldedName = platform::foldCase(name);
-    const std::string foldedPattern = platform::foldCase(pattern);
-    if (archive::matchesWildcards(foldedPattern, foldedName)) return true;
+    if (archive::matchesWildcards(pattern, name, archive::LetterCase::Ignored)) return true;
     // cmd's "*.*" (and "a*.*") takes names without any dot as well.
-    const std::size_t size = foldedPattern.size();
-    return size >= 2 && foldedPattern.compare(size - 2, 2, ".*") == 0 &&
-           foldedName.find('.') == std::string::npos &&
-           archive::matchesWildcards(foldedPattern.substr(0, size - 2), foldedName);
+    const std::size_t size = pattern.size();
+    return size >= 2 && pattern.compare(size - 2, 2, ".*") == 0 && name.find('.') == std::string::npos &&
+           archive::matchesWildcards(pattern.substr(0, size - 2), name, archive::LetterCase::Ignored);
 }
 
 bool beforeByName(const std::string& a, const std::string& b) {

@@ -212,19 +212,19 @@ void BatchTest::windowKeepsTheOpenArchiveWithTouchedNamesSelected() {
                     [](WindowFixture& fx) { testsupport::writeFile(fx.iniPath(), "[\x90\xdd\x92\xe8]\r\n\x92\xc7\x89\xc1\x8e\x9e\x8a\x6d\x94\x46=0\r\n"); });
     MainWindow& f = *w.form;
     const MainWindowControls& ui = f.controls();
-    QVERIFY(f.table());
-    QVERIFY(f.isModified());
+    QVERIFY(f.editor().document().table());
+    QVERIFY(f.editor().document().isModified());
     QCOMPARE(f.windowTitle(), QStringLiteral("a.tbl - MoraPack v.1.04"));
-    QCOMPARE(f.tableFilePath(), (base + "a.tbl").toStdString());
+    QCOMPARE(f.editor().document().path(), (base + "a.tbl").toStdString());
     QStringList selected;
-    for (const QModelIndex& index : ui.ListBox1->selectionModel()->selectedIndexes()) selected << index.data().toString();
+    for (const QModelIndex& index : ui.memberList->selectionModel()->selectedIndexes()) selected << index.data().toString();
     selected.sort();
     QCOMPARE(selected, (QStringList{"tex.bmp", "x.bmp"}));
-    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("2 files selected        "));
-    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("3 total files     "));
-    QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), 0);
-    QVERIFY(ui.Save1->isEnabled() && ui.Rename1->isEnabled() && ui.Delete1->isEnabled() && ui.Add1->isEnabled());
-    QVERIFY(ui.ListBox1->updatesEnabled());
+    QCOMPARE(ui.selectionStatus->text(), QStringLiteral("2 files selected        "));
+    QCOMPARE(ui.memberStatus->text(), QStringLiteral("3 total files     "));
+    QCOMPARE(ui.memberList->indexAt(QPoint(0, 0)).row(), 0);
+    QVERIFY(ui.saveButton->isEnabled() && ui.renameButton->isEnabled() && ui.deleteButton->isEnabled() && ui.addButton->isEnabled());
+    QVERIFY(ui.memberList->updatesEnabled());
     QVERIFY(w.seam.boxes.empty());
 }
 
@@ -235,35 +235,35 @@ void BatchTest::windowShowsUntitledArchiveAndTakesUpperCaseTableNames() {
     {
         WindowFixture w({base + "y.bmp"});
         QCOMPARE(w.form->windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
-        QVERIFY(w.form->isModified());
-        QCOMPARE(w.form->controls().ListBox1->selectedCount(), 1);
+        QVERIFY(w.form->editor().document().isModified());
+        QCOMPARE(w.form->controls().memberList->selectedCount(), 1);
     }
     {
         WindowFixture w({base + "A.TBL"});
         QCOMPARE(w.form->windowTitle(), QStringLiteral("a.tbl - MoraPack v.1.04"));
-        QVERIFY(!w.form->isModified());
+        QVERIFY(!w.form->editor().document().isModified());
         // At the end of a command line Save follows the member count, not the changes.
-        QVERIFY(w.form->controls().Save1->isEnabled());
-        QVERIFY(w.form->controls().SaveAs1->isEnabled());
+        QVERIFY(w.form->controls().saveButton->isEnabled());
+        QVERIFY(w.form->controls().saveAsButton->isEnabled());
     }
     {
         // Deleting the only member leaves an archive without members, not modified.
         WindowFixture w({base + "c.tbl", "/d", "c.bmp"});
-        QVERIFY(w.form->table());
-        QVERIFY(!w.form->isModified());
-        QVERIFY(!w.form->controls().Save1->isEnabled());
-        QCOMPARE(w.form->controls().ListBox1->count(), 1);
+        QVERIFY(w.form->editor().document().table());
+        QVERIFY(!w.form->editor().document().isModified());
+        QVERIFY(!w.form->controls().saveButton->isEnabled());
+        QCOMPARE(w.form->controls().memberList->count(), 1);
     }
 }
 
 void BatchTest::outputNameAloneLeavesTheWindowEmpty() {
     QTemporaryDir folder;
     WindowFixture w({folder.path() + "/out.tbl"});
-    QVERIFY(!w.form->table());
+    QVERIFY(!w.form->editor().document().table());
     QCOMPARE(w.form->windowTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
-    QCOMPARE(w.form->controls().ListBox1->count(), 0);
-    QVERIFY(!w.form->controls().ListBox1->isEnabled());
-    QVERIFY(!w.form->controls().Close1->isEnabled());
+    QCOMPARE(w.form->controls().memberList->count(), 0);
+    QVERIFY(!w.form->controls().memberList->isEnabled());
+    QVERIFY(!w.form->controls().closeButton->isEnabled());
 }
 
 // The settings' mask codes are not the ones a.tbl was written with, so a.tbl does not

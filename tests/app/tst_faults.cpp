@@ -216,7 +216,7 @@ struct OpenArchive {
 
 OpenArchive openArchiveOf(const MainWindow& form) {
     OpenArchive state;
-    const archive::TableImage& table = *form.table();
+    const archive::TableImage& table = *form.editor().document().table();
     state.usedBytes.assign(table.block().begin(), table.block().begin() + table.used());
     for (int i = 0; i < int(table.entryCount()); ++i) {
         state.stagedPaths.push_back(table.stagedPath(i));
@@ -229,8 +229,8 @@ OpenArchive openArchiveOf(const MainWindow& form) {
 // Each member of the open archive still finds its bytes: in its staged file, or in
 // the pack of the source at its offset.
 Contents membersOf(const MainWindow& form) {
-    const archive::TableImage& table = *form.table();
-    const std::string pack = testsupport::readFile(archive::packPathFor(form.sourceTablePath()));
+    const archive::TableImage& table = *form.editor().document().table();
+    const std::string pack = testsupport::readFile(archive::packPathFor(form.editor().document().sourcePath()));
     std::vector<std::pair<std::string, std::string>> members;
     for (int i = 0; i < int(table.entryCount()); ++i) {
         const std::string& staged = table.stagedPath(i);
@@ -248,13 +248,13 @@ std::unique_ptr<testsupport::WindowFixture> windowWithAddedFile() {
     makeWorkFolder(fixture->folder());
     MainWindow& form = *fixture->form;
     const std::string table = fixture->path("a.tbl");
-    if (!form.document().open(table)) return nullptr;
-    form.settings().confirmOnAdd = false;
-    form.settings().replaceOnAdd = true;
+    if (!form.editor().document().open(table)) return nullptr;
+    form.editor().settings().confirmOnAdd = false;
+    form.editor().settings().replaceOnAdd = true;
     bool added = false;
-    if (!form.stageOneFile(fixture->path("x.bmp"), added) || !added) return nullptr;
-    form.document().addFinished();
-    form.refreshList();
+    if (!testsupport::stageOneFile(form, fixture->path("x.bmp"), added) || !added) return nullptr;
+    form.editor().document().finishAdding(true);
+    form.editor().showList({}, editor::ListChange::Scroll::AsReloaded);
     return fixture;
 }
 
@@ -273,7 +273,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         const int savedError = ::dup(2);
         ::dup2(log.handle(), 2);
         platform::faults::configure("trace");
-        twin->form->save();
+        twin->form->editor().save();
         platform::faults::configure(nullptr);
         std::fflush(stderr);
         ::dup2(savedError, 2);
@@ -285,7 +285,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
             if (line.startsWith("MORAPACK_FAULT")) traced.seam << line;
         operations = testsupport::operationsOf(traced);
         QVERIFY(twin->seam.boxes.empty());
-        QVERIFY(!twin->form->isModified());
+        QVERIFY(!twin->form->editor().document().isModified());
         QVERIFY(operations.size() >= 10);
     }
 
@@ -305,13 +305,13 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         QVERIFY(membersOf(form) == kNew);
 
         platform::faults::configure(rules.toUtf8().constData());
-        form.save();
+        form.editor().save();
         platform::faults::configure(nullptr);
 
         if (expected.isEmpty()) {
             // A failure the save can do without.
             QVERIFY2(fixture->seam.boxes.empty(), qPrintable(what + ": " + fixture->seam.texts().join(" | ")));
-            QVERIFY2(!form.isModified(), qPrintable(what));
+            QVERIFY2(!form.editor().document().isModified(), qPrintable(what));
             QVERIFY2(readPair(fixture->folder() + "/a.tbl") == kNew, qPrintable(what));
             continue;
         }
@@ -320,7 +320,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         const auto& box = fixture->seam.boxes.front();
         QCOMPARE(box.title, QStringLiteral("ファイルの保存 - MoraPack"));
         QCOMPARE(box.text, expected);
-        QVERIFY2(form.isModified(), qPrintable(what));
+        QVERIFY2(form.editor().document().isModified(), qPrintable(what));
         // The archive in memory still holds every member's bytes; unless the new pack
         // was put in place (the table could not be), it is exactly as it was, staged
         // files included.
@@ -330,9 +330,9 @@ void FaultsTest::openArchiveSurvivesEveryFailedSave() {
         }
         // A later save succeeds.
         fixture->seam.boxes.clear();
-        form.save();
+        form.editor().save();
         QVERIFY2(fixture->seam.boxes.empty(), qPrintable(what));
-        QVERIFY(!form.isModified());
+        QVERIFY(!form.editor().document().isModified());
         QVERIFY2(readPair(fixture->folder() + "/a.tbl") == kNew, qPrintable(what));
         QVERIFY2(QDir(fixture->folder() + "/Temp").entryList(QDir::Files).isEmpty(), qPrintable(what));
     }
@@ -389,7 +389,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
             QDir().mkpath(twin->folder() + "/dir");
             testsupport::writeFile(twin->path(source.file), source.bytes);
             bool added = false;
-            operations = traced([&] { twin->form->stageOneFile(twin->path(source.file), added); });
+            operations = traced([&] { testsupport::stageOneFile(*twin->form, twin->path(source.file), added); });
             QVERIFY(added);
             QVERIFY(membersOf(*twin->form) == source.after);
         }
@@ -428,7 +428,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
 
             bool added = false;
             platform::faults::configure(rule.toUtf8().constData());
-            const bool staged = form.stageOneFile(fixture->path(source.file), added);
+            const bool staged = testsupport::stageOneFile(form, fixture->path(source.file), added);
             platform::faults::configure(nullptr);
 
             QStringList shown;
@@ -444,7 +444,7 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
             QVERIFY2(QDir(fixture->folder() + "/Temp").entryList(QDir::Files) == stagingBefore, qPrintable(what));
             // Staging again works.
             fixture->seam.boxes.clear();
-            QVERIFY2(form.stageOneFile(fixture->path(source.file), added) && added, qPrintable(what));
+            QVERIFY2(testsupport::stageOneFile(form, fixture->path(source.file), added) && added, qPrintable(what));
             QVERIFY2(membersOf(form) == source.after, qPrintable(what));
         }
     }

@@ -33,24 +33,24 @@ QString groupState(MainWindow& f) {
         return true;
     };
     // Every member of a group shares one state.
-    if (!same({ui.Save1->isEnabled(), ui.Save2->isEnabled()}) ||
-        !same({ui.SaveAs1->isEnabled(), ui.SaveAs2->isEnabled()}) ||
-        !same({ui.List1->isEnabled(), ui.List2->isEnabled()}) ||
-        !same({ui.Add1->isEnabled(), ui.Add2->isEnabled(), ui.Add3->isEnabled()}) ||
-        !same({ui.Rename1->isEnabled(), ui.Rename2->isEnabled(), ui.Rename3->isEnabled()}) ||
+    if (!same({ui.saveButton->isEnabled(), ui.saveAction->isEnabled()}) ||
+        !same({ui.saveAsButton->isEnabled(), ui.saveAsAction->isEnabled()}) ||
+        !same({ui.listButton->isEnabled(), ui.listAction->isEnabled()}) ||
+        !same({ui.addButton->isEnabled(), ui.addAction->isEnabled(), ui.popupAddAction->isEnabled()}) ||
+        !same({ui.renameButton->isEnabled(), ui.renameAction->isEnabled(), ui.popupRenameAction->isEnabled()}) ||
         // Extract follows the selection as Delete does, in every event.
-        !same({ui.Delete1->isEnabled(), ui.Delete2->isEnabled(), ui.Delete3->isEnabled(), ui.Extract2->isEnabled(),
-               ui.Extract3->isEnabled()}) ||
-        !same({ui.Close1->isEnabled(), ui.Close2->isEnabled()}) ||
-        !same({ui.SelectAll1->isEnabled(), ui.SelectAll2->isEnabled(), ui.SelectTurn1->isEnabled(),
-               ui.SelectTurn2->isEnabled()}))
+        !same({ui.deleteButton->isEnabled(), ui.deleteAction->isEnabled(), ui.popupDeleteAction->isEnabled(), ui.extractAction->isEnabled(),
+               ui.popupExtractAction->isEnabled()}) ||
+        !same({ui.closeButton->isEnabled(), ui.closeAction->isEnabled()}) ||
+        !same({ui.popupSelectAllAction->isEnabled(), ui.selectAllAction->isEnabled(), ui.popupInvertAction->isEnabled(),
+               ui.invertAction->isEnabled()}))
         return QStringLiteral("group members differ");
     return QStringLiteral("save=%1 saveas=%2 list=%3 add=%4 rename=%5 delete=%6 close=%7 select=%8 listbox=%9 modified=%10")
-        .arg(on(ui.Save1->isEnabled()), on(ui.SaveAs1->isEnabled()), on(ui.List1->isEnabled()),
-             on(ui.Add1->isEnabled()),
-             on(ui.Rename1->isEnabled()), on(ui.Delete1->isEnabled()), on(ui.Close1->isEnabled()),
-             on(ui.SelectAll1->isEnabled()), on(ui.ListBox1->isEnabled()))
-        .arg(on(f.isModified()));
+        .arg(on(ui.saveButton->isEnabled()), on(ui.saveAsButton->isEnabled()), on(ui.listButton->isEnabled()),
+             on(ui.addButton->isEnabled()),
+             on(ui.renameButton->isEnabled()), on(ui.deleteButton->isEnabled()), on(ui.closeButton->isEnabled()),
+             on(ui.popupSelectAllAction->isEnabled()), on(ui.memberList->isEnabled()))
+        .arg(on(f.editor().document().isModified()));
 }
 
 // Opens a table of `names` (at the given pack offsets, 0 when none are given) in the
@@ -65,7 +65,7 @@ void showMembers(MainWindow& f, const std::vector<std::string>& names, const std
     table.sortAndReindex();
     const std::string path = qEnvironmentVariable("MORAPACK_HOME").toStdString() + "/shown.tbl";
     testsupport::writeTable(path, table);
-    if (!f.document().open(path)) qFatal("the table cannot be opened");
+    if (!f.editor().document().open(path)) qFatal("the table cannot be opened");
 }
 
 }  // namespace
@@ -138,24 +138,24 @@ void MainWindowTest::startsWithoutAnArchive() {
     QCOMPARE(f.centralWidget()->size(), QSize(435, 343 - 22));
     QCOMPARE(f.size(), QSize(435, f.menuBar()->height() + 343));
     QCOMPARE(f.minimumSize(), f.maximumSize());
-    QCOMPARE(ui.ListBox1->geometry(), QRect(12, 4, 333, 317));
-    QCOMPARE(ui.ListBox1->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(ui.ListBox1->count(), 0);
-    QVERIFY(!ui.ListBox1->isEnabled());
-    QCOMPARE(ui.StatusBar1->height(), 22);
-    QCOMPARE(ui.StatusPanel0->width(), 200);
-    QVERIFY(ui.StatusPanel1->width() >= 50);
-    QVERIFY(ui.StatusPanel1->x() >= 200);
-    QCOMPARE(ui.StatusPanel0->text(), QString());
-    QCOMPARE(ui.StatusPanel1->text(), QString());
+    QCOMPARE(ui.memberList->geometry(), QRect(12, 4, 333, 317));
+    QCOMPARE(ui.memberList->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(ui.memberList->count(), 0);
+    QVERIFY(!ui.memberList->isEnabled());
+    QCOMPARE(ui.statusBar->height(), 22);
+    QCOMPARE(ui.selectionStatus->width(), 200);
+    QVERIFY(ui.memberStatus->width() >= 50);
+    QVERIFY(ui.memberStatus->x() >= 200);
+    QCOMPARE(ui.selectionStatus->text(), QString());
+    QCOMPARE(ui.memberStatus->text(), QString());
     QCOMPARE(f.windowTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
-    QVERIFY(f.table() == nullptr);
+    QVERIFY(f.editor().document().table() == nullptr);
     QCOMPARE(groupState(f), QStringLiteral("save=0 saveas=0 list=0 add=0 rename=0 delete=0 close=0 select=0 listbox=0 modified=0"));
-    QVERIFY(ui.New2->isEnabled() && ui.Open2->isEnabled() && ui.Exit2->isEnabled());
+    QVERIFY(ui.newAction->isEnabled() && ui.openAction->isEnabled() && ui.exitAction->isEnabled());
     QVERIFY(!f.windowIcon().isNull());
     QVERIFY(w.seam.boxes.empty());
     // The Japanese font, or its metric-compatible stand-in, at 12 pixels.
-    const QFontInfo font(ui.ListBox1->font());
+    const QFontInfo font(ui.memberList->font());
     QVERIFY2(QStringList({"ＭＳ Ｐゴシック", "IPAPGothic", "Noto Sans CJK JP"}).contains(font.family()),
              qPrintable(font.family()));
     QCOMPARE(font.pixelSize(), 12);
@@ -171,16 +171,16 @@ void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
             items << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
         return items;
     };
-    QCOMPARE(ui.File1->title(), QStringLiteral("(&F)ile "));
-    QCOMPARE(describe(ui.File1), (QStringList{"(&N)ew      |Ctrl+N", "(&O)pen |Ctrl+O", "(&S)ave      |Ctrl+S",
+    QCOMPARE(ui.fileMenu->title(), QStringLiteral("(&F)ile "));
+    QCOMPARE(describe(ui.fileMenu), (QStringList{"(&N)ew      |Ctrl+N", "(&O)pen |Ctrl+O", "(&S)ave      |Ctrl+S",
                                              "S(&a)ve as          |", "(&C)lose|Ctrl+W", "-",
                                              "Save as Wendo List (&J)|", "-", "E(&x)it |Alt+F4"}));
-    QCOMPARE(ui.Edit1->title(), QStringLiteral("(&E)dit"));
-    QCOMPARE(describe(ui.Edit1), (QStringList{"(&A)dd     |Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
+    QCOMPARE(ui.editMenu->title(), QStringLiteral("(&E)dit"));
+    QCOMPARE(describe(ui.editMenu), (QStringList{"(&A)dd     |Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
                                              "Ex(&t)ract...|Ctrl+E", "-", "Select (&A)ll |Ctrl+A",
                                              "(&I)nvert Selection|", "Select (&M)atching...|Ctrl+M", "-",
                                              "Pre(&v)iew|F3"}));
-    QCOMPARE(describe(ui.PopupMenu1), (QStringList{"(&A)dd|Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
+    QCOMPARE(describe(ui.popupMenu), (QStringList{"(&A)dd|Ins", "(&R)ename  |Ctrl+R", "(&D)elete|Del",
                                                   "Ex(&t)ract...|Ctrl+E", "-", "Select (&A)ll |Ctrl+A",
                                                   "(&I)nvert Sel.    |", "Select (&M)atching...|Ctrl+M", "-",
                                                   "Pre(&v)iew|F3"}));
@@ -223,7 +223,7 @@ void MainWindowTest::commandsFollowTheArchiveAndTheSelection() {
     WindowFixture w;
     MainWindow& f = *w.form;
     const MainWindowControls& ui = f.controls();
-    f.settings().confirmOnAdd = false;
+    f.editor().settings().confirmOnAdd = false;
     const QString twoMembers = QString::fromStdString(w.path(QStringLiteral("two.tbl")));
     testsupport::writeArchive(twoMembers.toStdString(), {{"a.bmp", "aaa"}, {"b.bmp", "bbb"}});
     const QString empty = QString::fromStdString(w.path(QStringLiteral("empty.tbl")));
@@ -236,26 +236,26 @@ void MainWindowTest::commandsFollowTheArchiveAndTheSelection() {
     for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (step == "new") {
             w.seam.answers.push_back(DialogSeam::Answer::No);
-            QTest::mouseClick(ui.New1, Qt::LeftButton);
+            QTest::mouseClick(ui.newButton, Qt::LeftButton);
         } else if (step == "open" || step == "open-empty") {
             w.seam.openAnswers.push_back({step == "open" ? twoMembers : empty});
-            QTest::mouseClick(ui.Open1, Qt::LeftButton);
+            QTest::mouseClick(ui.openButton, Qt::LeftButton);
         } else if (step == "click") {
-            QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, {}, ui.ListBox1->rowRect(0).center());
+            QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton, {}, ui.memberList->rowRect(0).center());
         } else if (step == "all") {
-            ui.SelectAll2->trigger();
+            ui.selectAllAction->trigger();
         } else if (step == "invert") {
-            ui.SelectTurn2->trigger();
+            ui.invertAction->trigger();
         } else if (step == "delete") {
-            QTest::mouseClick(ui.Delete1, Qt::LeftButton);
+            QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
         } else if (step == "add") {
             w.seam.openAnswers.push_back({file});
-            QTest::mouseClick(ui.Add1, Qt::LeftButton);
+            QTest::mouseClick(ui.addButton, Qt::LeftButton);
         } else if (step == "save") {
-            QTest::mouseClick(ui.Save1, Qt::LeftButton);
+            QTest::mouseClick(ui.saveButton, Qt::LeftButton);
         } else if (step == "close") {
             w.seam.answers.push_back(DialogSeam::Answer::No);
-            QTest::mouseClick(ui.Close1, Qt::LeftButton);
+            QTest::mouseClick(ui.closeButton, Qt::LeftButton);
         } else {
             QFAIL(qPrintable("unknown step " + step));
         }
@@ -304,23 +304,23 @@ void MainWindowTest::listIsSortedWithoutCaseAndEndsWithTheMarker() {
     // "~x" and "zz" sort after "---EOF---" by byte and by letter; the marker still ends the list.
     showMembers(f, {"b.bmp", "~x.bmp", "A.bmp", "a.tga", "zz", "C.wav", "\x83\x65\x83\x4C.bmp"});
     QCOMPARE(listLines(f), (QStringList{"A.bmp", "a.tga", "b.bmp", "C.wav", "zz", "~x.bmp", "テキ.bmp", "---EOF---"}));
-    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("0 files selected        "));
-    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("7 total files     "));
+    QCOMPARE(ui.selectionStatus->text(), QStringLiteral("0 files selected        "));
+    QCOMPARE(ui.memberStatus->text(), QStringLiteral("7 total files     "));
     showMembers(f, {});
     QCOMPARE(listLines(f), QStringList{"---EOF---"});
-    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("0 total files     "));
-    QCOMPARE(f.keptLeadingSpan(), 0u);
-    QVERIFY(!f.document().hasMembers());
+    QCOMPARE(ui.memberStatus->text(), QStringLiteral("0 total files     "));
+    QCOMPARE(f.editor().document().session().leadingSpan(), 0u);
+    QVERIFY(!f.editor().document().hasMembers());
 }
 
 void MainWindowTest::refreshClearsTheSelectionAndTheLeadingSpanIsTheSmallestOffset() {
     WindowFixture w;
     MainWindow& f = *w.form;
     showMembers(f, {"a", "b", "c"}, {0x80000000u, 0x7FFFFFFFu, 0x90000000u});
-    f.controls().ListBox1->setRowSelected(1, true);
-    f.refreshList();
-    QVERIFY(f.controls().ListBox1->selectedCount() == 0);
-    QCOMPARE(f.keptLeadingSpan(), 0x7FFFFFFFu);  // unsigned: the top bit makes an offset larger
+    f.controls().memberList->setRowSelected(1, true);
+    f.editor().showList({}, editor::ListChange::Scroll::AsReloaded);
+    QVERIFY(f.controls().memberList->selectedCount() == 0);
+    QCOMPARE(f.editor().document().session().leadingSpan(), 0x7FFFFFFFu);  // unsigned: the top bit makes an offset larger
 }
 
 void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
@@ -330,29 +330,29 @@ void MainWindowTest::batchedRefreshSelectsNamesAndWritesStatus() {
     std::vector<std::string> names;
     for (int i = 0; i < 200; ++i) names.push_back("m" + std::to_string(1000 + i) + ".bmp");
     showMembers(f, names);
-    ui.ListBox1->scrollToRow(120, QAbstractItemView::PositionAtTop);
-    const int top = ui.ListBox1->indexAt(QPoint(0, 0)).row();
+    ui.memberList->scrollToRow(120, QAbstractItemView::PositionAtTop);
+    const int top = ui.memberList->indexAt(QPoint(0, 0)).row();
     QVERIFY(top > 0);
-    f.refreshListSelecting({"M1005.BMP", "m1150.bmp", "absent", "---eof---x"});
-    QCOMPARE(ui.ListBox1->selectedCount(), 2);
-    QVERIFY(ui.ListBox1->isRowSelected(5));
-    QVERIFY(ui.ListBox1->isRowSelected(150));
-    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("2 files selected        "));
-    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("200 total files     "));
-    QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), top);
+    f.editor().showList({"M1005.BMP", "m1150.bmp", "absent", "---eof---x"}, editor::ListChange::Scroll::KeepFirstVisible);
+    QCOMPARE(ui.memberList->selectedCount(), 2);
+    QVERIFY(ui.memberList->isRowSelected(5));
+    QVERIFY(ui.memberList->isRowSelected(150));
+    QCOMPARE(ui.selectionStatus->text(), QStringLiteral("2 files selected        "));
+    QCOMPARE(ui.memberStatus->text(), QStringLiteral("200 total files     "));
+    QCOMPARE(ui.memberList->indexAt(QPoint(0, 0)).row(), top);
     // The list repaints again, and a later rebuild writes its own status texts.
-    QVERIFY(ui.ListBox1->updatesEnabled());
-    f.refreshList();
-    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("0 files selected        "));
-    f.refreshListSelecting({"m1199.bmp"}, true);
-    QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), 0);
+    QVERIFY(ui.memberList->updatesEnabled());
+    f.editor().showList({}, editor::ListChange::Scroll::AsReloaded);
+    QCOMPARE(ui.selectionStatus->text(), QStringLiteral("0 files selected        "));
+    f.editor().showList({"m1199.bmp"}, editor::ListChange::Scroll::Top);
+    QCOMPARE(ui.memberList->indexAt(QPoint(0, 0)).row(), 0);
 }
 
 void MainWindowTest::captionAndApplicationTitleStayInStep() {
     WindowFixture w;
     MainWindow& f = *w.form;
     QCOMPARE(applicationTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
-    QTest::mouseClick(f.controls().New1, Qt::LeftButton);
+    QTest::mouseClick(f.controls().newButton, Qt::LeftButton);
     QCOMPARE(f.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
     QCOMPARE(applicationTitle(), f.windowTitle());
     QCOMPARE(f.windowHandle()->title(), f.windowTitle());  // no application suffix added
@@ -366,14 +366,14 @@ void MainWindowTest::linesCarryTheRawNameBytes() {
     const std::string kanji = "\x95\x5C.bmp";
     const std::string broken = "\xFF\x41.bmp";
     showMembers(f, {kanji, broken});
-    const int kanjiRow = f.indexOfLine(kanji);
-    const int brokenRow = f.indexOfLine(broken);
+    const int kanjiRow = f.editor().list().rowOfName(kanji);
+    const int brokenRow = f.editor().list().rowOfName(broken);
     QVERIFY(kanjiRow >= 0 && brokenRow >= 0);
-    QCOMPARE(ui.ListBox1->rowText(kanjiRow), QStringLiteral("表.bmp"));
-    QCOMPARE(f.lineBytes(kanjiRow), kanji);
-    QCOMPARE(ui.ListBox1->rowText(brokenRow), QStringLiteral("\\xFFA.bmp"));
-    QCOMPARE(f.lineBytes(brokenRow), broken);
-    QCOMPARE(f.lineBytes(ui.ListBox1->count() - 1), std::string("---EOF---"));
+    QCOMPARE(ui.memberList->rowText(kanjiRow), QStringLiteral("表.bmp"));
+    QCOMPARE(f.editor().list().nameAt(kanjiRow), kanji);
+    QCOMPARE(ui.memberList->rowText(brokenRow), QStringLiteral("\\xFFA.bmp"));
+    QCOMPARE(f.editor().list().nameAt(brokenRow), broken);
+    QCOMPARE(f.editor().list().nameAt(ui.memberList->count() - 1), std::string("---EOF---"));
 }
 
 // "Save Wendo List (&J)" does not fit the button of the form's size on one line: the
@@ -381,11 +381,11 @@ void MainWindowTest::linesCarryTheRawNameBytes() {
 // it whole as its tool tip. No button's caption runs past its edges.
 void MainWindowTest::captionsCutByTheButtonAreToolTips() {
     WindowFixture w;
-    QCOMPARE(w.form->controls().List1->size(), QSize(75, 25));
+    QCOMPARE(w.form->controls().listButton->size(), QSize(75, 25));
     // Whole, in whatever lines (here two, with this font).
-    QCOMPARE(w.form->controls().List1->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
+    QCOMPARE(w.form->controls().listButton->text().replace(QLatin1Char('\n'), QLatin1Char(' ')),
              QStringLiteral("Save Wendo List (&J)"));
-    QCOMPARE(w.form->controls().List1->toolTip(), QStringLiteral("Save Wendo List (J)"));
+    QCOMPARE(w.form->controls().listButton->toolTip(), QStringLiteral("Save Wendo List (J)"));
     for (QPushButton* button : w.form->findChildren<QPushButton*>()) {
         for (const QString& line : QString(button->text()).remove(QLatin1Char('&')).split(QLatin1Char('\n')))
             QVERIFY2(button->fontMetrics().horizontalAdvance(line) <= button->width() - 8, qPrintable(line));

@@ -43,7 +43,7 @@ private slots:
 void MemberModelTest::rowsFollowTheTableAndEndWithTheMarker() {
     WindowFixture window;
     MainWindow& form = *window.form;
-    const MemberListModel& members = form.members();
+    const MemberListModel& members = form.controls().memberList->members();
     // No archive: no rows at all.
     QCOMPARE(members.rowCount(), 0);
 
@@ -57,7 +57,7 @@ void MemberModelTest::rowsFollowTheTableAndEndWithTheMarker() {
                                      {"B.BMP", "5"},
                                      {"a.bmp", "6"}});
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    form.openFromDialog();
+    form.editor().openFromDialog();
     QCOMPARE(testsupport::listLines(form), (QStringList{"a.bmp", "a.bmp", "A.wav", "B.BMP", "b.bmp",
                                                         QString::fromUtf8("テスト.txt"), "---EOF---"}));
     QCOMPARE(members.memberCount(), 6);
@@ -65,9 +65,9 @@ void MemberModelTest::rowsFollowTheTableAndEndWithTheMarker() {
     for (int row = 0; row < members.memberCount(); ++row) {
         const int record = members.recordAt(row);
         records.push_back(record);
-        QCOMPARE(members.nameAt(row), form.table()->name(record));
+        QCOMPARE(members.nameAt(row), form.editor().document().table()->name(record));
         QCOMPARE(members.data(members.index(row), MemberListModel::NameBytesRole).toByteArray().toStdString(),
-                 form.table()->name(record));
+                 form.editor().document().table()->name(record));
         QVERIFY(members.flags(members.index(row)) & Qt::ItemIsSelectable);
     }
     std::sort(records.begin(), records.end());
@@ -81,14 +81,14 @@ void MemberModelTest::rowsFollowTheTableAndEndWithTheMarker() {
     QCOMPARE(members.rowOfName("none"), -1);
 
     // A rename shows at once in the model's order; a close leaves no rows.
-    form.session().renameMembers({{"b.bmp", "0.bmp"}});
-    form.refreshList();
+    form.editor().document().session().renameMembers({{"b.bmp", "0.bmp"}});
+    form.editor().showList({}, editor::ListChange::Scroll::AsReloaded);
     QCOMPARE(testsupport::listLines(form).first(), QStringLiteral("0.bmp"));
     window.seam.answers.push_back(DialogSeam::Answer::No);
-    form.closeOpenArchive();
+    form.editor().closeArchive();
     QCOMPARE(members.rowCount(), 0);
     // A new archive: the marker alone.
-    form.newArchive();
+    form.editor().newArchive();
     QCOMPARE(testsupport::listLines(form), (QStringList{"---EOF---"}));
 }
 
@@ -100,8 +100,8 @@ void MemberModelTest::theMarkerIsNeverSelected() {
     const std::string path = window.path(QStringLiteral("m.tbl"));
     testsupport::writeArchive(path, {{"a", "1"}, {"b", "2"}, {"c", "3"}});
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    form.openFromDialog();
-    MemberListView* list = form.controls().ListBox1;
+    form.editor().openFromDialog();
+    MemberListView* list = form.controls().memberList;
     auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->rowRect(row).center());
     };
@@ -109,11 +109,11 @@ void MemberModelTest::theMarkerIsNeverSelected() {
     click(3, Qt::ShiftModifier);
     QCOMPARE(list->selectedCount(), 3);
     QVERIFY(!list->isRowSelected(3));
-    QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("3 files selected        "));
-    QCOMPARE(form.selectedRecords().size(), std::size_t(3));
+    QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("3 files selected        "));
+    QCOMPARE(form.editor().list().recordsOf(testsupport::selectedMarks(form)).size(), std::size_t(3));
     click(3, Qt::NoModifier);
     QCOMPARE(list->selectedCount(), 0);
-    QVERIFY(!form.controls().Delete1->isEnabled());
+    QVERIFY(!form.controls().deleteButton->isEnabled());
     list->setFocus();
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(list->selectedCount(), 3);
@@ -140,8 +140,8 @@ void MemberModelTest::manyMixedNamesKeepTheListOrder() {
     const std::string path = window.path(QStringLiteral("mixed.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    form.openFromDialog();
-    const MemberListModel& model = form.members();
+    form.editor().openFromDialog();
+    const MemberListModel& model = form.controls().memberList->members();
     QCOMPARE(model.memberCount(), int(members.size()));
     for (int row = 0; row + 1 < model.memberCount(); ++row) {
         const std::string a = model.nameAt(row);

@@ -36,38 +36,38 @@ void openArchive(WindowFixture& window, int count) {
     const std::string path = window.path(QStringLiteral("sel.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    window.form->openFromDialog();
-    QCOMPARE(window.form->controls().ListBox1->count(), count + 1);
+    window.form->editor().openFromDialog();
+    QCOMPARE(window.form->controls().memberList->count(), count + 1);
 }
 
 std::set<int> selectedRows(const MainWindow& form) {
     std::set<int> rows;
-    for (int row = 0; row < form.controls().ListBox1->count(); ++row)
-        if (form.controls().ListBox1->isRowSelected(row)) rows.insert(row);
+    for (int row = 0; row < form.controls().memberList->count(); ++row)
+        if (form.controls().memberList->isRowSelected(row)) rows.insert(row);
     return rows;
 }
 
 QPoint rowCenter(const MainWindow& form, int row) {
-    return form.controls().ListBox1->rowRect(row).center();
+    return form.controls().memberList->rowRect(row).center();
 }
 
 void clickRow(MainWindow& form, int row, Qt::KeyboardModifiers modifiers = {}) {
     const MainWindowControls& ui = form.controls();
-    ui.ListBox1->scrollToRow(row);
-    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, modifiers, rowCenter(form, row));
+    ui.memberList->scrollToRow(row);
+    QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton, modifiers, rowCenter(form, row));
 }
 
-int firstVisibleRow(const MainWindow& form) { return form.controls().ListBox1->indexAt(QPoint(0, 0)).row(); }
+int firstVisibleRow(const MainWindow& form) { return form.controls().memberList->indexAt(QPoint(0, 0)).row(); }
 
 // Rename and Delete follow the selection, in all three places each.
 void verifySelectionCommands(const MainWindow& form, bool enabled) {
     const MainWindowControls& ui = form.controls();
-    QCOMPARE(ui.Rename1->isEnabled(), enabled);
-    QCOMPARE(ui.Rename2->isEnabled(), enabled);
-    QCOMPARE(ui.Rename3->isEnabled(), enabled);
-    QCOMPARE(ui.Delete1->isEnabled(), enabled);
-    QCOMPARE(ui.Delete2->isEnabled(), enabled);
-    QCOMPARE(ui.Delete3->isEnabled(), enabled);
+    QCOMPARE(ui.renameButton->isEnabled(), enabled);
+    QCOMPARE(ui.renameAction->isEnabled(), enabled);
+    QCOMPARE(ui.popupRenameAction->isEnabled(), enabled);
+    QCOMPARE(ui.deleteButton->isEnabled(), enabled);
+    QCOMPARE(ui.deleteAction->isEnabled(), enabled);
+    QCOMPARE(ui.popupDeleteAction->isEnabled(), enabled);
 }
 
 std::set<int> range(int first, int last) {
@@ -88,20 +88,20 @@ private slots:
         MainWindow& form = *window.form;
         verifySelectionCommands(form, false);
         // Scrolled into the middle: the same line stays on top.
-        form.controls().ListBox1->scrollToRow(20, QAbstractItemView::PositionAtTop);
+        form.controls().memberList->scrollToRow(20, QAbstractItemView::PositionAtTop);
         const int top = firstVisibleRow(form);
         QVERIFY(top > 0);
 
-        form.controls().SelectAll2->trigger();
+        form.controls().selectAllAction->trigger();
         QCOMPARE(selectedRows(form), range(0, 59));
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("60") + kSelectedSuffix);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("60") + kSelectedSuffix);
         verifySelectionCommands(form, true);
         QCOMPARE(firstVisibleRow(form), top);
 
         // The popup's twin does the same from a partial selection.
         clickRow(form, 5);
-        form.controls().ListBox1->scrollToRow(20, QAbstractItemView::PositionAtTop);
-        form.controls().SelectAll1->trigger();
+        form.controls().memberList->scrollToRow(20, QAbstractItemView::PositionAtTop);
+        form.controls().popupSelectAllAction->trigger();
         QCOMPARE(selectedRows(form), range(0, 59));
         QCOMPARE(firstVisibleRow(form), top);
     }
@@ -116,25 +116,25 @@ private slots:
         clickRow(form, 59, Qt::ControlModifier);
         const std::set<int> chosen = {2, 4, 5, 59};
         QCOMPARE(selectedRows(form), chosen);
-        form.controls().ListBox1->scrollToRow(30, QAbstractItemView::PositionAtTop);
+        form.controls().memberList->scrollToRow(30, QAbstractItemView::PositionAtTop);
         const int top = firstVisibleRow(form);
 
-        form.controls().SelectTurn2->trigger();
+        form.controls().invertAction->trigger();
         std::set<int> inverted = range(0, 59);
         for (int row : chosen) inverted.erase(row);
         QCOMPARE(selectedRows(form), inverted);
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("56") + kSelectedSuffix);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("56") + kSelectedSuffix);
         verifySelectionCommands(form, true);
         QCOMPARE(firstVisibleRow(form), top);
 
-        form.controls().SelectTurn1->trigger();
+        form.controls().popupInvertAction->trigger();
         QCOMPARE(selectedRows(form), chosen);
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("4") + kSelectedSuffix);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("4") + kSelectedSuffix);
         QCOMPARE(firstVisibleRow(form), top);
 
         // The user's next Shift+click starts from a clean selection, not from what the
         // inversion left half-done.
-        form.controls().SelectTurn2->trigger();
+        form.controls().invertAction->trigger();
         clickRow(form, 10);
         clickRow(form, 12, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(10, 12));
@@ -144,12 +144,12 @@ private slots:
         WindowFixture window;
         openArchive(window, 3);
         MainWindow& form = *window.form;
-        form.controls().SelectTurn2->trigger();
+        form.controls().invertAction->trigger();
         QCOMPARE(selectedRows(form), range(0, 2));
         verifySelectionCommands(form, true);
-        form.controls().SelectTurn2->trigger();
+        form.controls().invertAction->trigger();
         QCOMPARE(selectedRows(form), std::set<int>{});
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("0") + kSelectedSuffix);
         verifySelectionCommands(form, false);
     }
 
@@ -161,7 +161,7 @@ private slots:
         verifySelectionCommands(form, true);
         clickRow(form, 4);
         QCOMPARE(selectedRows(form), std::set<int>{});
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("0") + kSelectedSuffix);
         verifySelectionCommands(form, false);
 
         // Ctrl+click on the marker keeps the members chosen before.
@@ -169,7 +169,7 @@ private slots:
         clickRow(form, 2, Qt::ControlModifier);
         clickRow(form, 4, Qt::ControlModifier);
         QCOMPARE(selectedRows(form), (std::set<int>{0, 2}));
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("2") + kSelectedSuffix);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("2") + kSelectedSuffix);
     }
 
     void shiftRangeDownToTheEndMarker() {
@@ -179,34 +179,34 @@ private slots:
         clickRow(form, 3);
         clickRow(form, 8, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 7));
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("5") + kSelectedSuffix);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("5") + kSelectedSuffix);
         verifySelectionCommands(form, true);
 
         // Shift+click back up: the range shrinks to it, nothing of the longer range stays.
         clickRow(form, 5, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 5));
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("3") + kSelectedSuffix);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("3") + kSelectedSuffix);
     }
 
     void keyboardCannotSelectTheEndMarker() {
         WindowFixture window;
         openArchive(window, 5);
         MainWindow& form = *window.form;
-        form.controls().ListBox1->setFocus();
+        form.controls().memberList->setFocus();
         clickRow(form, 3);
-        QTest::keyClick(form.controls().ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(form.controls().memberList, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 4));
-        QTest::keyClick(form.controls().ListBox1, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(form.controls().memberList, Qt::Key_Down, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 4));
-        QCOMPARE(form.controls().ListBox1->currentRow(), 5);
-        QTest::keyClick(form.controls().ListBox1, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(form.controls().memberList->currentRow(), 5);
+        QTest::keyClick(form.controls().memberList, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 4));
-        QTest::keyClick(form.controls().ListBox1, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(form.controls().memberList, Qt::Key_Up, Qt::ShiftModifier);
         QCOMPARE(selectedRows(form), range(3, 3));
         // A plain move onto the marker leaves nothing selected.
-        QTest::keyClick(form.controls().ListBox1, Qt::Key_End);
+        QTest::keyClick(form.controls().memberList, Qt::Key_End);
         QCOMPARE(selectedRows(form), std::set<int>{});
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0") + kSelectedSuffix);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("0") + kSelectedSuffix);
         verifySelectionCommands(form, false);
     }
 
@@ -216,26 +216,26 @@ private slots:
         MainWindow& form = *window.form;
         clickRow(form, 1);
         const QPoint at = rowCenter(form, 3);
-        QTest::mouseClick(form.controls().ListBox1->viewport(), Qt::RightButton, {}, at);
-        QTRY_VERIFY(form.controls().PopupMenu1->isVisible());
-        QCOMPARE(form.controls().PopupMenu1->pos(), form.controls().ListBox1->viewport()->mapToGlobal(at));
+        QTest::mouseClick(form.controls().memberList->viewport(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(form.controls().popupMenu->isVisible());
+        QCOMPARE(form.controls().popupMenu->pos(), form.controls().memberList->viewport()->mapToGlobal(at));
         // The right button leaves the selection alone; the popup's items follow their
         // main-menu twins.
         QCOMPARE(selectedRows(form), std::set<int>{1});
-        QCOMPARE(form.controls().Rename3->isEnabled(), form.controls().Rename2->isEnabled());
-        QCOMPARE(form.controls().Delete3->isEnabled(), form.controls().Delete2->isEnabled());
-        QCOMPARE(form.controls().Add3->isEnabled(), form.controls().Add2->isEnabled());
-        QCOMPARE(form.controls().SelectAll1->isEnabled(), form.controls().SelectAll2->isEnabled());
-        form.controls().PopupMenu1->hide();
+        QCOMPARE(form.controls().popupRenameAction->isEnabled(), form.controls().renameAction->isEnabled());
+        QCOMPARE(form.controls().popupDeleteAction->isEnabled(), form.controls().deleteAction->isEnabled());
+        QCOMPARE(form.controls().popupAddAction->isEnabled(), form.controls().addAction->isEnabled());
+        QCOMPARE(form.controls().popupSelectAllAction->isEnabled(), form.controls().selectAllAction->isEnabled());
+        form.controls().popupMenu->hide();
 
         // Also with nothing selected.
         clickRow(form, 5);
         QCOMPARE(selectedRows(form), std::set<int>{});
-        QTest::mouseClick(form.controls().ListBox1->viewport(), Qt::RightButton, {}, rowCenter(form, 0));
-        QTRY_VERIFY(form.controls().PopupMenu1->isVisible());
-        QVERIFY(!form.controls().Rename3->isEnabled());
-        QVERIFY(!form.controls().Delete3->isEnabled());
-        form.controls().PopupMenu1->hide();
+        QTest::mouseClick(form.controls().memberList->viewport(), Qt::RightButton, {}, rowCenter(form, 0));
+        QTRY_VERIFY(form.controls().popupMenu->isVisible());
+        QVERIFY(!form.controls().popupRenameAction->isEnabled());
+        QVERIFY(!form.controls().popupDeleteAction->isEnabled());
+        form.controls().popupMenu->hide();
     }
 
     void otherButtonsOpenNothing_data() {
@@ -248,15 +248,15 @@ private slots:
         WindowFixture window;
         openArchive(window, 5);
         MainWindow& form = *window.form;
-        QTest::mouseClick(form.controls().ListBox1->viewport(), button, {}, rowCenter(form, 2));
+        QTest::mouseClick(form.controls().memberList->viewport(), button, {}, rowCenter(form, 2));
         QTest::qWait(50);
-        QVERIFY(!form.controls().PopupMenu1->isVisible());
+        QVERIFY(!form.controls().popupMenu->isVisible());
         // The handler itself, with the same buttons.
-        form.onListMouseUp(button, rowCenter(form, 2));
-        QVERIFY(!form.controls().PopupMenu1->isVisible());
-        form.onListMouseUp(Qt::RightButton, rowCenter(form, 2));
-        QVERIFY(form.controls().PopupMenu1->isVisible());
-        form.controls().PopupMenu1->hide();
+        QTest::mouseRelease(form.controls().memberList->viewport(), button, {}, rowCenter(form, 2));
+        QVERIFY(!form.controls().popupMenu->isVisible());
+        QTest::mouseRelease(form.controls().memberList->viewport(), Qt::RightButton, {}, rowCenter(form, 2));
+        QVERIFY(form.controls().popupMenu->isVisible());
+        form.controls().popupMenu->hide();
     }
 };
 

@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "platform/program_folder.h"
 #include "platform/text_encoding.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -104,18 +105,18 @@ void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
         MainWindow& f = *w.form;
         iniPath = w.iniPath();
         exeFolder = w.folder().toStdString() + "/";
-        QCOMPARE(f.settings().iniFileName, iniPath);
-        QCOMPARE(f.settings().programFolder, exeFolder);
-        const archive::CodecSettings& codec = f.workspace().codec().settings();
+        QCOMPARE(f.editor().settings().iniFileName, iniPath);
+        QCOMPARE(f.editor().settings().programFolder, exeFolder);
+        const archive::CodecSettings& codec = f.editor().workspace().codec().settings();
         QCOMPARE(codec.masks.LengthCode, 0u);
         QCOMPARE(codec.masks.BodyCode, 0u);
         QCOMPARE(int(codec.DecodeRingStart), 4078);
         QCOMPARE(int(codec.EncodeRingStart), 4078);
-        QVERIFY(f.settings().recompress && f.settings().replaceOnAdd && f.settings().confirmOnAdd);
-        QCOMPARE(f.settings().listFolder, exeFolder);
-        QCOMPARE(f.settings().materialFolder, exeFolder);
-        QCOMPARE(f.settings().gameDataFolder, exeFolder);
-        QCOMPARE(f.settings().renameTop + f.settings().renameLeft + f.settings().askTop + f.settings().askLeft, 0);
+        QVERIFY(f.editor().settings().recompress && f.editor().settings().replaceOnAdd && f.editor().settings().confirmOnAdd);
+        QCOMPARE(f.editor().settings().listFolder, exeFolder);
+        QCOMPARE(f.editor().settings().materialFolder, exeFolder);
+        QCOMPARE(f.editor().settings().gameDataFolder, exeFolder);
+        QCOMPARE(f.editor().settings().renameTop + f.editor().settings().renameLeft + f.editor().settings().askTop + f.editor().settings().askLeft, 0);
         QVERIFY(!QFile::exists(QString::fromStdString(iniPath)));
         const int top = f.y();
         const int left = f.x();
@@ -163,13 +164,13 @@ void SettingsTest::valuesAreReadByTheProfileRules() {
     QFETCH(qlonglong, expected);
     WindowFixture w({}, false, [&](WindowFixture& fx) { writeIni(fx.iniPath(), ini.toStdString()); });
     MainWindow& f = *w.form;
-    const archive::CodecSettings& codec = f.workspace().codec().settings();
+    const archive::CodecSettings& codec = f.editor().workspace().codec().settings();
     const QMap<QString, qlonglong> values{
         {"decode", codec.DecodeRingStart},     {"encode", codec.EncodeRingStart},
         {"length", codec.masks.LengthCode},    {"body", codec.masks.BodyCode},
-        {"confirm", f.settings().confirmOnAdd},          {"replace", f.settings().replaceOnAdd},
-        {"recompress", f.settings().recompress},         {"renameTop", f.settings().renameTop},
-        {"askLeft", f.settings().askLeft}};
+        {"confirm", f.editor().settings().confirmOnAdd},          {"replace", f.editor().settings().replaceOnAdd},
+        {"recompress", f.editor().settings().recompress},         {"renameTop", f.editor().settings().renameTop},
+        {"askLeft", f.editor().settings().askLeft}};
     QCOMPARE(values.value(field), expected);
 }
 
@@ -182,9 +183,9 @@ void SettingsTest::changedValuesAreWrittenBackAndOtherLinesKept() {
         QVERIFY(platform::makeFolders(material));
         writeIni(iniPath, "; the game's codes\n[マスク]\nコード１=0x1234\n[設定]\n追加時確認=2\n素材フォルダ=" + material + "\n");
     });
-    QCOMPARE(w.form->settings().materialFolder, material);
-    w.form->settings().confirmOnAdd = false;
-    w.form->settings().askTop = 77;
+    QCOMPARE(w.form->editor().settings().materialFolder, material);
+    w.form->editor().settings().confirmOnAdd = false;
+    w.form->editor().settings().askTop = 77;
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
     const platform::IniFile ini(iniPath);
@@ -229,14 +230,14 @@ void SettingsTest::installFolderComesFromTheWineRegistry() {
         writeWinePrefix(prefix, value);
         qputenv("WINEPREFIX", prefix.toUtf8());
     });
-    const std::string want = expected.isEmpty() ? w.form->settings().programFolder : (prefix + expected).toStdString();
-    QCOMPARE(QString::fromStdString(w.form->settings().gameDataFolder), QString::fromStdString(want));
+    const std::string want = expected.isEmpty() ? w.form->editor().settings().programFolder : (prefix + expected).toStdString();
+    QCOMPARE(QString::fromStdString(w.form->editor().settings().gameDataFolder), QString::fromStdString(want));
 }
 
 void SettingsTest::failedWriteAtExitIsShownInAnErrorBox() {
     // A folder where the settings file should be: it can be neither read nor replaced.
     WindowFixture w({}, false, [](WindowFixture& fx) { QDir().mkpath(QString::fromStdString(fx.iniPath())); });
-    QCOMPARE(w.form->settings().confirmOnAdd, true);
+    QCOMPARE(w.form->editor().settings().confirmOnAdd, true);
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
     QCOMPARE(int(w.seam.boxes.size()), 1);
@@ -250,7 +251,7 @@ void SettingsTest::readOnlySettingsFileIsLeftAsItIs() {
         testsupport::writeFile(fx.iniPath(), before);
         QVERIFY(::chmod(fx.iniPath().c_str(), 0444) == 0);
     });
-    w.form->settings().confirmOnAdd = false;
+    w.form->editor().settings().confirmOnAdd = false;
     w.form->close();  // the settings are written as the window closes
     w.form.reset();
     // The write fails as on a read-only file anywhere: the file keeps its bytes and its
@@ -297,17 +298,17 @@ void SettingsTest::foldersAreWrittenBackOnlyWhenTheFileCanHoldThem() {
     });
     MainWindow& form = *w.form;
     // Neither folder exists: both are taken as empty values.
-    QCOMPARE(form.settings().materialFolder, std::string());
-    QCOMPARE(form.settings().listFolder, std::string());
+    QCOMPARE(form.editor().settings().materialFolder, std::string());
+    QCOMPARE(form.editor().settings().listFolder, std::string());
 
     // A list exported into a folder whose name CP932 cannot hold.
     testsupport::writeArchive(w.path("a.tbl"), {{"m.bmp", "m"}});
     w.seam.openAnswers.push_back({QString::fromStdString(w.path("a.tbl"))});
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
     QVERIFY(platform::makeFolders(w.path("café/")));
     w.seam.saveAnswers.push_back(QString::fromStdString(w.path("café/a list.tbl")));
-    QTest::mouseClick(form.controls().List1, Qt::LeftButton);
-    QCOMPARE(form.settings().listFolder, w.path("café/"));
+    QTest::mouseClick(form.controls().listButton, Qt::LeftButton);
+    QCOMPARE(form.editor().settings().listFolder, w.path("café/"));
     QCOMPARE(testsupport::readFile(w.path("café/a list.tbl")), std::string("m.bmp,0,1,a.tbl\r\n"));
     w.seam.answers.push_back(DialogSeam::Answer::No);  // the save prompt
     w.form->close();  // the settings are written as the window closes
@@ -347,15 +348,15 @@ void SettingsTest::installedProgramStartsDialogsWhereTheUserKeepsFiles() {
                                          {"XDG_DATA_HOME", (root.path() + "/data").toUtf8()},
                                          {"WINEPREFIX", prefix.toUtf8()}});
     const std::string want = (root.path() + "/" + expected).toStdString();
-    const QString settingsFile = root.path() + "/config/morapack/" + QCoreApplication::applicationName() + ".ini";
+    const QString settingsFile = root.path() + "/config/morapack/" + QString::fromLatin1(platform::kSettingsFileName);
     {
         ScriptedSeam seam;
         MainWindow form(seam, {});
-        QVERIFY(form.workspace().folders().installed);
-        QCOMPARE(QString::fromStdString(form.settings().gameDataFolder), QString::fromStdString(want));
-        QCOMPARE(QString::fromStdString(form.settings().materialFolder), QString::fromStdString(want));
-        QCOMPARE(form.settings().listFolder, want);
-        QCOMPARE(form.settings().gameDataFolder, want);
+        QVERIFY(form.editor().workspace().folders().installed);
+        QCOMPARE(QString::fromStdString(form.editor().settings().gameDataFolder), QString::fromStdString(want));
+        QCOMPARE(QString::fromStdString(form.editor().settings().materialFolder), QString::fromStdString(want));
+        QCOMPARE(form.editor().settings().listFolder, want);
+        QCOMPARE(form.editor().settings().gameDataFolder, want);
         QVERIFY(!QFileInfo::exists(root.path() + "/config"));
         QVERIFY(!QFileInfo::exists(root.path() + "/data"));
         form.close();  // the settings are written as the window closes
@@ -394,21 +395,21 @@ void SettingsTest::fileAnEditorSavedInUnicodeStaysInItsEncoding() {
         testsupport::writeFile(iniPath, bytesOf(lines));
     });
     MainWindow& form = *w.form;
-    QCOMPARE(form.settings().materialFolder, w.path("José/"));
+    QCOMPARE(form.editor().settings().materialFolder, w.path("José/"));
 
     // A list exported into another folder whose name CP932 cannot hold, from an
     // archive masked with the codes of the file (those of ScopedMasks).
     {
         testsupport::ScopedMasks masks;
-        QCOMPARE(form.workspace().codec().settings().masks.LengthCode, testsupport::codec().settings().masks.LengthCode);
-        QCOMPARE(form.workspace().codec().settings().masks.BodyCode, testsupport::codec().settings().masks.BodyCode);
+        QCOMPARE(form.editor().workspace().codec().settings().masks.LengthCode, testsupport::codec().settings().masks.LengthCode);
+        QCOMPARE(form.editor().workspace().codec().settings().masks.BodyCode, testsupport::codec().settings().masks.BodyCode);
         testsupport::writeArchive(w.path("a.tbl"), {{"m.bmp", "m"}});
     }
     w.seam.openAnswers.push_back({QString::fromStdString(w.path("a.tbl"))});
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
     QVERIFY(platform::makeFolders(w.path("naïve/")));
     w.seam.saveAnswers.push_back(QString::fromStdString(w.path("naïve/a list.tbl")));
-    QTest::mouseClick(form.controls().List1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().listButton, Qt::LeftButton);
     QCOMPARE(testsupport::readFile(w.path("naïve/a list.tbl")), std::string("m.bmp,0,1,a.tbl\r\n"));
     w.seam.answers.push_back(DialogSeam::Answer::No);  // the save prompt
     w.form->close();

@@ -103,9 +103,9 @@ private slots:
             });
             choose(dialog, QString::fromStdString(folder + "bad.tbl"));
         });
-        QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
 
-        QTest::mouseClick(form.controls().New1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().newButton, Qt::LeftButton);
         see(&form, QString::fromUtf8("無題 - MoraPack v.1.04"));
         testsupport::stageMember(form, "a.bmp", "a");
 
@@ -118,15 +118,15 @@ private slots:
             });
             choose(dialog, QString::fromStdString(folder + "a.bmp"));
         });
-        QTest::mouseClick(form.controls().Add1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().addButton, Qt::LeftButton);
 
         // Rename, cancelled.
-        form.controls().ListBox1->setRowSelected(0, true);
+        form.controls().memberList->setRowSelected(0, true);
         onNextModal([&](QWidget* dialog) {
             see(dialog, QStringLiteral("Rename       "));
             dialog->findChild<QPushButton*>(QStringLiteral("Cancel1"))->click();
         });
-        QTest::mouseClick(form.controls().Rename1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().renameButton, Qt::LeftButton);
 
         // The list export: its dialog and its question before a new file is created;
         // No goes back to the dialog, which is then cancelled.
@@ -142,7 +142,7 @@ private slots:
             });
             choose(dialog, QString::fromStdString(folder + "new list.tbl"));
         });
-        QTest::mouseClick(form.controls().List1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().listButton, Qt::LeftButton);
 
         QCOMPARE(seen, expected);
         QVERIFY(!QFile::exists(QString::fromStdString(folder + "new list.tbl")));

@@ -134,3 +134,33 @@ TEST(NamePattern, OnlyStarAndQuestionMarkMakeAPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// The letter-case rule is the one thing that differs between the front-ends: the
+// tool's member arguments count it, the window's Select matching and Windows file
+// names do not (full-width and Greek letters fold too, as the list's order folds them).
+TEST(NamePattern, LetterCaseCountsOrIsIgnoredAsAsked) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool counts;
+        bool ignored;
+    } const cases[] = {
+        {"*.bmp", "A.BMP", false, true},
+        {"*.BMP", "a.bmp", false, true},
+        {"chr0??_*", "CHR012_Face.tga", false, true},
+        {"ａ*", "Ａｂ.txt", false, true},
+        {"Ω?", "ωx", false, true},
+        {"*.bmp", "a.bmp", true, true},
+        {"*.bmp", "a.bmx", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " / " + c.text);
+        EXPECT_EQ(archive::matchesWildcards(c.pattern, c.text), c.counts);
+        EXPECT_EQ(archive::matchesWildcards(c.pattern, c.text, archive::LetterCase::Ignored), c.ignored);
+        EXPECT_EQ(archive::WildcardPattern(c.pattern, archive::LetterCase::Ignored).matches(c.text), c.ignored);
+    }
+}
+
+}  // namespace

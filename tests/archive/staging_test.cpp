@@ -104,6 +104,29 @@ TEST(StagingNames, MemberNameDropsWindowsFoldersOfTheFileName) {
     }
 }
 
+TEST(StagingNames, AnExtensionFollowsTheLastWindowsFolderAndWholeCharacters) {
+    const std::string so = platform::utf8ToCp932("ソ").value();  // its second byte is 0x5C, "\\"
+    struct Case {
+        std::string name;
+        std::string extension;
+    } const cases[] = {
+        {"a.BMP", ".bmp"},
+        {"a.b.tga", ".tga"},
+        {"noext", ""},
+        {"dir.x\\file", ""},
+        {"c:a.wav", ".wav"},
+        {"a.x:b", ""},
+        {"a." + so, "." + so},  // no folder inside a double-byte character
+        {so + ".bmp", ".bmp"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(archive::memberExtension(c.name), c.extension);
+        EXPECT_EQ(archive::memberExtensionStart(c.name), c.name.size() - c.extension.size());
+    }
+}
+
 TEST(StagingNames, CutKeepsTheFirst63BytesEvenInsideACharacter) {
     const std::string seventy(70, 'n');
     EXPECT_EQ(archive::cutMemberName(seventy), std::string(63, 'n'));

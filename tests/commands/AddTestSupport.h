@@ -19,7 +19,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
-#include "app/commands/AddAskForm.h"
+#include "app/ReplaceDialog.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
 #include "support/ArchiveBuilder.h"
@@ -49,11 +49,11 @@ inline std::string openArchive(WindowFixture& window, const std::vector<Member>&
     const std::string path = window.path(name);
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    window.form->openFromDialog();
+    window.form->editor().openFromDialog();
     return path;
 }
 
-inline std::string stagingFolder(const MainWindow& form) { return form.settings().programFolder + "Temp/"; }
+inline std::string stagingFolder(const MainWindow& form) { return form.editor().settings().programFolder + "Temp/"; }
 
 // Names of the files in the staging folder, sorted.
 inline std::vector<std::string> stagedFiles(const MainWindow& form) {
@@ -72,17 +72,17 @@ struct MemberState {
 
 inline MemberState memberState(const MainWindow& form, const std::string& name) {
     MemberState state;
-    const int i = form.table()->findByName(name);
+    const int i = form.editor().document().table()->findByName(name);
     if (i < 0) return {0, "<missing>", ""};
-    state.length = form.table()->storedLength(i);
-    const std::string& staged = form.table()->stagedPath(i);
+    state.length = form.editor().document().table()->storedLength(i);
+    const std::string& staged = form.editor().document().table()->stagedPath(i);
     if (!staged.empty()) {
         state.bytes = testsupport::readFile(staged);
         state.stagedName = platform::fileNamePart(staged);
     } else {
         const std::string pack = testsupport::readFile(
-            form.sourceTablePath().substr(0, form.sourceTablePath().rfind('.')) + ".pp");
-        state.bytes = pack.substr(form.table()->packOffset(i), state.length);
+            form.editor().document().sourcePath().substr(0, form.editor().document().sourcePath().rfind('.')) + ".pp");
+        state.bytes = pack.substr(form.editor().document().table()->packOffset(i), state.length);
     }
     return state;
 }
@@ -90,15 +90,15 @@ inline MemberState memberState(const MainWindow& form, const std::string& name) 
 inline QStringList selectedLines(const MainWindow& form) {
     const MainWindowControls& ui = form.controls();
     QStringList lines;
-    for (int row = 0; row < ui.ListBox1->count(); ++row)
-        if (ui.ListBox1->isRowSelected(row)) lines << ui.ListBox1->rowText(row);
+    for (int row = 0; row < ui.memberList->count(); ++row)
+        if (ui.memberList->isRowSelected(row)) lines << ui.memberList->rowText(row);
     return lines;
 }
 
 // Runs the Add command through its button, the file dialog answering `paths`.
 inline void clickAdd(WindowFixture& window, const std::vector<std::string>& paths) {
     window.seam.openAnswers.push_back(qpaths(paths));
-    QTest::mouseClick(window.form->controls().Add1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().addButton, Qt::LeftButton);
 }
 
 // The enabled state of every command group, in a fixed order, with FModified last.
@@ -127,16 +127,16 @@ inline bool enabled(QObject* member) {
 
 inline EnabledGroups commandState(const MainWindow& f) {
     const MainWindowControls& ui = f.controls();
-    return {enabled(ui.Save1) && enabled(ui.Save2),
-            enabled(ui.SaveAs1) && enabled(ui.SaveAs2),
-            enabled(ui.List1) && enabled(ui.List2),
-            enabled(ui.Add1) && enabled(ui.Add2) && enabled(ui.Add3),
-            enabled(ui.Rename1) && enabled(ui.Rename2) && enabled(ui.Rename3),
-            enabled(ui.Delete1) && enabled(ui.Delete2) && enabled(ui.Delete3),
-            enabled(ui.Close1) && enabled(ui.Close2),
-            enabled(ui.SelectAll1) && enabled(ui.SelectAll2) && enabled(ui.SelectTurn1) && enabled(ui.SelectTurn2),
-            ui.ListBox1->isEnabled(),
-            f.isModified()};
+    return {enabled(ui.saveButton) && enabled(ui.saveAction),
+            enabled(ui.saveAsButton) && enabled(ui.saveAsAction),
+            enabled(ui.listButton) && enabled(ui.listAction),
+            enabled(ui.addButton) && enabled(ui.addAction) && enabled(ui.popupAddAction),
+            enabled(ui.renameButton) && enabled(ui.renameAction) && enabled(ui.popupRenameAction),
+            enabled(ui.deleteButton) && enabled(ui.deleteAction) && enabled(ui.popupDeleteAction),
+            enabled(ui.closeButton) && enabled(ui.closeAction),
+            enabled(ui.popupSelectAllAction) && enabled(ui.selectAllAction) && enabled(ui.popupInvertAction) && enabled(ui.invertAction),
+            ui.memberList->isEnabled(),
+            f.editor().document().isModified()};
 }
 
 // Answers the replace questions in order, through the real dialog's widgets, and
@@ -163,28 +163,28 @@ public:
 
 private:
     void poll() {
-        auto* question = qobject_cast<AddAskDialog*>(QApplication::activeModalWidget());
+        auto* question = qobject_cast<ReplaceDialog*>(QApplication::activeModalWidget());
         if (!question || !question->isVisible() || question->property("answered").toBool()) return;
         question->setProperty("answered", true);
-        shown.push_back({question->Label1->text(), question->NoDialog->isChecked(), form_.busy()});
+        shown.push_back({question->questionLabel->text(), question->doNotAskBox->isChecked(), form_.editor().busy()});
         if (steps.empty()) {
             ++unexpected;
-            question->done(AddAskDialog::Skip1Result);
+            question->done(ReplaceDialog::SkipResult);
             return;
         }
         const Step step = steps.front();
         steps.pop_front();
         auto tick = [&] {
-            if (!question->NoDialog->isChecked()) QTest::mouseClick(question->NoDialog, Qt::LeftButton, {}, QPoint(6, 8));
+            if (!question->doNotAskBox->isChecked()) QTest::mouseClick(question->doNotAskBox, Qt::LeftButton, {}, QPoint(6, 8));
         };
         switch (step) {
-        case Step::Go1: QTest::mouseClick(question->Go1, Qt::LeftButton); break;
-        case Step::Skip1: QTest::mouseClick(question->Skip1, Qt::LeftButton); break;
-        case Step::Go2: QTest::mouseClick(question->Go2, Qt::LeftButton); break;
-        case Step::Skip2: QTest::mouseClick(question->Skip2, Qt::LeftButton); break;
-        case Step::TickGo1: tick(); QTest::mouseClick(question->Go1, Qt::LeftButton); break;
-        case Step::TickGo2: tick(); QTest::mouseClick(question->Go2, Qt::LeftButton); break;
-        case Step::TickSkip2: tick(); QTest::mouseClick(question->Skip2, Qt::LeftButton); break;
+        case Step::Go1: QTest::mouseClick(question->replaceButton, Qt::LeftButton); break;
+        case Step::Skip1: QTest::mouseClick(question->skipButton, Qt::LeftButton); break;
+        case Step::Go2: QTest::mouseClick(question->replaceAllButton, Qt::LeftButton); break;
+        case Step::Skip2: QTest::mouseClick(question->skipAllButton, Qt::LeftButton); break;
+        case Step::TickGo1: tick(); QTest::mouseClick(question->replaceButton, Qt::LeftButton); break;
+        case Step::TickGo2: tick(); QTest::mouseClick(question->replaceAllButton, Qt::LeftButton); break;
+        case Step::TickSkip2: tick(); QTest::mouseClick(question->skipAllButton, Qt::LeftButton); break;
         case Step::Enter: QTest::keyClick(question->focusWidget(), Qt::Key_Return); break;
         case Step::Close: question->close(); break;
         case Step::EscapeThenSkip1:
@@ -193,13 +193,13 @@ private:
                 ++unexpected;
                 return;
             }
-            QTest::mouseClick(question->Skip1, Qt::LeftButton);
+            QTest::mouseClick(question->skipButton, Qt::LeftButton);
             break;
         }
         // Whatever went wrong above, the question must not stay open.
         if (question->isVisible()) {
             ++unexpected;
-            question->done(AddAskDialog::Skip1Result);
+            question->done(ReplaceDialog::SkipResult);
         }
     }
 

@@ -78,7 +78,9 @@ void TestAdd::memberNameRule() {
     QFETCH(QByteArray, member);
     QFETCH(QByteArray, uncut);
     std::string whole = "unchanged";
-    QCOMPARE(QByteArray::fromStdString(MainWindow::memberNameFor(path.toStdString(), &whole)), member);
+    std::string name;
+    if (archive::memberNameForPath(path.toStdString(), name, &whole)) name.clear();
+    QCOMPARE(QByteArray::fromStdString(name), member);
     QCOMPARE(QByteArray::fromStdString(whole), uncut);
 }
 
@@ -86,8 +88,8 @@ void TestAdd::addCommandStagesSelectsAndMarksModified() {
     WindowFixture window;
     MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
-    form.newArchive();
-    const std::string startFolder = form.settings().materialFolder;
+    form.editor().newArchive();
+    const std::string startFolder = form.editor().settings().materialFolder;
     QVERIFY(!platform::folderExists(stagingFolder(form)));
     const std::string a = sourceFile(window, "a.bmp", "AAA");
     const std::string b = sourceFile(window, "b.tga", "BBBB");
@@ -103,7 +105,7 @@ void TestAdd::addCommandStagesSelectsAndMarksModified() {
     QCOMPARE(dialog.filterIndex, 5);
     QVERIFY(dialog.multiSelect);
     QCOMPARE(dialog.initialPath, QString::fromStdString(startFolder));
-    QCOMPARE(form.settings().materialFolder, sourceFolder(window));
+    QCOMPARE(form.editor().settings().materialFolder, sourceFolder(window));
 
     // b was chosen first, so it took the first staging number.
     QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.tga"}));
@@ -115,21 +117,21 @@ void TestAdd::addCommandStagesSelectsAndMarksModified() {
     QCOMPARE(ma.stagedName, std::string("Te00001.$$$"));
     QCOMPARE(mb.bytes, std::string("BBBB"));
     QCOMPARE(mb.stagedName, std::string("Te00000.$$$"));
-    QCOMPARE(form.table()->packOffset(0), 0u);
-    QCOMPARE(form.table()->packOffset(1), 0u);
+    QCOMPARE(form.editor().document().table()->packOffset(0), 0u);
+    QCOMPARE(form.editor().document().table()->packOffset(1), 0u);
 
     QCOMPARE(listLines(form), (QStringList{"a.bmp", "b.tga", "---EOF---"}));
     QCOMPARE(selectedLines(form), (QStringList{"a.bmp", "b.tga"}));
-    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("2 files selected        "));
-    QCOMPARE(ui.StatusPanel1->text(), QStringLiteral("2 total files     "));
+    QCOMPARE(ui.selectionStatus->text(), QStringLiteral("2 files selected        "));
+    QCOMPARE(ui.memberStatus->text(), QStringLiteral("2 total files     "));
     QCOMPARE(commandState(form), (EnabledGroups{true, true, true, true, true, true, true, true, true, true}));
-    QVERIFY(!form.busy());
+    QVERIFY(!form.editor().busy());
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(window.seam.boxes.empty());
 
     // Cancelling the dialog changes nothing; it opens where the last choice was.
     window.seam.openAnswers.push_back({});
-    QTest::mouseClick(ui.Add1, Qt::LeftButton);
+    QTest::mouseClick(ui.addButton, Qt::LeftButton);
     QCOMPARE(window.seam.fileDialogs.back().initialPath, QString::fromStdString(sourceFolder(window)));
     QCOMPARE(selectedLines(form), (QStringList{"a.bmp", "b.tga"}));
     QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.tga"}));
@@ -141,7 +143,7 @@ void TestAdd::addedMembersAreSavedInNameOrder() {
     WindowFixture window;
     MainWindow& form = *window.form;
     const std::string table = openArchive(window, {{"c.bmp", "ccc"}, {"m.bmp", "old-m"}});
-    form.settings().confirmOnAdd = false;
+    form.editor().settings().confirmOnAdd = false;
     const std::vector<std::string> files = {
         sourceFile(window, "z.wav", "new z.wav"), sourceFile(window, "m.bmp", "new m.bmp"),
         sourceFile(window, "a.x", "new a.x"), sourceFile(window, QStringLiteral("テ.bmp"), "new te"),
@@ -151,9 +153,9 @@ void TestAdd::addedMembersAreSavedInNameOrder() {
 
     QCOMPARE(tableNames(form),
              (std::vector<std::string>{"B.tga", "a.x", "c.bmp", "m.bmp", "z.wav", "\x83\x65.bmp"}));
-    QCOMPARE(form.table()->findByName("m.bmp"), 3);
-    QVERIFY(form.isModified());
-    form.save();
+    QCOMPARE(form.editor().document().table()->findByName("m.bmp"), 3);
+    QVERIFY(form.editor().document().isModified());
+    form.editor().save();
     QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join('|')));
     const std::vector<Member> expected = {{"B.tga", "new B.tga"}, {"a.x", "new a.x"},      {"c.bmp", "ccc"},
                                           {"m.bmp", "new m.bmp"}, {"z.wav", "new z.wav"}, {"\x83\x65.bmp", "new te"}};
@@ -164,7 +166,7 @@ void TestAdd::addedMembersAreSavedInNameOrder() {
 void TestAdd::twoFilesOfOneMemberInOneChoice() {
     WindowFixture window;
     MainWindow& form = *window.form;
-    form.newArchive();
+    form.editor().newArchive();
     const std::string first = sourceFile(window, "01!tex.bmp", "first");
     const std::string second = sourceFile(window, "02!tex.bmp", "second!");
     QuestionScript script(form, {Step::Enter});
@@ -182,13 +184,13 @@ void TestAdd::twoFilesOfOneMemberInOneChoice() {
     // The first staged file is gone; only the second's remains.
     QCOMPARE(stagedFiles(form), std::vector<std::string>{member.stagedName});
     QCOMPARE(selectedLines(form), QStringList{"tex.bmp"});
-    QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("1 files selected        "));
+    QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("1 files selected        "));
 }
 
 void TestAdd::emptyFileIsAnEmptyMember() {
     WindowFixture window;
     MainWindow& form = *window.form;
-    form.newArchive();
+    form.editor().newArchive();
     clickAdd(window, {sourceFile(window, "empty.wav", "")});
     const MemberState member = memberState(form, "empty.wav");
     QCOMPARE(member.length, 0u);
@@ -229,7 +231,7 @@ void TestAdd::letterCaseMakesASecondMember() {
     QCOMPARE(memberState(form, "Tex.bmp").bytes, std::string("upper"));
     // The list selects by name without regard to case: the first such line.
     QCOMPARE(selectedLines(form), QStringList{"Tex.bmp"});
-    QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("2 total files     "));
+    QCOMPARE(form.controls().memberStatus->text(), QStringLiteral("2 total files     "));
 }
 
 void TestAdd::tableAndPackChoicesChangeNothing() {
@@ -237,19 +239,19 @@ void TestAdd::tableAndPackChoicesChangeNothing() {
     MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     openArchive(window, {{"a.bmp", "A"}, {"b.bmp", "B"}});
-    ui.ListBox1->setRowSelected(1, true);
+    ui.memberList->setRowSelected(1, true);
     const EnabledGroups before = commandState(form);
     const QStringList linesBefore = listLines(form);
-    const QString panel0 = ui.StatusPanel0->text();
+    const QString panel0 = ui.selectionStatus->text();
 
     clickAdd(window, {sourceFile(window, "x.tbl", "t"), sourceFile(window, "y.TBL", "t"),
                       sourceFile(window, "z.pp", "p"), sourceFile(window, "w.Pp", "p")});
 
     QCOMPARE(commandState(form), before);
-    QVERIFY(!form.isModified());
+    QVERIFY(!form.editor().document().isModified());
     QCOMPARE(listLines(form), linesBefore);
     QCOMPARE(selectedLines(form), QStringList{"b.bmp"});
-    QCOMPARE(ui.StatusPanel0->text(), panel0);
+    QCOMPARE(ui.selectionStatus->text(), panel0);
     QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp"}));
     QVERIFY(stagedFiles(form).empty());
     QVERIFY(window.seam.boxes.empty());
@@ -311,8 +313,8 @@ void TestAdd::addPolicy() {
     WindowFixture window;
     MainWindow& form = *window.form;
     openArchive(window, {{"a.bmp", "old a"}, {"b.bmp", "old b"}});
-    form.settings().confirmOnAdd = confirm;
-    form.settings().replaceOnAdd = replace;
+    form.editor().settings().confirmOnAdd = confirm;
+    form.editor().settings().replaceOnAdd = replace;
     const std::string a = sourceFile(window, "a.bmp", "new a");
     const std::string b = sourceFile(window, "b.bmp", "new b");
 
@@ -337,9 +339,9 @@ void TestAdd::addPolicy() {
     if (bReplaced) selected << "b.bmp";
     QCOMPARE(selectedLines(form), selected);
     // Even an operation that declined every file marks the archive modified.
-    QVERIFY(form.isModified());
-    QCOMPARE(form.settings().confirmOnAdd, confirmAfter);
-    QCOMPARE(form.settings().replaceOnAdd, replaceAfter);
+    QVERIFY(form.editor().document().isModified());
+    QCOMPARE(form.editor().settings().confirmOnAdd, confirmAfter);
+    QCOMPARE(form.editor().settings().replaceOnAdd, replaceAfter);
 
     // The next operation: asks again unless the box ended all questions.
     const std::string before = memberState(form, "a.bmp").bytes;
@@ -377,20 +379,20 @@ void TestAdd::withoutADisplayTheAddPolicyAnswers() {
     MainWindow& form = *window.form;
     window.seam.isInteractive = false;
     openArchive(window, {{"a.bmp", "old a"}});
-    form.settings().confirmOnAdd = true;
-    form.settings().replaceOnAdd = replace;
+    form.editor().settings().confirmOnAdd = true;
+    form.editor().settings().replaceOnAdd = replace;
     QuestionScript script(form);
     clickAdd(window, {sourceFile(window, "a.bmp", "new a")});
     QCOMPARE(script.shown.size(), std::size_t(0));
     QCOMPARE(memberState(form, "a.bmp").bytes, std::string(replace ? "new a" : "old a"));
-    QVERIFY(form.settings().confirmOnAdd);
-    QCOMPARE(form.settings().replaceOnAdd, replace);
+    QVERIFY(form.editor().settings().confirmOnAdd);
+    QCOMPARE(form.editor().settings().replaceOnAdd, replace);
 }
 
 void TestAdd::stagingNumbersFillTheGaps() {
     WindowFixture window;
     MainWindow& form = *window.form;
-    form.newArchive();
+    form.editor().newArchive();
     platform::makeFolders(stagingFolder(form));
     testsupport::writeFile(stagingFolder(form) + "Te00000.$$$", "another run's");
     testsupport::writeFile(stagingFolder(form) + "Te00002.$$$", "another run's");
@@ -405,7 +407,7 @@ void TestAdd::stagingNumbersFillTheGaps() {
     QCOMPARE(testsupport::readFile(stagingFolder(form) + "Te00002.$$$"), std::string("another run's"));
 
     // A later operation probes afresh: the gap left by a replaced member is used.
-    form.settings().confirmOnAdd = false;
+    form.editor().settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "1!one.bmp", "1 again"), sourceFile(window, "four.bmp", "4")});
     QCOMPARE(memberState(form, "one.bmp").stagedName, std::string("Te00005.$$$"));
     QCOMPARE(memberState(form, "four.bmp").stagedName, std::string("Te00001.$$$"));
@@ -416,8 +418,8 @@ void TestAdd::stagingNumbersFillTheGaps() {
 void TestAdd::freedNumbersAreTakenAgainInOneOperation() {
     WindowFixture window;
     MainWindow& form = *window.form;
-    form.newArchive();
-    form.settings().confirmOnAdd = false;
+    form.editor().newArchive();
+    form.editor().settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "x.bmp", "x1"), sourceFile(window, "1!x.bmp", "x2"),
                       sourceFile(window, "y.bmp", "y"), sourceFile(window, "z.bmp", "z")});
     QCOMPARE(memberState(form, "x.bmp").stagedName, std::string("Te00001.$$$"));
@@ -486,15 +488,15 @@ void TestAdd::failureStopsTheWalk() {
     QCOMPARE(tableNames(form), (std::vector<std::string>{"f1.bmp", "f2.bmp", "old.bmp"}));
     QCOMPARE(selectedLines(form), (QStringList{"f1.bmp", "f2.bmp"}));
     QCOMPARE(stagedFiles(form), (std::vector<std::string>{"Te00000.$$$", "Te00001.$$$"}));
-    QVERIFY(form.isModified());
-    QVERIFY(!form.busy());
+    QVERIFY(form.editor().document().isModified());
+    QVERIFY(!form.editor().busy());
 }
 
 void TestAdd::failedReplacementKeepsTheEarlierStagedFile() {
     WindowFixture window;
     MainWindow& form = *window.form;
-    form.newArchive();
-    form.settings().confirmOnAdd = false;
+    form.editor().newArchive();
+    form.editor().settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "a.bmp", "first")});
     const MemberState before = memberState(form, "a.bmp");
     const std::string vanished = sourceFile(window, "v!a.bmp", "x");
@@ -514,7 +516,7 @@ void TestAdd::stagingFolderThatCannotBeMade() {
     MainWindow& form = *window.form;
     openArchive(window, {{"old.bmp", "o"}});
     // A file stands where the staging folder must go.
-    testsupport::writeFile(form.settings().programFolder + "Temp", "not a folder");
+    testsupport::writeFile(form.editor().settings().programFolder + "Temp", "not a folder");
 
     clickAdd(window, {sourceFile(window, "f1.bmp", "1"), sourceFile(window, "f2.bmp", "2")});
 
@@ -522,8 +524,8 @@ void TestAdd::stagingFolderThatCannotBeMade() {
     QCOMPARE(window.seam.boxes.front().title, kAddTitle);
     QCOMPARE(tableNames(form), std::vector<std::string>{"old.bmp"});
     // Nothing was handled: the archive is not marked modified.
-    QVERIFY(!form.isModified());
-    QVERIFY(!form.controls().Save1->isEnabled());
+    QVERIFY(!form.editor().document().isModified());
+    QVERIFY(!form.controls().saveButton->isEnabled());
 }
 
 QTEST_MAIN(TestAdd)

@@ -13,7 +13,8 @@
 #include <memory>
 
 #include "app/MainWindow.h"
-#include "app/commands/AddAskForm.h"
+#include "app/ReplaceDialog.h"
+#include "editor/editor.h"
 #include "support/WindowFixture.h"
 
 using testsupport::WindowFixture;
@@ -24,11 +25,11 @@ namespace {
 // up; returns the result of exec() and leaves the question's own answers in
 // `askAgain`.
 int runQuestion(MainWindow& form, const std::string& memberName, bool& askAgain,
-                const std::function<void(AddAskDialog&)>& drive) {
-    std::unique_ptr<AddAskDialog> question(new AddAskDialog(&form, memberName, askAgain));
+                const std::function<void(ReplaceDialog&)>& drive) {
+    std::unique_ptr<ReplaceDialog> question(new ReplaceDialog(&form, form.editor().texts(), memberName, askAgain));
     bool driven = false;
     QTimer::singleShot(0, [&] {
-        auto* shown = qobject_cast<AddAskDialog*>(QApplication::activeModalWidget());
+        auto* shown = qobject_cast<ReplaceDialog*>(QApplication::activeModalWidget());
         if (!shown) {
             question->done(-1);
             return;
@@ -61,7 +62,7 @@ private slots:
 
 void TestAddAsk::windowAndControls() {
     WindowFixture window;
-    AddAskDialog question(window.form.get(), "a.bmp", true);
+    ReplaceDialog question(window.form.get(), window.form->editor().texts(), "a.bmp", true);
     QCOMPARE(question.windowTitle(), QStringLiteral("入れ替えの確認"));
     QCOMPARE(question.size(), QSize(349, 73));
     QCOMPARE(question.minimumSize(), QSize(349, 73));
@@ -77,12 +78,12 @@ void TestAddAsk::windowAndControls() {
         QString caption;
     };
     const Control controls[] = {
-        {question.Label1, "Label1", QRect(4, 4, 339, 12), QString()},
-        {question.Go1, "Go1", QRect(5, 22, 75, 25), QStringLiteral("入れ替え")},
-        {question.Skip1, "Skip1", QRect(93, 22, 75, 25), QStringLiteral("スキップ")},
-        {question.Go2, "Go2", QRect(181, 22, 75, 25), QStringLiteral("以降入替")},
-        {question.Skip2, "Skip2", QRect(269, 22, 75, 25), QStringLiteral("以降ｽｷｯﾌﾟ")},
-        {question.NoDialog, "NoDialog", QRect(5, 52, 340, 17),
+        {question.questionLabel, "Label1", QRect(4, 4, 339, 12), QString()},
+        {question.replaceButton, "Go1", QRect(5, 22, 75, 25), QStringLiteral("入れ替え")},
+        {question.skipButton, "Skip1", QRect(93, 22, 75, 25), QStringLiteral("スキップ")},
+        {question.replaceAllButton, "Go2", QRect(181, 22, 75, 25), QStringLiteral("以降入替")},
+        {question.skipAllButton, "Skip2", QRect(269, 22, 75, 25), QStringLiteral("以降ｽｷｯﾌﾟ")},
+        {question.doNotAskBox, "NoDialog", QRect(5, 52, 340, 17),
          QStringLiteral("以降、確認しない（「以降入替」「以降ｽｷｯﾌﾟ」押下時のみ有効）")},
     };
     for (const Control& c : controls) {
@@ -93,14 +94,14 @@ void TestAddAsk::windowAndControls() {
             QVERIFY2(!button->isDefault() && !button->autoDefault(), c.name);
         }
     }
-    QCOMPARE(question.NoDialog->text(), controls[5].caption);
-    QVERIFY(!question.Label1->wordWrap());
+    QCOMPARE(question.doNotAskBox->text(), controls[5].caption);
+    QVERIFY(!question.questionLabel->wordWrap());
 
     // Tab order: the four buttons, then the check box.
-    QCOMPARE(question.Go1->nextInFocusChain(), static_cast<QWidget*>(question.Skip1));
-    QCOMPARE(question.Skip1->nextInFocusChain(), static_cast<QWidget*>(question.Go2));
-    QCOMPARE(question.Go2->nextInFocusChain(), static_cast<QWidget*>(question.Skip2));
-    QCOMPARE(question.Skip2->nextInFocusChain(), static_cast<QWidget*>(question.NoDialog));
+    QCOMPARE(question.replaceButton->nextInFocusChain(), static_cast<QWidget*>(question.skipButton));
+    QCOMPARE(question.skipButton->nextInFocusChain(), static_cast<QWidget*>(question.replaceAllButton));
+    QCOMPARE(question.replaceAllButton->nextInFocusChain(), static_cast<QWidget*>(question.skipAllButton));
+    QCOMPARE(question.skipAllButton->nextInFocusChain(), static_cast<QWidget*>(question.doNotAskBox));
 
     // Centred on the screen.
     const QRect screen = window.form->screen()->geometry();
@@ -128,18 +129,18 @@ void TestAddAsk::labelAndCheckBoxFollowTheWindow() {
     bool ticked = !showAskDialog;
     QString focus;
     bool askAgain = showAskDialog;
-    const int result = runQuestion(form, askName.toStdString(), askAgain, [&](AddAskDialog& question) {
-        label = question.Label1->text();
-        ticked = question.NoDialog->isChecked();
+    const int result = runQuestion(form, askName.toStdString(), askAgain, [&](ReplaceDialog& question) {
+        label = question.questionLabel->text();
+        ticked = question.doNotAskBox->isChecked();
         focus = question.focusWidget() ? question.focusWidget()->objectName() : QString();
         // The answer is the box's negation, whatever it was toggled through.
-        question.NoDialog->click();
+        question.doNotAskBox->click();
         QCOMPARE(question.askAgain(), ticked);
-        question.NoDialog->click();
+        question.doNotAskBox->click();
         QCOMPARE(question.askAgain(), !ticked);
-        question.Skip1->click();
+        question.skipButton->click();
     });
-    QCOMPARE(result, int(AddAskDialog::Skip1Result));
+    QCOMPARE(result, int(ReplaceDialog::SkipResult));
     QCOMPARE(label, shownName + QStringLiteral(" は既に存在します。入れ替えますか？"));
     QCOMPARE(ticked, !showAskDialog);
     QCOMPARE(focus, QStringLiteral("Go1"));
@@ -166,7 +167,7 @@ void TestAddAsk::answers() {
     QFETCH(int, expected);
     WindowFixture window;
     bool askAgain = true;
-    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](AddAskDialog& question) {
+    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](ReplaceDialog& question) {
         const QStringList steps = how.split(' ');
         if (steps.first() == QStringLiteral("click")) {
             auto* button = question.findChild<QPushButton*>(steps.at(1));
@@ -190,15 +191,15 @@ void TestAddAsk::escapeDoesNothingUntilAButton() {
     WindowFixture window;
     bool openAfterEscape = false;
     bool askAgain = true;
-    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](AddAskDialog& question) {
+    const int result = runQuestion(*window.form, "a.bmp", askAgain, [&](ReplaceDialog& question) {
         QTest::keyClick(question.focusWidget(), Qt::Key_Escape);
         QTest::keyClick(&question, Qt::Key_Escape);
         QCoreApplication::processEvents();
         openAfterEscape = question.isVisible() && QApplication::activeModalWidget() == &question;
-        QTest::mouseClick(question.Go2, Qt::LeftButton);
+        QTest::mouseClick(question.replaceAllButton, Qt::LeftButton);
     });
     QVERIFY(openAfterEscape);
-    QCOMPARE(result, int(AddAskDialog::Go2Result));
+    QCOMPARE(result, int(ReplaceDialog::ReplaceAllResult));
 }
 
 void TestAddAsk::answersAndPlaceReachTheWindowWhenTheQuestionEnds() {
@@ -206,25 +207,25 @@ void TestAddAsk::answersAndPlaceReachTheWindowWhenTheQuestionEnds() {
     // question to and the ticked box are what the settings keep afterwards.
     WindowFixture window;
     MainWindow& form = *window.form;
-    form.settings().askTop = -1;
-    form.settings().askLeft = -1;
+    form.editor().settings().askTop = -1;
+    form.editor().settings().askLeft = -1;
     QPoint shownAt;
     bool driven = false;
     QTimer::singleShot(0, [&] {
-        auto* question = qobject_cast<AddAskDialog*>(QApplication::activeModalWidget());
+        auto* question = qobject_cast<ReplaceDialog*>(QApplication::activeModalWidget());
         if (!question) return;
         driven = true;
         question->move(37, 53);
         shownAt = question->pos();
-        question->NoDialog->click();
-        question->Go2->click();
+        question->doNotAskBox->click();
+        question->replaceAllButton->click();
     });
-    QVERIFY(form.shouldReplace("a.bmp"));
+    QVERIFY(form.editor().replacePolicy().shouldReplace("a.bmp"));
     QVERIFY(driven);
-    QCOMPARE(form.settings().askTop, shownAt.y());
-    QCOMPARE(form.settings().askLeft, shownAt.x());
-    QVERIFY(!form.settings().confirmOnAdd);
-    QVERIFY(form.settings().replaceOnAdd);
+    QCOMPARE(form.editor().settings().askTop, shownAt.y());
+    QCOMPARE(form.editor().settings().askLeft, shownAt.x());
+    QVERIFY(!form.editor().settings().confirmOnAdd);
+    QVERIFY(form.editor().settings().replaceOnAdd);
 }
 
 QTEST_MAIN(TestAddAsk)

@@ -33,7 +33,7 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
     const std::string path = window.path(QStringLiteral("del.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    window.form->openFromDialog();
+    window.form->editor().openFromDialog();
     return path;
 }
 
@@ -43,8 +43,8 @@ std::string stage(WindowFixture& window, const std::string& name, const std::str
 
 void clickRow(MainWindow& form, int row, Qt::KeyboardModifiers modifiers = {}) {
     const MainWindowControls& ui = form.controls();
-    const QPoint at = ui.ListBox1->rowRect(row).center();
-    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, modifiers, at);
+    const QPoint at = ui.memberList->rowRect(row).center();
+    QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton, modifiers, at);
 }
 
 // The enabled state of every command group, in a fixed order, with FModified last.
@@ -81,16 +81,16 @@ bool groupState(std::initializer_list<QObject*> members) {
 
 EnabledGroups commandState(const MainWindow& f) {
     const MainWindowControls& ui = f.controls();
-    return {groupState({ui.Save1, ui.Save2}),
-            groupState({ui.SaveAs1, ui.SaveAs2}),
-            groupState({ui.List1, ui.List2}),
-            groupState({ui.Add1, ui.Add2, ui.Add3}),
-            groupState({ui.Rename1, ui.Rename2, ui.Rename3}),
-            groupState({ui.Delete1, ui.Delete2, ui.Delete3}),
-            groupState({ui.Close1, ui.Close2}),
-            groupState({ui.SelectAll1, ui.SelectAll2, ui.SelectTurn1, ui.SelectTurn2}),
-            ui.ListBox1->isEnabled(),
-            f.isModified()};
+    return {groupState({ui.saveButton, ui.saveAction}),
+            groupState({ui.saveAsButton, ui.saveAsAction}),
+            groupState({ui.listButton, ui.listAction}),
+            groupState({ui.addButton, ui.addAction, ui.popupAddAction}),
+            groupState({ui.renameButton, ui.renameAction, ui.popupRenameAction}),
+            groupState({ui.deleteButton, ui.deleteAction, ui.popupDeleteAction}),
+            groupState({ui.closeButton, ui.closeAction}),
+            groupState({ui.popupSelectAllAction, ui.selectAllAction, ui.popupInvertAction, ui.invertAction}),
+            ui.memberList->isEnabled(),
+            f.editor().document().isModified()};
 }
 
 }  // namespace
@@ -105,26 +105,26 @@ private slots:
         MainWindow& form = *window.form;
         const std::string tableBefore = testsupport::readFile(path);
         const std::string packBefore = testsupport::readFile(packOf(path));
-        const std::uint32_t usedBefore = form.table()->used();
-        const std::uint32_t capacityBefore = form.table()->capacity();
+        const std::uint32_t usedBefore = form.editor().document().table()->used();
+        const std::uint32_t capacityBefore = form.editor().document().table()->capacity();
         clickRow(form, 0);
         clickRow(form, 2, Qt::ControlModifier);
         clickRow(form, 3, Qt::ControlModifier);
 
-        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().deleteButton, Qt::LeftButton);
 
         QCOMPARE(tableNames(form), (std::vector<std::string>{"b.tga", "e.fam"}));
-        QCOMPARE(form.table()->used(), usedBefore - 3 * 80);
-        QCOMPARE(form.table()->capacity(), capacityBefore);
+        QCOMPARE(form.editor().document().table()->used(), usedBefore - 3 * 80);
+        QCOMPARE(form.editor().document().table()->capacity(), capacityBefore);
         // The survivors keep their places in the pack and their lengths.
-        QCOMPARE(form.table()->packOffset(0), 4u);
-        QCOMPARE(form.table()->storedLength(0), 2u);
-        QCOMPARE(form.table()->packOffset(1), 13u);
-        QCOMPARE(form.table()->storedLength(1), 5u);
+        QCOMPARE(form.editor().document().table()->packOffset(0), 4u);
+        QCOMPARE(form.editor().document().table()->storedLength(0), 2u);
+        QCOMPARE(form.editor().document().table()->packOffset(1), 13u);
+        QCOMPARE(form.editor().document().table()->storedLength(1), 5u);
         QCOMPARE(listLines(form), (QStringList{"b.tga", "e.fam", "---EOF---"}));
-        QCOMPARE(form.controls().ListBox1->selectedCount(), 0);
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
-        QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("2 total files     "));
+        QCOMPARE(form.controls().memberList->selectedCount(), 0);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("0 files selected        "));
+        QCOMPARE(form.controls().memberStatus->text(), QStringLiteral("2 total files     "));
         QCOMPARE(commandState(form), (EnabledGroups{true, true, true, true, false, false, true, true, true, true}));
         QVERIFY(!QGuiApplication::overrideCursor());
         // Nothing on disk changed.
@@ -141,19 +141,19 @@ private slots:
         const std::string gone = stage(window, "g.avi", "GGGG");
         QVERIFY(platform::fileExists(kept));
         QVERIFY(platform::fileExists(gone));
-        const int row = form.indexOfLine("g.avi");
+        const int row = form.editor().list().rowOfName("g.avi");
         clickRow(form, row);
-        clickRow(form, form.indexOfLine("a.bmp"), Qt::ControlModifier);
+        clickRow(form, form.editor().list().rowOfName("a.bmp"), Qt::ControlModifier);
 
-        form.controls().Delete2->trigger();
+        form.controls().deleteAction->trigger();
 
         QVERIFY(!platform::fileExists(gone));
         QVERIFY(platform::fileExists(kept));
         QCOMPARE(tableNames(form), (std::vector<std::string>{"b.tga", "c.x", "d.wav", "e.fam", "f.avi"}));
-        const int f = form.table()->findByName("f.avi");
-        QCOMPARE(form.table()->stagedPath(f), kept);
-        QVERIFY(form.table()->hasStagedFiles());
-        QCOMPARE(form.keptLeadingSpan(), 0u);
+        const int f = form.editor().document().table()->findByName("f.avi");
+        QCOMPARE(form.editor().document().table()->stagedPath(f), kept);
+        QVERIFY(form.editor().document().table()->hasStagedFiles());
+        QCOMPARE(form.editor().document().session().leadingSpan(), 0u);
     }
 
     void deletingEveryMemberLeavesAnUnmodifiedEmptyArchive() {
@@ -161,24 +161,24 @@ private slots:
         openArchive(window, kMembers);
         MainWindow& form = *window.form;
         const std::string staged = stage(window, "z.bmp", "Z");
-        QVERIFY(form.isModified());
-        form.controls().SelectAll2->trigger();
+        QVERIFY(form.editor().document().isModified());
+        form.controls().selectAllAction->trigger();
 
-        form.controls().Delete3->trigger();
+        form.controls().popupDeleteAction->trigger();
 
-        QCOMPARE(form.table()->entryCount(), 0u);
-        QCOMPARE(form.table()->used(), 2048u);
+        QCOMPARE(form.editor().document().table()->entryCount(), 0u);
+        QCOMPARE(form.editor().document().table()->used(), 2048u);
         QVERIFY(!platform::fileExists(staged));
         QCOMPARE(listLines(form), QStringList{"---EOF---"});
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
-        QCOMPARE(form.controls().StatusPanel1->text(), QStringLiteral("0 total files     "));
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("0 files selected        "));
+        QCOMPARE(form.controls().memberStatus->text(), QStringLiteral("0 total files     "));
         QCOMPARE(commandState(form), (EnabledGroups{false, false, false, true, false, false, true, false, true, false}));
-        QCOMPARE(form.keptLeadingSpan(), 0u);
+        QCOMPARE(form.editor().document().session().leadingSpan(), 0u);
 
         // Nothing is left to save: closing asks nothing.
-        form.closeOpenArchive();
+        form.editor().closeArchive();
         QVERIFY(window.seam.boxes.empty());
-        QVERIFY(!form.table());
+        QVERIFY(!form.editor().document().table());
     }
 
     void onlyTheExactNameIsRemoved() {
@@ -187,13 +187,13 @@ private slots:
         openArchive(window, {{"A.BMP", "1"}, {"a.bmp", "22"}, {"b.bmp", "333"}});
         MainWindow& form = *window.form;
         int row = -1;
-        for (int r = 0; r < form.controls().ListBox1->count(); ++r)
-            if (form.lineBytes(r) == "a.bmp") row = r;
+        for (int r = 0; r < form.controls().memberList->count(); ++r)
+            if (form.editor().list().nameAt(r) == "a.bmp") row = r;
         QVERIFY(row >= 0);
         clickRow(form, row);
-        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().deleteButton, Qt::LeftButton);
         QCOMPARE(tableNames(form), (std::vector<std::string>{"A.BMP", "b.bmp"}));
-        QCOMPARE(form.table()->storedLength(0), 1u);
+        QCOMPARE(form.editor().document().table()->storedLength(0), 1u);
     }
 
     void aNameTheTableHoldsTwice() {
@@ -204,16 +204,16 @@ private slots:
         MainWindow& form = *window.form;
         QCOMPARE(listLines(form), (QStringList{"a.bmp", "a.bmp", "b.bmp", "---EOF---"}));
         clickRow(form, 1);
-        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().deleteButton, Qt::LeftButton);
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp"}));
-        form.controls().SelectAll2->trigger();
-        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
-        QCOMPARE(form.table()->entryCount(), 0u);
+        form.controls().selectAllAction->trigger();
+        QTest::mouseClick(form.controls().deleteButton, Qt::LeftButton);
+        QCOMPARE(form.editor().document().table()->entryCount(), 0u);
 
         openArchive(window, {{"a.bmp", "1"}, {"a.bmp", "1"}, {"b.bmp", "22"}});
         clickRow(form, 0);
         clickRow(form, 1, Qt::ControlModifier);
-        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
+        QTest::mouseClick(form.controls().deleteButton, Qt::LeftButton);
         QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp"}));
     }
 
@@ -224,18 +224,18 @@ private slots:
         openArchive(window, kMembers);
         MainWindow& form = *window.form;
         clickRow(form, 1);
-        clickRow(form, form.controls().ListBox1->count() - 1);
-        QCOMPARE(form.controls().ListBox1->selectedCount(), 0);
+        clickRow(form, form.controls().memberList->count() - 1);
+        QCOMPARE(form.controls().memberList->selectedCount(), 0);
         const EnabledGroups before = commandState(form);
-        const std::uint32_t used = form.table()->used();
+        const std::uint32_t used = form.editor().document().table()->used();
 
-        form.deleteSelected();
+        form.editor().deleteSelected(testsupport::selectedMarks(form));
 
         QCOMPARE(commandState(form), before);
-        QCOMPARE(form.table()->entryCount(), 5u);
-        QCOMPARE(form.table()->used(), used);
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("0 files selected        "));
-        QVERIFY(!form.isModified());
+        QCOMPARE(form.editor().document().table()->entryCount(), 5u);
+        QCOMPARE(form.editor().document().table()->used(), used);
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("0 files selected        "));
+        QVERIFY(!form.editor().document().isModified());
     }
 
     void theEndMarkerIsNeverLookedAt() {
@@ -244,31 +244,31 @@ private slots:
         WindowFixture window;
         openArchive(window, {{"---EOF---", "M"}, {"a.bmp", "A"}});
         MainWindow& form = *window.form;
-        QCOMPARE(form.controls().ListBox1->count(), 3);
+        QCOMPARE(form.controls().memberList->count(), 3);
         {
-            const QSignalBlocker blocker(form.controls().ListBox1);
-            form.controls().ListBox1->setRowSelected(2, true);
+            const QSignalBlocker blocker(form.controls().memberList);
+            form.controls().memberList->setRowSelected(2, true);
         }
-        form.deleteSelected();
-        QCOMPARE(form.table()->entryCount(), 2u);
-        QVERIFY(!form.isModified());
+        form.editor().deleteSelected(testsupport::selectedMarks(form));
+        QCOMPARE(form.editor().document().table()->entryCount(), 2u);
+        QVERIFY(!form.editor().document().isModified());
     }
 
     void aDeleteMarksTheArchiveModified() {
         WindowFixture window;
         openArchive(window, kMembers);
         MainWindow& form = *window.form;
-        QVERIFY(!form.isModified());
-        QVERIFY(!form.controls().Save1->isEnabled());
+        QVERIFY(!form.editor().document().isModified());
+        QVERIFY(!form.controls().saveButton->isEnabled());
         clickRow(form, 2);
-        QTest::mouseClick(form.controls().Delete1, Qt::LeftButton);
-        QVERIFY(form.isModified());
-        QVERIFY(form.controls().Save1->isEnabled());
+        QTest::mouseClick(form.controls().deleteButton, Qt::LeftButton);
+        QVERIFY(form.editor().document().isModified());
+        QVERIFY(form.controls().saveButton->isEnabled());
         // Closing now offers to save.
         window.seam.answers.push_back(DialogSeam::Answer::Cancel);
-        form.closeOpenArchive();
+        form.editor().closeArchive();
         QCOMPARE(window.seam.boxes.size(), std::size_t(1));
-        QVERIFY(form.table());
+        QVERIFY(form.editor().document().table());
     }
 };
 

@@ -68,7 +68,7 @@ class DocumentTest : public QObject {
 private:
     void openThroughDialog(WindowFixture& f, const std::string& chosen) {
         f.seam.openAnswers.push_back({q(chosen)});
-        QTest::mouseClick(f.form->controls().Open1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().openButton, Qt::LeftButton);
     }
     // An archive with unsaved changes: `titled` opens x.tbl, else New; then one member
     // is staged. Returns the staged file's path.
@@ -77,35 +77,35 @@ private:
             testsupport::writeArchive(f.path("x.tbl"), kTwoMembers);
             openThroughDialog(f, f.path("x.tbl"));
         } else {
-            QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
+            QTest::mouseClick(f.form->controls().newButton, Qt::LeftButton);
         }
-        if (!f.form->table()) qFatal("no archive to modify");
+        if (!f.form->editor().document().table()) qFatal("no archive to modify");
         return stage(*f.form, "c.bmp", "staged bytes");
     }
 
 private slots:
     void newGivesAnEmptyUntitledArchive() {
         WindowFixture f;
-        QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
-        QVERIFY(f.form->table());
-        QCOMPARE(int(f.form->table()->entryCount()), 0);
+        QTest::mouseClick(f.form->controls().newButton, Qt::LeftButton);
+        QVERIFY(f.form->editor().document().table());
+        QCOMPARE(int(f.form->editor().document().table()->entryCount()), 0);
         QCOMPARE(listLines(*f.form), QStringList{"---EOF---"});
-        QCOMPARE(f.form->controls().StatusPanel0->text(), QString("0 files selected        "));
-        QCOMPARE(f.form->controls().StatusPanel1->text(), QString("0 total files     "));
+        QCOMPARE(f.form->controls().selectionStatus->text(), QString("0 files selected        "));
+        QCOMPARE(f.form->controls().memberStatus->text(), QString("0 total files     "));
         QCOMPARE(f.form->windowTitle(), kUntitled);
-        QVERIFY(f.form->tableFilePath().empty());
-        QVERIFY(!f.form->isModified());
-        QVERIFY(f.form->controls().Add1->isEnabled());
-        QVERIFY(f.form->controls().Close1->isEnabled());
-        QVERIFY(!f.form->controls().Save1->isEnabled());
-        QVERIFY(!f.form->controls().SaveAs1->isEnabled());
+        QVERIFY(f.form->editor().document().path().empty());
+        QVERIFY(!f.form->editor().document().isModified());
+        QVERIFY(f.form->controls().addButton->isEnabled());
+        QVERIFY(f.form->controls().closeButton->isEnabled());
+        QVERIFY(!f.form->controls().saveButton->isEnabled());
+        QVERIFY(!f.form->controls().saveAsButton->isEnabled());
         QVERIFY(f.seam.boxes.empty());
     }
 
     // Open, add, save under the same name, close, open again, save as another name.
     void openSaveCloseCycle() {
         WindowFixture f;
-        f.form->settings().gameDataFolder = f.path("DATA/");
+        f.form->editor().settings().gameDataFolder = f.path("DATA/");
         const std::string x = f.path("x.tbl");
         testsupport::writeArchive(x, kTwoMembers, std::string(16, 'L'));
 
@@ -119,23 +119,23 @@ private slots:
         QVERIFY(!open.multiSelect);
         QVERIFY(f.seam.boxes.empty());
 
-        QCOMPARE(f.form->tableFilePath(), x);
-        QCOMPARE(f.form->sourceTablePath(), x);
+        QCOMPARE(f.form->editor().document().path(), x);
+        QCOMPARE(f.form->editor().document().sourcePath(), x);
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
         QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "---EOF---"}));
-        QCOMPARE(f.form->keptLeadingSpan(), 16u);
-        QVERIFY(!f.form->isModified());
-        QVERIFY(!f.form->controls().Save1->isEnabled());
-        QVERIFY(f.form->controls().SaveAs1->isEnabled());
-        QVERIFY(f.form->controls().List1->isEnabled());
+        QCOMPARE(f.form->editor().document().session().leadingSpan(), 16u);
+        QVERIFY(!f.form->editor().document().isModified());
+        QVERIFY(!f.form->controls().saveButton->isEnabled());
+        QVERIFY(f.form->controls().saveAsButton->isEnabled());
+        QVERIFY(f.form->controls().listButton->isEnabled());
 
         const std::string staged = stage(*f.form, "c.bmp", "new member");
-        QVERIFY(f.form->controls().Save1->isEnabled());
-        QTest::mouseClick(f.form->controls().Save1, Qt::LeftButton);
+        QVERIFY(f.form->controls().saveButton->isEnabled());
+        QTest::mouseClick(f.form->controls().saveButton, Qt::LeftButton);
         QCOMPARE(int(f.seam.fileDialogs.size()), 1);  // a titled archive saves without asking
         QVERIFY(f.seam.boxes.empty());
-        QVERIFY(!f.form->isModified());
-        QVERIFY(!f.form->controls().Save1->isEnabled());
+        QVERIFY(!f.form->editor().document().isModified());
+        QVERIFY(!f.form->controls().saveButton->isEnabled());
         QVERIFY(!platform::fileExists(staged));
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
         const std::vector<Member> three = {kTwoMembers[0], kTwoMembers[1], {"c.bmp", "new member"}};
@@ -144,18 +144,18 @@ private slots:
         // and the old leading span is not copied.
         QCOMPARE(testsupport::readFile(packOf(x)), std::string(100, 'a') + std::string(50, 'b') + "new member");
 
-        QTest::mouseClick(f.form->controls().Close1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().closeButton, Qt::LeftButton);
         QVERIFY(f.seam.boxes.empty());
-        QVERIFY(!f.form->table());
+        QVERIFY(!f.form->editor().document().table());
         QCOMPARE(f.form->windowTitle(), kNoArchive);
-        QCOMPARE(f.form->controls().ListBox1->count(), 0);
-        QVERIFY(!f.form->controls().ListBox1->isEnabled());
-        QCOMPARE(f.form->controls().StatusPanel0->text(), QString());
-        QCOMPARE(f.form->controls().StatusPanel1->text(), QString());
-        QVERIFY(f.form->tableFilePath().empty());
-        QVERIFY(f.form->sourceTablePath().empty());
-        QVERIFY(!f.form->controls().Close1->isEnabled());
-        QVERIFY(!f.form->controls().SaveAs1->isEnabled());
+        QCOMPARE(f.form->controls().memberList->count(), 0);
+        QVERIFY(!f.form->controls().memberList->isEnabled());
+        QCOMPARE(f.form->controls().selectionStatus->text(), QString());
+        QCOMPARE(f.form->controls().memberStatus->text(), QString());
+        QVERIFY(f.form->editor().document().path().empty());
+        QVERIFY(f.form->editor().document().sourcePath().empty());
+        QVERIFY(!f.form->controls().closeButton->isEnabled());
+        QVERIFY(!f.form->controls().saveAsButton->isEnabled());
 
         openThroughDialog(f, x);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(f.path("DATA/*.tbl")));
@@ -164,7 +164,7 @@ private slots:
         const PairBytes before = pairBytes(x);
         const std::string y = f.path("y.tbl");
         f.seam.saveAnswers.push_back(q(y));
-        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().saveAsButton, Qt::LeftButton);
         const DialogSeam::FileDialog& saveAs = f.seam.fileDialogs.back();
         QCOMPARE(saveAs.title, QString("Orvik Save file  "));
         QCOMPARE(saveAs.filter, QString("tbl file (*.tbl)"));
@@ -172,17 +172,17 @@ private slots:
         QCOMPARE(saveAs.initialPath, q(x));
         QVERIFY(saveAs.confirmOverwrite);
         QVERIFY(f.seam.boxes.empty());
-        QCOMPARE(f.form->tableFilePath(), y);
-        QCOMPARE(f.form->sourceTablePath(), y);
+        QCOMPARE(f.form->editor().document().path(), y);
+        QCOMPARE(f.form->editor().document().sourcePath(), y);
         QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
         QCOMPARE(testsupport::readArchive(y), three);
         QVERIFY(pairBytes(x) == before);
 
         // The next dialog starts at the current table.
         f.seam.openAnswers.push_back({});
-        QTest::mouseClick(f.form->controls().Open1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().openButton, Qt::LeftButton);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
-        QCOMPARE(f.form->tableFilePath(), y);  // cancelled: nothing changed
+        QCOMPARE(f.form->editor().document().path(), y);  // cancelled: nothing changed
     }
 
     void savePrompt_data() {
@@ -208,7 +208,7 @@ private slots:
 
         f.seam.answers.push_back(answer);
         if (!titled && answer == DialogSeam::Answer::Yes) f.seam.saveAnswers.push_back(q(savedAs));
-        QTest::mouseClick(f.form->controls().Close1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().closeButton, Qt::LeftButton);
 
         QCOMPARE(int(f.seam.boxes.size()), 1);
         const ScriptedSeam::Box& box = f.seam.boxes[0];
@@ -225,23 +225,23 @@ private slots:
         const std::vector<Member> withStaged = {kTwoMembers[0], kTwoMembers[1], {"c.bmp", "staged bytes"}};
         switch (answer) {
         case DialogSeam::Answer::Cancel:
-            QVERIFY(f.form->table());
-            QVERIFY(f.form->isModified());
-            QVERIFY(f.form->controls().Save1->isEnabled());
+            QVERIFY(f.form->editor().document().table());
+            QVERIFY(f.form->editor().document().isModified());
+            QVERIFY(f.form->controls().saveButton->isEnabled());
             QVERIFY(platform::fileExists(staged));
             QCOMPARE(f.form->windowTitle(), captionBefore);
             QCOMPARE(listLines(*f.form), linesBefore);
             if (titled) QVERIFY(pairBytes(x) == before);
             break;
         case DialogSeam::Answer::No:
-            QVERIFY(!f.form->table());
+            QVERIFY(!f.form->editor().document().table());
             QVERIFY(!platform::fileExists(staged));
             QCOMPARE(f.form->windowTitle(), kNoArchive);
             if (titled) QVERIFY(pairBytes(x) == before);
             break;
         default:  // Yes: saved, then closed
-            QVERIFY(!f.form->table());
-            QVERIFY(!f.form->isModified());
+            QVERIFY(!f.form->editor().document().table());
+            QVERIFY(!f.form->editor().document().isModified());
             QVERIFY(!platform::fileExists(staged));
             QCOMPARE(f.form->windowTitle(), kNoArchive);
             if (titled) {
@@ -259,29 +259,29 @@ private slots:
         WindowFixture f;
         modifiedArchive(f, true);
         f.seam.answers.push_back(DialogSeam::Answer::Cancel);
-        QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().newButton, Qt::LeftButton);
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
-        QCOMPARE(int(f.form->table()->entryCount()), 3);
+        QCOMPARE(int(f.form->editor().document().table()->entryCount()), 3);
 
         testsupport::writeArchive(f.path("other.tbl"), {{"o.bmp", "o"}});
         f.seam.answers.push_back(DialogSeam::Answer::Cancel);
         openThroughDialog(f, f.path("other.tbl"));
         QCOMPARE(int(f.seam.boxes.size()), 2);
-        QCOMPARE(f.form->tableFilePath(), f.path("x.tbl"));
-        QVERIFY(f.form->isModified());
+        QCOMPARE(f.form->editor().document().path(), f.path("x.tbl"));
+        QVERIFY(f.form->editor().document().isModified());
 
         // The dialog comes first: cancelling it asks nothing.
         f.seam.openAnswers.push_back({});
-        QTest::mouseClick(f.form->controls().Open1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().openButton, Qt::LeftButton);
         QCOMPARE(int(f.seam.boxes.size()), 2);
-        QVERIFY(f.form->isModified());
+        QVERIFY(f.form->editor().document().isModified());
 
         f.seam.answers.push_back(DialogSeam::Answer::No);
-        f.form->controls().New2->trigger();
+        f.form->controls().newAction->trigger();
         QCOMPARE(f.form->windowTitle(), kUntitled);
-        QCOMPARE(int(f.form->table()->entryCount()), 0);
-        QVERIFY(f.form->tableFilePath().empty());
+        QCOMPARE(int(f.form->editor().document().table()->entryCount()), 0);
+        QVERIFY(f.form->editor().document().path().empty());
     }
 
     void closingTheWindow_data() {
@@ -306,15 +306,15 @@ private slots:
         f.seam.answers.push_back(answer);
         if (answer == DialogSeam::Answer::Yes) f.seam.saveAnswers.push_back(cancelSaveAs ? QString() : q(f.path("e.tbl")));
 
-        if (route == ExitButton) QTest::mouseClick(f.form->controls().Exit1, Qt::LeftButton);
-        else if (route == ExitMenu) f.form->controls().Exit2->trigger();
+        if (route == ExitButton) QTest::mouseClick(f.form->controls().exitButton, Qt::LeftButton);
+        else if (route == ExitMenu) f.form->controls().exitAction->trigger();
         else f.form->windowHandle()->close();
         QCoreApplication::processEvents();
 
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.form->isVisible(), !closes);
-        QCOMPARE(f.form->table() == nullptr, closes);
-        QCOMPARE(f.form->isModified(), !closes);
+        QCOMPARE(f.form->editor().document().table() == nullptr, closes);
+        QCOMPARE(f.form->editor().document().isModified(), !closes);
         if (cancelSaveAs) QCOMPARE(f.form->windowTitle(), kUntitled);
         if (answer == DialogSeam::Answer::Yes && !cancelSaveAs)
             QCOMPARE(int(testsupport::readArchive(f.path("e.tbl")).size()), 1);
@@ -348,10 +348,10 @@ private slots:
 
         f.seam.answers.push_back(answer);
         switch (route) {
-        case PromptClose: QTest::mouseClick(f.form->controls().Close1, Qt::LeftButton); break;
-        case PromptNew: QTest::mouseClick(f.form->controls().New1, Qt::LeftButton); break;
+        case PromptClose: QTest::mouseClick(f.form->controls().closeButton, Qt::LeftButton); break;
+        case PromptNew: QTest::mouseClick(f.form->controls().newButton, Qt::LeftButton); break;
         case PromptOpen: openThroughDialog(f, other); break;
-        case PromptDrop: f.form->dropFiles({q(other)}); break;
+        case PromptDrop: f.form->editor().dropFiles({other}); break;
         default:
             f.form->windowHandle()->close();
             QCoreApplication::processEvents();
@@ -362,12 +362,12 @@ private slots:
         QCOMPARE(f.seam.boxes[0].buttons, DialogSeam::Buttons::YesNoCancel);
         QCOMPARE(int(f.seam.boxes.size()), answer == DialogSeam::Answer::Yes ? 2 : 1);  // the save's error box
         QVERIFY(f.form->isVisible());
-        QVERIFY(f.form->table());
-        QVERIFY(f.form->isModified());
-        QCOMPARE(f.form->tableFilePath(), x);
+        QVERIFY(f.form->editor().document().table());
+        QVERIFY(f.form->editor().document().isModified());
+        QCOMPARE(f.form->editor().document().path(), x);
         QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
         QCOMPARE(listLines(*f.form), linesBefore);
-        QVERIFY(f.form->controls().Save1->isEnabled());
+        QVERIFY(f.form->controls().saveButton->isEnabled());
         QVERIFY(platform::fileExists(staged));
         QVERIFY(pairBytes(x) == before);
         QCOMPARE(testsupport::readArchive(other), (std::vector<Member>{{"o.bmp", "o"}}));
@@ -377,10 +377,10 @@ private slots:
         WindowFixture f;
         testsupport::writeArchive(f.path("x.tbl"), kTwoMembers);
         openThroughDialog(f, f.path("x.tbl"));
-        QTest::mouseClick(f.form->controls().Exit1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().exitButton, Qt::LeftButton);
         QVERIFY(f.seam.boxes.empty());
         QVERIFY(!f.form->isVisible());
-        QVERIFY(!f.form->table());
+        QVERIFY(!f.form->editor().document().table());
     }
 
     // Picking the pack of a pair opens its table; letter case of the extension and of
@@ -405,9 +405,9 @@ private slots:
         testsupport::writeArchive(table, kTwoMembers);
         openThroughDialog(f, f.path(chosen));
         QVERIFY(f.seam.boxes.empty());
-        QVERIFY(f.form->table());
-        QCOMPARE(f.form->tableFilePath(), table);
-        QCOMPARE(f.form->sourceTablePath(), table);
+        QVERIFY(f.form->editor().document().table());
+        QCOMPARE(f.form->editor().document().path(), table);
+        QCOMPARE(f.form->editor().document().sourcePath(), table);
         QCOMPARE(f.form->windowTitle(), tableOnDisk + " - MoraPack v.1.04");
         QCOMPARE(listLines(*f.form), (QStringList{"a.bmp", "b.bmp", "---EOF---"}));
     }
@@ -419,9 +419,9 @@ private slots:
         testsupport::writeFile(f.path("lone.pp"), "pack bytes");
         openThroughDialog(f, f.path("lone.pp"));
         QVERIFY(f.seam.boxes.empty());
-        QVERIFY(!f.form->table());
+        QVERIFY(!f.form->editor().document().table());
         QCOMPARE(f.form->windowTitle(), kNoArchive);
-        QVERIFY(!f.form->controls().ListBox1->isEnabled());
+        QVERIFY(!f.form->controls().memberList->isEnabled());
     }
 
     void openABrokenTable() {
@@ -432,20 +432,20 @@ private slots:
         QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("テーブルファイルが読み込めません。"));
         QCOMPARE(f.seam.boxes[0].title, kOpenTitle);
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
-        QVERIFY(!f.form->table());
+        QVERIFY(!f.form->editor().document().table());
         QCOMPARE(f.form->windowTitle(), kNoArchive);
-        QVERIFY(f.form->tableFilePath().empty());
+        QVERIFY(f.form->editor().document().path().empty());
     }
 
     void openAnEmptyTable() {
         WindowFixture f;
         testsupport::writeArchive(f.path("empty.tbl"), {});
         openThroughDialog(f, f.path("empty.tbl"));
-        QVERIFY(f.form->table());
+        QVERIFY(f.form->editor().document().table());
         QCOMPARE(listLines(*f.form), QStringList{"---EOF---"});
-        QVERIFY(f.form->controls().SaveAs1->isEnabled());
-        QVERIFY(f.form->controls().List1->isEnabled());
-        QVERIFY(!f.form->controls().SelectAll1->isEnabled());
+        QVERIFY(f.form->controls().saveAsButton->isEnabled());
+        QVERIFY(f.form->controls().listButton->isEnabled());
+        QVERIFY(!f.form->controls().popupSelectAllAction->isEnabled());
     }
 
     // A failed save keeps the archive open and modified and the pair on disk as it was.
@@ -487,19 +487,19 @@ private slots:
             break;
         }
 
-        QTest::mouseClick(f.form->controls().Save1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().saveButton, Qt::LeftButton);
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.seam.boxes[0].text, message);
         QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
-        QVERIFY(f.form->table());
-        QVERIFY(f.form->isModified());
-        QVERIFY(f.form->controls().Save1->isEnabled());
-        QCOMPARE(f.form->sourceTablePath(), x);
+        QVERIFY(f.form->editor().document().table());
+        QVERIFY(f.form->editor().document().isModified());
+        QVERIFY(f.form->controls().saveButton->isEnabled());
+        QCOMPARE(f.form->editor().document().sourcePath(), x);
         QVERIFY(platform::fileExists(stagedKept));
         QVERIFY(pairBytes(x) == before);
         QVERIFY(!platform::fileExists(folder + "x.$p$"));
-        QCOMPARE(int(f.form->table()->entryCount()), 4);
+        QCOMPARE(int(f.form->editor().document().table()->entryCount()), 4);
 
         // Once the cause is gone the same archive saves.
         switch (fault) {
@@ -508,9 +508,9 @@ private slots:
         case NewTableBlocked: QCOMPARE(rmdir((folder + "x.$t$").c_str()), 0); break;
         default: QVERIFY(chmod(folder.c_str(), 0755) == 0); break;
         }
-        QTest::mouseClick(f.form->controls().Save1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().saveButton, Qt::LeftButton);
         QCOMPARE(int(f.seam.boxes.size()), 1);
-        QVERIFY(!f.form->isModified());
+        QVERIFY(!f.form->editor().document().isModified());
         QCOMPARE(testsupport::readArchive(x),
                  (std::vector<Member>{kTwoMembers[0], kTwoMembers[1], {"c.bmp", "kept"}, {"d.bmp", "gone"}}));
     }
@@ -525,24 +525,24 @@ private slots:
     void saveAsWithThePacksName() {
         QFETCH(QString, chosen);
         WindowFixture f;
-        QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().newButton, Qt::LeftButton);
         stage(*f.form, "m.bmp", "member bytes");
-        f.form->settings().gameDataFolder = f.path("DATA/");
+        f.form->editor().settings().gameDataFolder = f.path("DATA/");
         f.seam.saveAnswers.push_back(q(f.path(chosen)));
-        QTest::mouseClick(f.form->controls().Save1, Qt::LeftButton);  // untitled: Save asks for the name
+        QTest::mouseClick(f.form->controls().saveButton, Qt::LeftButton);  // untitled: Save asks for the name
 
         QCOMPARE(int(f.seam.fileDialogs.size()), 1);
         QCOMPARE(f.seam.fileDialogs[0].initialPath, q(f.path("DATA/*.tbl")));
         QVERIFY(f.seam.boxes.empty());
         const QString base = chosen.left(chosen.size() - 3);
         const std::string table = f.path(base + ".tbl");
-        QCOMPARE(f.form->tableFilePath(), table);
+        QCOMPARE(f.form->editor().document().path(), table);
         QCOMPARE(f.form->windowTitle(), base + ".tbl - MoraPack v.1.04");
         QCOMPARE(testsupport::readFile(f.path(base + ".pp")), std::string("member bytes"));
         const archive::LoadResult loaded = archive::loadTableFile(table, testsupport::codec());
         QVERIFY(!loaded.failure);
         QCOMPARE(loaded.table.name(0), std::string("m.bmp"));
-        QVERIFY(!f.form->isModified());
+        QVERIFY(!f.form->editor().document().isModified());
     }
 
     void captionAfterAFailedSaveAs() {
@@ -552,22 +552,22 @@ private slots:
         QVERIFY(platform::removeFile(staged));
         const std::string y = f.path("y.tbl");
         f.seam.saveAnswers.push_back(q(y));
-        f.form->controls().SaveAs2->trigger();
+        f.form->controls().saveAsAction->trigger();
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("実体ファイルが開けません。"));
         QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
         QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
-        QCOMPARE(f.form->tableFilePath(), y);
-        QCOMPARE(f.form->sourceTablePath(), x);
-        QVERIFY(f.form->isModified());
+        QCOMPARE(f.form->editor().document().path(), y);
+        QCOMPARE(f.form->editor().document().sourcePath(), x);
+        QVERIFY(f.form->editor().document().isModified());
         QVERIFY(!platform::fileExists(y));
         QVERIFY(!platform::fileExists(f.path("y.pp")));
 
         // Cancelling Save as changes nothing, not even the caption.
         f.seam.saveAnswers.push_back(QString());
-        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().saveAsButton, Qt::LeftButton);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
-        QCOMPARE(f.form->tableFilePath(), y);
+        QCOMPARE(f.form->editor().document().path(), y);
         QCOMPARE(int(f.seam.boxes.size()), 1);
     }
 
@@ -610,7 +610,7 @@ private slots:
         }
         const bool existed = platform::fileExists(chosen);
         const QString title = list ? QString::fromUtf8("WendoEdit用List Save file  ") : QStringLiteral("Orvik Save file  ");
-        QPushButton* button = list ? f.form->controls().List1 : f.form->controls().SaveAs1;
+        QPushButton* button = list ? f.form->controls().listButton : f.form->controls().saveAsButton;
 
         // "No" (or the refusal's OK), then Cancel in the dialog shown again.
         f.seam.saveAnswers.push_back(q(chosen));
@@ -631,9 +631,9 @@ private slots:
         QCOMPARE(platform::fileExists(chosen), existed);
         if (existed) QCOMPARE(testsupport::readFile(chosen), std::string("earlier"));
         QVERIFY(!platform::fileExists(f.path(target == "protected folder" ? "out/locked/y.pp" : "out/y.pp")));
-        QVERIFY(f.form->isModified());
-        QCOMPARE(f.form->tableFilePath(), f.path("x.tbl"));
-        if (list) QCOMPARE(f.form->settings().listFolder, f.form->settings().programFolder);
+        QVERIFY(f.form->editor().document().isModified());
+        QCOMPARE(f.form->editor().document().path(), f.path("x.tbl"));
+        if (list) QCOMPARE(f.form->editor().settings().listFolder, f.form->editor().settings().programFolder);
 
         if (refusal) return;
         // "Yes" writes the file.
@@ -685,7 +685,7 @@ private slots:
         f.seam.saveAnswers.push_back(q(f.path(chosen)));
         f.seam.saveAnswers.push_back(QString());
         f.seam.saveDialogAnswers = {DialogSeam::Answer::Yes, DialogSeam::Answer::No};
-        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().saveAsButton, Qt::LeftButton);
 
         QStringList shown;
         for (const ScriptedSeam::Box& box : f.seam.saveDialogBoxes) shown << box.text;
@@ -694,14 +694,14 @@ private slots:
         QCOMPARE(shown, expected);
         QCOMPARE(testsupport::readFile(other), std::string("someone's file"));
         QVERIFY(!platform::fileExists(f.path(existing == "y.pp" ? "y.tbl" : "y.pp")));
-        QVERIFY(f.form->isModified());
+        QVERIFY(f.form->editor().document().isModified());
         QVERIFY(f.seam.boxes.empty());
         if (readOnly) return;
 
         // Yes to both: the pair is written.
         f.seam.saveAnswers.push_back(q(f.path(chosen)));
         f.seam.saveDialogAnswers = {DialogSeam::Answer::Yes, DialogSeam::Answer::Yes};
-        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().saveAsButton, Qt::LeftButton);
         QVERIFY2(f.seam.boxes.empty(), qPrintable(f.seam.texts().join("; ")));
         QCOMPARE(int(testsupport::readArchive(f.path("y.tbl")).size()), 3);
     }
@@ -751,7 +751,7 @@ private slots:
         const std::string hardLinked = testsupport::readFile(f.path("h.tbl"));
 
         f.seam.saveAnswers.push_back(q(f.path(chosen)));
-        QTest::mouseClick(f.form->controls().SaveAs1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().saveAsButton, Qt::LeftButton);
 
         QStringList shown;
         for (const ScriptedSeam::Box& box : f.seam.saveDialogBoxes) shown << box.text;
@@ -762,21 +762,21 @@ private slots:
             struct stat info;
             QVERIFY2(::lstat(f.path(link).c_str(), &info) == 0 && S_ISLNK(info.st_mode), link);
         }
-        QCOMPARE(f.form->tableFilePath(), f.path(named));
+        QCOMPARE(f.form->editor().document().path(), f.path(named));
         QCOMPARE(f.form->windowTitle(), named + " - MoraPack v.1.04");
         if (saved.isEmpty()) {
             QCOMPARE(int(f.seam.boxes.size()), 1);
             QCOMPARE(f.seam.boxes[0].text, q(f.path(chosen)) + "\r\n" +
                                                QString::fromStdString(archive::textFor(archive::ErrorCode::PairAcrossLinks)));
             QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
-            QVERIFY(f.form->isModified());
+            QVERIFY(f.form->editor().document().isModified());
             QCOMPARE(pairBytes(f.path("store/y.tbl")), storeBefore);
             QCOMPARE(int(testsupport::readArchive(f.path("x.tbl")).size()), 2);
             QVERIFY(!platform::entryExists(f.path("split.pp")));
             return;
         }
         QVERIFY2(f.seam.boxes.empty(), qPrintable(f.seam.texts().join("; ")));
-        QVERIFY(!f.form->isModified());
+        QVERIFY(!f.form->editor().document().isModified());
         QCOMPARE(int(testsupport::readArchive(f.path(saved)).size()), 3);
         // A hard link keeps the old file: h.tbl is still the table x.tbl was.
         QCOMPARE(testsupport::readFile(f.path("h.tbl")), hardLinked);

@@ -28,7 +28,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
-#include "app/commands/DragOut.h"
+#include "app/MemberDragOut.h"
 #include "archive/failure.h"
 #include "platform/cp932.h"
 #include "platform/fault_injection.h"
@@ -53,19 +53,19 @@ std::string openArchive(WindowFixture& window) {
     const std::string path = window.path(QStringLiteral("arc.tbl"));
     testsupport::writeArchive(path, kMembers);
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(window.form->controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().openButton, Qt::LeftButton);
     return path;
 }
 
 void ctrlClick(MainWindow& form, const std::string& name) {
     const MainWindowControls& ui = form.controls();
-    const int row = form.indexOfLine(name);
-    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton,
-                      Qt::ControlModifier, ui.ListBox1->rowRect(row).center());
+    const int row = form.editor().list().rowOfName(name);
+    QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton,
+                      Qt::ControlModifier, ui.memberList->rowRect(row).center());
 }
 
 QPoint lineCentre(MainWindow& form, const std::string& name) {
-    return form.controls().ListBox1->rowRect(form.indexOfLine(name)).center();
+    return form.controls().memberList->rowRect(form.editor().list().rowOfName(name)).center();
 }
 
 std::set<QString> fileNames(const QList<QUrl>& urls) {
@@ -75,7 +75,7 @@ std::set<QString> fileNames(const QList<QUrl>& urls) {
 }
 
 QStringList dragFolders(const MainWindow& form) {
-    return QDir(q(form.settings().programFolder + "Temp")).entryList({QStringLiteral("Drag.*")}, QDir::Dirs);
+    return QDir(q(form.editor().settings().programFolder + "Temp")).entryList({QStringLiteral("Drag.*")}, QDir::Dirs);
 }
 
 // A folder window of a file manager: takes dropped files as a copy into its folder.
@@ -108,7 +108,7 @@ private:
 // `linger`: the pointer moves on once more over the list before it leaves it, as a
 // hand does, where the list's own drag would start if it had one.
 void dragTo(MainWindow& form, QPoint from, QWidget* target, QPoint to, bool linger = false) {
-    QWidget* viewport = form.controls().ListBox1->viewport();
+    QWidget* viewport = form.controls().memberList->viewport();
     // The target is the timers' context: a drag that ended early leaves no timer to
     // reach a window that is gone.
     QTimer::singleShot(100, target, [=] {
@@ -197,7 +197,7 @@ void TestDragOut::carriesTheSelectedMembersAsSafeFiles() {
     dragOut->finish(folder, true);
     QVERIFY(QFileInfo::exists(q(folder)));
     QCOMPARE(dragFolders(form).size(), 1);
-    const QString temp = q(form.settings().programFolder + "Temp");
+    const QString temp = q(form.editor().settings().programFolder + "Temp");
     window.form.reset();
     QVERIFY(!QFileInfo::exists(q(folder)));
     QCOMPARE(QDir(temp).entryList({QStringLiteral("Drag.*")}, QDir::Dirs).size(), 0);
@@ -217,12 +217,12 @@ void TestDragOut::aDragNobodyTookLeavesNothingBehind() {
     QVERIFY(!QFileInfo::exists(q(folder)));
     QVERIFY(dragFolders(form).isEmpty());
     // With nothing selected there is nothing to drag.
-    QTest::keyClick(form.controls().ListBox1, Qt::Key_Space, Qt::ControlModifier);
-    form.controls().ListBox1->clearSelection();
+    QTest::keyClick(form.controls().memberList, Qt::Key_Space, Qt::ControlModifier);
+    form.controls().memberList->clearSelection();
     QVERIFY(!dragOut->prepare(folder));
     QVERIFY(dragFolders(form).isEmpty());
     // A killed run's drag folder goes when the next run starts alone.
-    const std::string leftOver = form.settings().programFolder + "Temp/Drag.999999.3";
+    const std::string leftOver = form.editor().settings().programFolder + "Temp/Drag.999999.3";
     QDir().mkpath(q(leftOver));
     testsupport::writeFile(leftOver + "/x.bmp", "x");
     const QString home = window.folder();
@@ -244,23 +244,23 @@ void TestDragOut::theGestureKeepsTheSelectionAndNeverTakesTheEndMarker() {
     const QPoint from = lineCentre(form, "beta.wav");
     // The release comes from the drag's loop; on a platform whose drag ends at once it
     // comes later, and never after the window is gone (the viewport is its context).
-    QWidget* viewport = ui.ListBox1->viewport();
+    QWidget* viewport = ui.memberList->viewport();
     QTimer::singleShot(200, viewport,
                        [viewport, from] { QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from); });
-    QTest::mousePress(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(ui.ListBox1->viewport(), from + QPoint(40, 0));
+    QTest::mousePress(ui.memberList->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(ui.memberList->viewport(), from + QPoint(40, 0));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
-    QCOMPARE(ui.ListBox1->selectedCount(), 3);
+    QCOMPARE(ui.memberList->selectedCount(), 3);
     QVERIFY(dragFolders(form).isEmpty());
-    QVERIFY(!form.busy());
+    QVERIFY(!form.editor().busy());
 
     // The end marker line starts no drag: moving from it sweeps a selection.
-    const int marker = ui.ListBox1->count() - 1;
-    const QPoint end = ui.ListBox1->rowRect(marker).center();
-    QTest::mousePress(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, end);
-    QTest::mouseMove(ui.ListBox1->viewport(), end + QPoint(40, 0));
-    QTest::mouseRelease(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, end + QPoint(40, 0));
+    const int marker = ui.memberList->count() - 1;
+    const QPoint end = ui.memberList->rowRect(marker).center();
+    QTest::mousePress(ui.memberList->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+    QTest::mouseMove(ui.memberList->viewport(), end + QPoint(40, 0));
+    QTest::mouseRelease(ui.memberList->viewport(), Qt::LeftButton, Qt::NoModifier, end + QPoint(40, 0));
     QCOMPARE(finished.size(), 1);
 }
 
@@ -285,8 +285,8 @@ void TestDragOut::dropsIntoAFolderWindowAsACopy() {
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), (QStringList{"alpha.bmp", "dir_evil.txt"}));
     QCOMPARE(testsupport::readFile((target.path() + "/alpha.bmp").toStdString()), kMembers[0].bytes);
     // A copy: the archive keeps its members and is not modified.
-    QCOMPARE(form.table()->entryCount(), std::uint64_t(kMembers.size()));
-    QVERIFY(!form.isModified());
+    QCOMPARE(form.editor().document().table()->entryCount(), std::uint64_t(kMembers.size()));
+    QVERIFY(!form.editor().document().isModified());
     QVERIFY(window.seam.boxes.empty());
 }
 
@@ -298,11 +298,11 @@ void TestDragOut::aDragBackOntoTheListDoesNothing() {
     ctrlClick(form, "alpha.bmp");
     MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
     QSignalSpy finished(dragOut, &MemberDragOut::dragFinished);
-    dragTo(form, lineCentre(form, "alpha.bmp"), form.controls().ListBox1->viewport(), lineCentre(form, "gamma.x"));
+    dragTo(form, lineCentre(form, "alpha.bmp"), form.controls().memberList->viewport(), lineCentre(form, "gamma.x"));
     QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
-    QCOMPARE(form.table()->entryCount(), std::uint64_t(kMembers.size()));
-    QVERIFY(!form.isModified());
+    QCOMPARE(form.editor().document().table()->entryCount(), std::uint64_t(kMembers.size()));
+    QVERIFY(!form.editor().document().isModified());
     QVERIFY(dragFolders(form).isEmpty());
     QVERIFY(window.seam.boxes.empty());
 }
@@ -315,7 +315,7 @@ void TestDragOut::membersOfOneFileNameAreCarriedWithoutAQuestion() {
     const std::string path = window.path(QStringLiteral("dots.tbl"));
     testsupport::writeArchive(path, {{".", "dot"}, {"..", "dot dot"}, {"z", "z"}});
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
     for (const char* name : {".", ".."}) ctrlClick(form, name);
     MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
     std::string folder;
@@ -337,12 +337,12 @@ void TestDragOut::namesDifferingOnlyInLetterCaseAreBothCarried() {
     const std::string path = window.path(QStringLiteral("case.tbl"));
     testsupport::writeArchive(path, {{"A.bmp", "upper"}, {"a.bmp", "lower"}, {"z", "z"}});
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
     // The list finds lines by name without regard to case: the two lines by place.
     const MainWindowControls& ui = form.controls();
     for (const int row : {0, 1})
-        QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, ui.ListBox1->rowRect(row).center());
-    QCOMPARE(ui.ListBox1->selectedCount(), 2);
+        QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton, Qt::ControlModifier, ui.memberList->rowRect(row).center());
+    QCOMPARE(ui.memberList->selectedCount(), 2);
     MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
     std::string folder;
     std::unique_ptr<QMimeData> data(dragOut->prepare(folder));
@@ -397,7 +397,7 @@ void TestDragOut::cancelWhileWritingDragsNothingAndLeavesNothing() {
     testsupport::writeArchive(path, {{"a.txt", std::string(4096, 'a')},
                                      {"b.bin", testsupport::patternBytes(std::size_t(6) << 20, 3)}});
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
     for (const char* name : {"a.txt", "b.bin"}) ctrlClick(form, name);
 
     // The copy holds after b.bin's first megabyte until a helper thread lets it go on;
@@ -437,7 +437,7 @@ void TestDragOut::cancelWhileWritingDragsNothingAndLeavesNothing() {
     QVERIFY(dragFolders(form).isEmpty());
     QVERIFY(window.seam.boxes.empty());
     QCOMPARE(finished.size(), 0);
-    QVERIFY(!form.busy());
+    QVERIFY(!form.editor().busy());
 }
 
 void TestDragOut::aDragWithNothingToOfferIsNoDragAtAll() {
@@ -451,7 +451,7 @@ void TestDragOut::aDragWithNothingToOfferIsNoDragAtAll() {
     const QString pack = q(path.substr(0, path.size() - 4) + ".pp");
     QFile(pack).resize(QFileInfo(pack).size() - 3);  // gamma.x, the last member, is cut
     ctrlClick(form, "gamma.x");
-    const int lines = form.controls().ListBox1->count();
+    const int lines = form.controls().memberList->count();
     MemberDragOut* dragOut = form.findChild<MemberDragOut*>();
     QSignalSpy finished(dragOut, &MemberDragOut::dragFinished);
     if (onRealDisplay()) {
@@ -464,14 +464,14 @@ void TestDragOut::aDragWithNothingToOfferIsNoDragAtAll() {
         QCOMPARE(target.drops, 0);
     } else {
         const QPoint from = lineCentre(form, "gamma.x");
-        QTest::mousePress(form.controls().ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(form.controls().ListBox1->viewport(), from + QPoint(40, 0));
-        QTest::mouseMove(form.controls().ListBox1->viewport(), from + QPoint(80, 0));
-        QTest::mouseRelease(form.controls().ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 0));
+        QTest::mousePress(form.controls().memberList->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(form.controls().memberList->viewport(), from + QPoint(40, 0));
+        QTest::mouseMove(form.controls().memberList->viewport(), from + QPoint(80, 0));
+        QTest::mouseRelease(form.controls().memberList->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 0));
     }
     QCOMPARE(finished.size(), 0);
-    QCOMPARE(form.controls().ListBox1->count(), lines);
-    QCOMPARE(form.indexOfLine("gamma.x") >= 0, true);
+    QCOMPARE(form.controls().memberList->count(), lines);
+    QCOMPARE(form.editor().list().rowOfName("gamma.x") >= 0, true);
     QVERIFY(dragFolders(form).isEmpty());
     QCOMPARE(window.seam.boxes.size(), std::size_t(1));
     QVERIFY(window.seam.boxes.front().text.contains(QStringLiteral("gamma.x")));

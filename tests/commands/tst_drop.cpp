@@ -50,7 +50,7 @@ void drop(MainWindow& form, const std::vector<std::string>& paths) {
     QList<QUrl> urls;
     for (const std::string& path : paths) urls << QUrl::fromLocalFile(QString::fromStdString(path));
     mime.setUrls(urls);
-    const QPoint at = form.controls().ListBox1->geometry().center();
+    const QPoint at = form.controls().memberList->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &enter);
     QVERIFY(enter.isAccepted());
@@ -86,18 +86,18 @@ private slots:
 void TestDrop::filesOnAnEmptyWindowMakeANewArchive() {
     WindowFixture window;
     MainWindow& form = *window.form;
-    QVERIFY(!form.table());
+    QVERIFY(!form.editor().document().table());
 
     drop(form, {sourceFile(window, "01!tex.bmp", "tex"), sourceFile(window, "b.wav", "wave")});
 
-    QVERIFY(form.table());
+    QVERIFY(form.editor().document().table());
     QCOMPARE(form.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
-    QVERIFY(form.tableFilePath().empty());
+    QVERIFY(form.editor().document().path().empty());
     QCOMPARE(tableNames(form), (std::vector<std::string>{"b.wav", "tex.bmp"}));
     QCOMPARE(memberState(form, "tex.bmp").bytes, std::string("tex"));
     QCOMPARE(selectedLines(form), (QStringList{"b.wav", "tex.bmp"}));
     QCOMPARE(commandState(form), (EnabledGroups{true, true, true, true, true, true, true, true, true, true}));
-    QVERIFY(!form.busy());
+    QVERIFY(!form.editor().busy());
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(window.seam.boxes.empty());
 }
@@ -129,8 +129,8 @@ void TestDrop::oneTableOrPackOpensThePair() {
 
     drop(form, {window.path("pair/" + dropped)});
 
-    QCOMPARE(form.tableFilePath(), table);
-    QCOMPARE(form.sourceTablePath(), table);
+    QCOMPARE(form.editor().document().path(), table);
+    QCOMPARE(form.editor().document().sourcePath(), table);
     QCOMPARE(form.windowTitle(), tableName + kTitledSuffix);
     QCOMPARE(listLines(form), (QStringList{"m1.bmp", "m2.x", "---EOF---"}));
     QCOMPARE(commandState(form), kOpenedWithMembers);
@@ -142,7 +142,7 @@ void TestDrop::packWithoutTableDoesNothing() {
     WindowFixture window;
     MainWindow& form = *window.form;
     const std::string table = openArchive(window, {{"other.bmp", "o"}}, QStringLiteral("other.tbl"));
-    form.settings().confirmOnAdd = false;
+    form.editor().settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "added.bmp", "a")});
     const EnabledGroups before = commandState(form);
     QVERIFY(before.modified);
@@ -150,7 +150,7 @@ void TestDrop::packWithoutTableDoesNothing() {
     // Asking to save would throw in the scripted seam: nothing may be asked.
     drop(form, {sourceFile(window, "lone.pp", "pack bytes")});
 
-    QCOMPARE(form.tableFilePath(), table);
+    QCOMPARE(form.editor().document().path(), table);
     QCOMPARE(commandState(form), before);
     QCOMPARE(tableNames(form), (std::vector<std::string>{"added.bmp", "other.bmp"}));
     QVERIFY(window.seam.boxes.empty());
@@ -160,7 +160,7 @@ void TestDrop::tableDropAsksToSaveAndCancelKeeps() {
     WindowFixture window;
     MainWindow& form = *window.form;
     const std::string table = openArchive(window, {{"other.bmp", "o"}}, QStringLiteral("other.tbl"));
-    form.settings().confirmOnAdd = false;
+    form.editor().settings().confirmOnAdd = false;
     clickAdd(window, {sourceFile(window, "added.bmp", "a")});
     const std::string x = window.path("x.tbl");
     testsupport::writeArchive(x, {{"m.bmp", "m"}});
@@ -171,8 +171,8 @@ void TestDrop::tableDropAsksToSaveAndCancelKeeps() {
     QCOMPARE(window.seam.boxes.size(), std::size_t(1));
     QCOMPARE(window.seam.boxes[0].icon, DialogSeam::Icon::Warning);
     QCOMPARE(window.seam.boxes[0].buttons, DialogSeam::Buttons::YesNoCancel);
-    QCOMPARE(form.tableFilePath(), table);
-    QVERIFY(form.isModified());
+    QCOMPARE(form.editor().document().path(), table);
+    QVERIFY(form.editor().document().isModified());
     QCOMPARE(tableNames(form), (std::vector<std::string>{"added.bmp", "other.bmp"}));
     QCOMPARE(form.windowTitle(), QStringLiteral("other.tbl") + kTitledSuffix);
 }
@@ -205,11 +205,12 @@ void TestDrop::folderAddsItsFilesOnly() {
         if (name == "a.bmp" || name == ".hidden.tga" || name == "z!c.wav" || name == "link.bmp")
             order.push_back(name);
     for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::string member = MainWindow::memberNameFor(order[i]);
+        std::string member;
+        QVERIFY(!archive::memberNameForPath(order[i], member));
         QCOMPARE(memberState(form, member).stagedName, archive::stagedFileName(std::uint32_t(i)));
     }
     QCOMPARE(memberState(form, ".hidden.tga").bytes, std::string("hidden"));
-    QVERIFY(form.isModified());
+    QVERIFY(form.editor().document().isModified());
     QCOMPARE(form.windowTitle(), QStringLiteral("arc.tbl") + kTitledSuffix);
     QVERIFY(window.seam.boxes.empty());
 }
@@ -222,7 +223,7 @@ void TestDrop::folderWithoutFilesOnAnEmptyWindow() {
 
     drop(form, {window.path("src/dir/")});
 
-    QVERIFY(form.table());
+    QVERIFY(form.editor().document().table());
     QCOMPARE(form.windowTitle(), QStringLiteral("無題 - MoraPack v.1.04"));
     QCOMPARE(listLines(form), QStringList{"---EOF---"});
     QCOMPARE(commandState(form), (EnabledGroups{false, false, false, true, false, false, true, false, true, false}));
@@ -241,8 +242,8 @@ void TestDrop::twoFoldersFailAtTheFirst() {
                                               QStringLiteral("一時ファイルが作成できません。")}));
     QCOMPARE(window.seam.boxes[0].title, QStringLiteral("ファイルの保存 - MoraPack"));
     QCOMPARE(window.seam.boxes[1].title, QStringLiteral("ファイルの追加 - MoraPack"));
-    QVERIFY(form.table());
-    QCOMPARE(form.table()->entryCount(), 0u);
+    QVERIFY(form.editor().document().table());
+    QCOMPARE(form.editor().document().table()->entryCount(), 0u);
     QVERIFY(stagedFiles(form).empty());
     QCOMPARE(commandState(form), (EnabledGroups{false, false, false, true, false, false, true, false, true, false}));
 }
@@ -256,7 +257,7 @@ void TestDrop::tableAmongOtherFilesIsPassedOver() {
 
     drop(form, {a, sourceFile(window, "b.bmp", "b")});
 
-    QCOMPARE(form.tableFilePath(), table);
+    QCOMPARE(form.editor().document().path(), table);
     QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp", "old.bmp"}));
     QCOMPARE(selectedLines(form), QStringList{"b.bmp"});
     QVERIFY(window.seam.boxes.empty());
@@ -269,7 +270,7 @@ void TestDrop::folderNamedLikeATableIsListed() {
 
     drop(form, {window.path("src/pack.tbl")});
 
-    QVERIFY(form.tableFilePath().empty());
+    QVERIFY(form.editor().document().path().empty());
     QCOMPARE(tableNames(form), std::vector<std::string>{"c.bmp"});
     QVERIFY(window.seam.boxes.empty());
 }
@@ -285,7 +286,7 @@ void TestDrop::clashDuringADropIsAskedWhileBusy() {
     QCOMPARE(script.shown.size(), std::size_t(1));
     QVERIFY(script.shown[0].busy);
     QCOMPARE(memberState(form, "tex.bmp").bytes, std::string("new"));
-    QVERIFY(!form.busy());
+    QVERIFY(!form.editor().busy());
 }
 
 void TestDrop::newFailingStopsTheDrop() {
@@ -297,12 +298,12 @@ void TestDrop::newFailingStopsTheDrop() {
     drop(form, {file});
     refuseNewTableBlock = false;
 
-    QVERIFY(!form.table());
+    QVERIFY(!form.editor().document().table());
     QCOMPARE(window.seam.texts(), QStringList{QStringLiteral("メモリが足りません。")});
     QCOMPARE(window.seam.boxes[0].title, QStringLiteral("ファイルの作成 - MoraPack"));
     QVERIFY(!platform::folderExists(stagingFolder(form)));
     QCOMPARE(form.windowTitle(), QStringLiteral("MoraPack v.1.04 (eng) "));
-    QVERIFY(!form.busy());
+    QVERIFY(!form.editor().busy());
 }
 
 void TestDrop::dropIsAlwaysACopy_data() {
@@ -326,7 +327,7 @@ void TestDrop::dropIsAlwaysACopy() {
     const std::string file = sourceFile(window, "a.bmp", "a");
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
-    const QPoint at = form.controls().ListBox1->geometry().center();
+    const QPoint at = form.controls().memberList->geometry().center();
     const auto actions = Qt::DropActions(possible);
 
     QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::ShiftModifier);
@@ -348,7 +349,7 @@ void TestDrop::dropIsAlwaysACopy() {
         QCOMPARE(dropped.dropAction(), Qt::CopyAction);
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp"}));
     } else {
-        QVERIFY(!form.table());
+        QVERIFY(!form.editor().document().table());
     }
     QVERIFY(platform::fileExists(file));
     QVERIFY(window.seam.boxes.empty());

@@ -53,7 +53,7 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
     const std::string path = window.path(QStringLiteral("arc.tbl"));
     testsupport::writeArchive(path, members, leading);
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(window.form->controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().openButton, Qt::LeftButton);
     return path;
 }
 
@@ -61,26 +61,26 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
 void clickLines(MainWindow& form, const std::vector<int>& rows) {
     const MainWindowControls& ui = form.controls();
     for (int row : rows) {
-        ui.ListBox1->scrollToRow(row);
-        QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          ui.ListBox1->rowRect(row).center());
+        ui.memberList->scrollToRow(row);
+        QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          ui.memberList->rowRect(row).center());
     }
 }
 
 void clickAllMembers(MainWindow& form) {
     std::vector<int> rows;
-    for (int row = 0; row + 1 < form.controls().ListBox1->count(); ++row) rows.push_back(row);
+    for (int row = 0; row + 1 < form.controls().memberList->count(); ++row) rows.push_back(row);
     clickLines(form, rows);
 }
 
 bool extractEnabled(const MainWindow& form) {
-    return form.controls().Extract2->isEnabled() && form.controls().Extract3->isEnabled();
+    return form.controls().extractAction->isEnabled() && form.controls().popupExtractAction->isEnabled();
 }
 
 // Runs Extract from the Edit menu into `folder`.
 void extractTo(WindowFixture& window, const std::string& folder) {
     window.seam.folderAnswers.push_back(q(folder));
-    window.form->controls().Extract2->trigger();
+    window.form->controls().extractAction->trigger();
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
     WindowFixture window;
     MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
-    QTest::mouseClick(ui.New1, Qt::LeftButton);
+    QTest::mouseClick(ui.newButton, Qt::LeftButton);
     QDir().mkpath(window.folder() + "/src");
     const std::vector<std::pair<QString, std::string>> files = {
         {"01!tex.bmp", patternBytes(300000, 1)}, {"a.bmp", patternBytes(1000, 2)}, {"テスト.wav", "wave"}, {"empty.x", ""}};
@@ -118,8 +118,8 @@ void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
         chosen << q(window.path("src/" + name));
     }
     window.seam.openAnswers.push_back(chosen);
-    QTest::mouseClick(ui.Add1, Qt::LeftButton);
-    QCOMPARE(ui.ListBox1->selectedCount(), 4);  // the added lines are selected
+    QTest::mouseClick(ui.addButton, Qt::LeftButton);
+    QCOMPARE(ui.memberList->selectedCount(), 4);  // the added lines are selected
     QVERIFY(extractEnabled(form));
 
     const std::string staged = window.path("out-staged");
@@ -132,17 +132,17 @@ void TestExtract::extractsStagedMembersAndThenTheSavedPack() {
     QCOMPARE(testsupport::readFile(staged + "/テスト.wav"), files[2].second);
     QCOMPARE(testsupport::readFile(staged + "/empty.x"), std::string());
     // Extracting changes nothing of the archive.
-    QVERIFY(form.isModified());
-    QCOMPARE(entries(form.settings().programFolder + "Temp").size(), std::size_t(4));
-    QVERIFY(!form.busy());
+    QVERIFY(form.editor().document().isModified());
+    QCOMPARE(entries(form.editor().settings().programFolder + "Temp").size(), std::size_t(4));
+    QVERIFY(!form.editor().busy());
 
     window.seam.saveAnswers.push_back(q(window.path("saved.tbl")));
-    QTest::mouseClick(ui.SaveAs1, Qt::LeftButton);
-    QVERIFY(!form.table()->hasStagedFiles());
+    QTest::mouseClick(ui.saveAsButton, Qt::LeftButton);
+    QVERIFY(!form.editor().document().table()->hasStagedFiles());
     // From the popup this time.
     const std::string packed = window.path("out-pack");
     window.seam.folderAnswers.push_back(q(packed));
-    ui.Extract3->trigger();
+    ui.popupExtractAction->trigger();
     QCOMPARE(window.seam.folderDialogs.size(), std::size_t(2));
     QVERIFY(window.seam.boxes.empty());
     for (const auto& name : {"a.bmp", "empty.x", "tex.bmp", "テスト.wav"})
@@ -216,7 +216,7 @@ void TestExtract::aMemberOutsideThePackIsReportedTheOthersExtracted() {
     const std::string pack = testsupport::readFile(window.path("arc.pp"));
     testsupport::writeFile(window.path("arc.pp"), pack.substr(0, 11));
     window.seam.openAnswers.push_back({q(table)});
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
     clickAllMembers(form);
     window.seam.folderAnswers.push_back(q(window.path("out")));
     QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
@@ -306,7 +306,7 @@ void TestExtract::aPackAnotherProgramChangedIsNotRead() {
     testsupport::stageMember(form, "c.bmp", "[c: staged]");
     testsupport::writeArchive(table, members, "LL");  // the other program's save
     clickAllMembers(form);
-    QCOMPARE(form.controls().ListBox1->selectedCount(), 3);
+    QCOMPARE(form.controls().memberList->selectedCount(), 3);
     const std::string out = window.path("out");
     extractTo(window, out);
 
@@ -324,8 +324,8 @@ void TestExtract::aPackAnotherProgramChangedIsNotRead() {
 
     window.seam.answers.push_back(DialogSeam::Answer::No);  // the staged member is not saved
     window.seam.openAnswers.push_back({q(table)});
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
-    QCOMPARE(form.controls().ListBox1->count(), 3);
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
+    QCOMPARE(form.controls().memberList->count(), 3);
     window.seam.boxes.clear();
     clickAllMembers(form);
     extractTo(window, window.path("again"));
@@ -360,9 +360,9 @@ void TestExtract::progressDialogAppearsAndCancelStops() {
     testsupport::writeFile(window.path("many.tbl"), std::string(encoded.begin(), encoded.begin() + long(size)));
     testsupport::writeFile(window.path("many.pp"), pack);
     window.seam.openAnswers.push_back({window.folder() + "/many.tbl"});
-    QTest::mouseClick(ui.Open1, Qt::LeftButton);
-    QCOMPARE(ui.ListBox1->count(), kMembers + 1);
-    ui.ListBox1->selectAll();  // the end marker too: the command passes over it
+    QTest::mouseClick(ui.openButton, Qt::LeftButton);
+    QCOMPARE(ui.memberList->count(), kMembers + 1);
+    ui.memberList->selectAll();  // the end marker too: the command passes over it
 
     // Cancel as soon as the dialog shows; the extraction is then still running.
     bool shown = false;
@@ -386,7 +386,7 @@ void TestExtract::progressDialogAppearsAndCancelStops() {
     QVERIFY2(written > 0 && written < std::size_t(kMembers), qPrintable(QString::number(written)));
     QVERIFY(window.seam.boxes.empty());
     QVERIFY(!form.findChild<QProgressDialog*>() || !form.findChild<QProgressDialog*>()->isVisible());
-    QVERIFY(!form.busy());
+    QVERIFY(!form.editor().busy());
 }
 
 // The delay counts extraction time only: a question answered after a long while does
@@ -455,9 +455,9 @@ void TestExtract::windowAndToolSeeTheSameArchive() {
     QCOMPARE(runTool({"extract", "t.tbl", "-C", "by-tool"}), QByteArray());
 
     window.seam.openAnswers.push_back({window.folder() + "/t.tbl"});
-    QTest::mouseClick(ui.Open1, Qt::LeftButton);
+    QTest::mouseClick(ui.openButton, Qt::LeftButton);
     QStringList lines;
-    for (int row = 0; row < ui.ListBox1->count(); ++row) lines << ui.ListBox1->rowText(row);
+    for (int row = 0; row < ui.memberList->count(); ++row) lines << ui.memberList->rowText(row);
     QCOMPARE(lines, (QStringList{"b.bmp", "Tex.bmp", "音.wav", "---EOF---"}));
     clickAllMembers(form);
     extractTo(window, window.path("by-window"));

@@ -26,7 +26,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 void openThroughDialog(WindowFixture& f, const std::string& table) {
     f.seam.openAnswers.push_back({q(table)});
-    QTest::mouseClick(f.form->controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(f.form->controls().openButton, Qt::LeftButton);
 }
 
 void stage(MainWindow& form, const std::string& name, const std::string& bytes) {
@@ -45,11 +45,11 @@ private slots:
         testsupport::writeArchive(foo, {{"a.bmp", std::string(100, 'a')}, {"b.bmp", std::string(50, 'b')}},
                                   std::string(16, 'L'));
         openThroughDialog(f, foo);
-        f.form->settings().listFolder = f.path("lists/");
+        f.form->editor().settings().listFolder = f.path("lists/");
         QVERIFY(platform::makeFolders(f.path("out/")));
         const std::string out = f.path("out/foo list.tbl");
         f.seam.saveAnswers.push_back(q(out));
-        QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().listButton, Qt::LeftButton);
 
         QCOMPARE(int(f.seam.fileDialogs.size()), 2);
         const DialogSeam::FileDialog& dialog = f.seam.fileDialogs.back();
@@ -60,12 +60,12 @@ private slots:
         QVERIFY(dialog.confirmOverwrite);
         QVERIFY(f.seam.boxes.empty());
         QCOMPARE(testsupport::readFile(out), std::string("a.bmp,16,100,foo.tbl\r\nb.bmp,116,50,foo.tbl\r\n"));
-        QCOMPARE(f.form->settings().listFolder, f.path("out/"));
-        QVERIFY(!f.form->isModified());
+        QCOMPARE(f.form->editor().settings().listFolder, f.path("out/"));
+        QVERIFY(!f.form->editor().document().isModified());
 
         // The menu item runs the same export; the dialog now starts in the new folder.
         f.seam.saveAnswers.push_back(QString());
-        f.form->controls().List2->trigger();
+        f.form->controls().listAction->trigger();
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(f.path("out/foo.tbl")));
     }
 
@@ -77,11 +77,11 @@ private slots:
         const std::string table = f.path("テーブル.tbl");
         testsupport::writeArchive(table, {{"a.bmp", "1"}, {"B.bmp", "22"}, {kanji, "333"}, {"c,d.x", "4444"}});
         openThroughDialog(f, table);
-        QCOMPARE(f.form->lineBytes(0), std::string("a.bmp"));  // the list: a before B
+        QCOMPARE(f.form->editor().list().nameAt(0), std::string("a.bmp"));  // the list: a before B
         const std::string out = f.path("list.tbl");
         testsupport::writeFile(out, "old content that is longer than the new one ......................................................");
         f.seam.saveAnswers.push_back(q(out));
-        QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().listButton, Qt::LeftButton);
         const std::string tableField = "\x83\x65\x81\x5B\x83\x75\x83\x8B.tbl";  // テーブル.tbl in CP932
         QCOMPARE(testsupport::readFile(out), "B.bmp,0,2," + tableField + "\r\n" +
                                                  "a.bmp,2,1," + tableField + "\r\n" +
@@ -91,17 +91,17 @@ private slots:
 
     void untitledArchiveHasNoTableName() {
         WindowFixture f;
-        f.form->settings().listFolder = f.path("lists/");
-        QTest::mouseClick(f.form->controls().New1, Qt::LeftButton);
+        f.form->editor().settings().listFolder = f.path("lists/");
+        QTest::mouseClick(f.form->controls().newButton, Qt::LeftButton);
         stage(*f.form, "b.bmp", std::string(5, 'b'));
         stage(*f.form, "a.bmp", std::string(7, 'a'));
         const std::string out = f.path("untitled.tbl");
         f.seam.saveAnswers.push_back(q(out));
-        QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().listButton, Qt::LeftButton);
         QCOMPARE(f.seam.fileDialogs.back().initialPath, q(f.path("lists/")));
         // Staged members make the first offset 0.
         QCOMPARE(testsupport::readFile(out), std::string("a.bmp,0,7,\r\nb.bmp,7,5,\r\n"));
-        QVERIFY(f.form->isModified());  // the export does not touch the archive's state
+        QVERIFY(f.form->editor().document().isModified());  // the export does not touch the archive's state
     }
 
     void noMembersGiveAnEmptyFile() {
@@ -111,7 +111,7 @@ private slots:
         const std::string out = f.path("empty list.tbl");
         testsupport::writeFile(out, "previous list");
         f.seam.saveAnswers.push_back(q(out));
-        QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().listButton, Qt::LeftButton);
         QVERIFY(platform::fileExists(out));
         QCOMPARE(platform::fileSize(out), std::uint64_t(0));
         QVERIFY(f.seam.boxes.empty());
@@ -136,10 +136,10 @@ private slots:
         table.sortAndReindex();
         testsupport::writeTable(f.path("big.tbl"), table);
         openThroughDialog(f, f.path("big.tbl"));
-        QCOMPARE(f.form->keptLeadingSpan(), 0x7FFFFFF0u);
+        QCOMPARE(f.form->editor().document().session().leadingSpan(), 0x7FFFFFF0u);
         const std::string out = f.path("numbers.tbl");
         f.seam.saveAnswers.push_back(q(out));
-        QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().listButton, Qt::LeftButton);
         QCOMPARE(testsupport::readFile(out), std::string("a,2147483632,32,big.tbl\r\n"
                                                          "b,-2147483632,-1879048192,big.tbl\r\n"
                                                          "c,268435472,1,big.tbl\r\n"));
@@ -149,10 +149,10 @@ private slots:
         WindowFixture f;
         testsupport::writeArchive(f.path("foo.tbl"), {{"a.bmp", "a"}});
         openThroughDialog(f, f.path("foo.tbl"));
-        f.form->settings().listFolder = f.path("lists/");
+        f.form->editor().settings().listFolder = f.path("lists/");
         f.seam.saveAnswers.push_back(QString());
-        QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
-        QCOMPARE(f.form->settings().listFolder, f.path("lists/"));
+        QTest::mouseClick(f.form->controls().listButton, Qt::LeftButton);
+        QCOMPARE(f.form->editor().settings().listFolder, f.path("lists/"));
         QVERIFY(f.seam.boxes.empty());
         QVERIFY(!platform::entryExists(f.path("lists/foo.tbl")));
     }
@@ -175,14 +175,14 @@ private slots:
         testsupport::writeArchive(f.path("foo.tbl"), {{"a.bmp", "a"}});
         openThroughDialog(f, f.path("foo.tbl"));
         f.seam.saveAnswers.push_back(q(f.path(chosen)));
-        QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().listButton, Qt::LeftButton);
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("リストファイルに書き込めません。"));
         QCOMPARE(f.seam.boxes[0].title, QString::fromUtf8("ファイルの保存 - MoraPack"));
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
-        QCOMPARE(f.form->settings().listFolder, f.path(expectedFolder));
-        QVERIFY(f.form->table());
-        QVERIFY(!f.form->isModified());
+        QCOMPARE(f.form->editor().settings().listFolder, f.path(expectedFolder));
+        QVERIFY(f.form->editor().document().table());
+        QVERIFY(!f.form->editor().document().isModified());
         QCOMPARE(f.form->windowTitle(), QString("foo.tbl - MoraPack v.1.04"));
     }
 
@@ -219,7 +219,7 @@ private slots:
         }
         QVERIFY(::symlink(f.path("foo.tbl").c_str(), f.path("link.tbl").c_str()) == 0);
         openThroughDialog(f, table);
-        f.form->settings().listFolder = f.path("lists/");
+        f.form->editor().settings().listFolder = f.path("lists/");
         std::vector<std::pair<std::string, std::string>> archiveFiles;
         for (const char* name : {"foo.tbl", "foo.pp", "other.tbl", "other.pp", "OTHER.TBL", "OTHER.PP", "sub/bar.tbl",
                                  "sub/BAR.PP"})
@@ -229,7 +229,7 @@ private slots:
         const std::string before = existed ? testsupport::readFile(chosen) : std::string();
 
         f.seam.saveAnswers.push_back(q(chosen));
-        QTest::mouseClick(f.form->controls().List1, Qt::LeftButton);
+        QTest::mouseClick(f.form->controls().listButton, Qt::LeftButton);
 
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.seam.boxes[0].text,
@@ -240,8 +240,8 @@ private slots:
         QCOMPARE(f.seam.boxes[0].icon, DialogSeam::Icon::Error);
         QCOMPARE(platform::fileExists(chosen), existed);
         if (existed) QCOMPARE(testsupport::readFile(chosen), before);
-        QCOMPARE(f.form->settings().listFolder, f.path("lists/"));
-        QVERIFY(!f.form->isModified());
+        QCOMPARE(f.form->editor().settings().listFolder, f.path("lists/"));
+        QVERIFY(!f.form->editor().document().isModified());
         for (const auto& [path, bytes] : archiveFiles) QCOMPARE(testsupport::readFile(path), bytes);
     }
 };

@@ -14,7 +14,8 @@
 
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
-#include "app/PreviewForm.h"
+#include "app/PreviewWindow.h"
+#include "editor/screen_edge.h"
 #include "archive/failure.h"
 #include "commands/PreviewSamples.h"
 #include "platform/cp932.h"
@@ -25,7 +26,7 @@
 using testsupport::Member;
 using testsupport::WindowFixture;
 
-Q_DECLARE_METATYPE(PreviewForm::State)
+Q_DECLARE_METATYPE(PreviewWindow::State)
 
 namespace {
 
@@ -57,35 +58,35 @@ std::string openArchive(WindowFixture& window, const std::vector<Member>& member
     const std::string path = window.path(QStringLiteral("arc.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(window.form->controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().openButton, Qt::LeftButton);
     return path;
 }
 
 int rowOf(const MainWindow& form, const std::string& name) {
-    for (int row = 0; row < form.controls().ListBox1->count(); ++row)
-        if (form.lineBytes(row) == name) return row;
+    for (int row = 0; row < form.controls().memberList->count(); ++row)
+        if (form.editor().list().nameAt(row) == name) return row;
     return -1;
 }
 
 void clickLine(MainWindow& form, int row) {
     const MainWindowControls& ui = form.controls();
-    ui.ListBox1->scrollToRow(row);
-    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      ui.ListBox1->rowRect(row).center());
+    ui.memberList->scrollToRow(row);
+    QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      ui.memberList->rowRect(row).center());
 }
 
-PreviewForm* openPreview(MainWindow& form) {
+PreviewWindow* openPreview(MainWindow& form) {
     form.activateWindow();
     QTest::keyClick(&form, Qt::Key_F3);
-    auto* preview = form.findChild<PreviewForm*>();
+    auto* preview = form.findChild<PreviewWindow*>();
     return preview && preview->isVisible() ? preview : nullptr;
 }
 
 // Waits until the preview shows something other than "loading".
-bool settled(PreviewForm& preview) {
+bool settled(PreviewWindow& preview) {
     // The preview looks at the list once the events of the click have run.
     QCoreApplication::processEvents();
-    return QTest::qWaitFor([&] { return preview.state() != PreviewForm::State::Loading; }, 5000);
+    return QTest::qWaitFor([&] { return preview.state() != PreviewWindow::State::Loading; }, 5000);
 }
 
 }  // namespace
@@ -109,38 +110,38 @@ private slots:
 
 void TestPreview::showsEachKindOfMember_data() {
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<PreviewForm::State>("state");
+    QTest::addColumn<PreviewWindow::State>("state");
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("content");
-    QTest::newRow("bmp") << QByteArray("chr012_face07.bmp") << PreviewForm::State::Image << "BMP, 40 x 30, 24 bit" << "";
-    QTest::newRow("tga") << QByteArray("sky.tga") << PreviewForm::State::Image << "TGA, 16 x 8" << "";
-    QTest::newRow("wav") << QByteArray("se01.wav") << PreviewForm::State::Wave << "WAVE"
+    QTest::newRow("bmp") << QByteArray("chr012_face07.bmp") << PreviewWindow::State::Image << "BMP, 40 x 30, 24 bit" << "";
+    QTest::newRow("tga") << QByteArray("sky.tga") << PreviewWindow::State::Image << "TGA, 16 x 8" << "";
+    QTest::newRow("wav") << QByteArray("se01.wav") << PreviewWindow::State::Wave << "WAVE"
                          << "PCM, 2 channels, 22050 Hz, 16 bit, 1.50 s";
-    QTest::newRow("txt in Shift-JIS") << QByteArray::fromStdString(cp932("説明.txt")) << PreviewForm::State::Text
+    QTest::newRow("txt in Shift-JIS") << QByteArray::fromStdString(cp932("説明.txt")) << PreviewWindow::State::Text
                                       << "Text" << QString::fromUtf8("キャラクター一覧\n二行目\n");
-    QTest::newRow("x in its text form") << QByteArray("mesh.x") << PreviewForm::State::Text << "Text"
+    QTest::newRow("x in its text form") << QByteArray("mesh.x") << PreviewWindow::State::Text << "Text"
                                         << "xof 0302txt 0032\nMesh {\n}\n";
-    QTest::newRow("text without extension") << QByteArray("notes") << PreviewForm::State::Text << "Text"
+    QTest::newRow("text without extension") << QByteArray("notes") << PreviewWindow::State::Text << "Text"
                                             << QString::fromUtf8("拡張子なしの説明\n");
-    QTest::newRow("binary") << QByteArray("data.bin") << PreviewForm::State::Binary << "first 4,096 bytes shown"
+    QTest::newRow("binary") << QByteArray("data.bin") << PreviewWindow::State::Binary << "first 4,096 bytes shown"
                             << "00000000  00 07 0E 15 1C 23 2A 31  38 3F 46 4D 54 5B 62 69  |.....#*18?FMT[bi|";
-    QTest::newRow("damaged bmp") << QByteArray("broken.bmp") << PreviewForm::State::Message << "60 bytes"
+    QTest::newRow("damaged bmp") << QByteArray("broken.bmp") << PreviewWindow::State::Message << "60 bytes"
                                  << QString::fromUtf8("画像が壊れているか、読めない形式のため表示できません。");
-    QTest::newRow("bmp that is no picture") << QByteArray("fake.bmp") << PreviewForm::State::Message << "25 bytes"
+    QTest::newRow("bmp that is no picture") << QByteArray("fake.bmp") << PreviewWindow::State::Message << "25 bytes"
                                             << QString::fromUtf8("画像が壊れているか、読めない形式のため表示できません。");
 }
 
 void TestPreview::showsEachKindOfMember() {
     QFETCH(QByteArray, name);
-    QFETCH(PreviewForm::State, state);
+    QFETCH(PreviewWindow::State, state);
     QFETCH(QString, info);
     QFETCH(QString, content);
     WindowFixture window;
     MainWindow& form = *window.form;
     openArchive(window, sampleMembers());
-    PreviewForm* preview = openPreview(form);
+    PreviewWindow* preview = openPreview(form);
     QVERIFY(preview);
-    QCOMPARE(preview->state(), PreviewForm::State::Empty);
+    QCOMPARE(preview->state(), PreviewWindow::State::Empty);
 
     clickLine(form, rowOf(form, name.toStdString()));
     QVERIFY(settled(*preview));
@@ -157,7 +158,7 @@ void TestPreview::picturesAreDecodedNotJustNamed() {
     WindowFixture window;
     MainWindow& form = *window.form;
     openArchive(window, sampleMembers());
-    PreviewForm* preview = openPreview(form);
+    PreviewWindow* preview = openPreview(form);
     QVERIFY(preview);
     struct Expect {
         const char* name;
@@ -170,7 +171,7 @@ void TestPreview::picturesAreDecodedNotJustNamed() {
                             Expect{"top.bmp", {6, 5}, Qt::darkRed, Qt::darkGreen}}) {
         clickLine(form, rowOf(form, e.name));
         QVERIFY(settled(*preview));
-        QCOMPARE(preview->state(), PreviewForm::State::Image);
+        QCOMPARE(preview->state(), PreviewWindow::State::Image);
         QCOMPARE(preview->image().size(), e.size);
         // Rows of a TGA and of most BMP files run from the bottom; a picture drawn
         // upside down or with red and blue swapped shows here.
@@ -191,14 +192,14 @@ void TestPreview::aMemberOutsideItsPackIsToldInThePreview() {
     pack.resize(pack.size() - 100);
     testsupport::writeFile(packPath, pack);
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(form.controls().Open1, Qt::LeftButton);
-    PreviewForm* preview = openPreview(form);
+    QTest::mouseClick(form.controls().openButton, Qt::LeftButton);
+    PreviewWindow* preview = openPreview(form);
     QVERIFY(preview);
     // The last member in the pack is the last in name order.
-    const std::string last = form.table()->name(int(form.table()->entryCount()) - 1);
+    const std::string last = form.editor().document().table()->name(int(form.editor().document().table()->entryCount()) - 1);
     clickLine(form, rowOf(form, last));
     QVERIFY(settled(*preview));
-    QCOMPARE(preview->state(), PreviewForm::State::Message);
+    QCOMPARE(preview->state(), PreviewWindow::State::Message);
     QCOMPARE(preview->contentText(), QString::fromUtf8("メンバーがイメージファイルの範囲外にあります。"));
     QVERIFY(window.seam.boxes.empty());
 }
@@ -212,18 +213,18 @@ void TestPreview::aPackAnotherProgramChangedIsNotShown() {
     MainWindow& form = *window.form;
     const std::vector<Member> members = sampleMembers();
     const std::string path = openArchive(window, members);
-    PreviewForm* preview = openPreview(form);
+    PreviewWindow* preview = openPreview(form);
     QVERIFY(preview);
     clickLine(form, rowOf(form, "mesh.x"));
     QVERIFY(settled(*preview));
-    QCOMPARE(preview->state(), PreviewForm::State::Text);
+    QCOMPARE(preview->state(), PreviewWindow::State::Text);
 
     testsupport::writeArchive(path, members, "L");  // the other program's save
     const QString refused = q(archive::textFor(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
     for (const char* name : {"notes", "chr012_face07.bmp", "data.bin"}) {
         clickLine(form, rowOf(form, name));
         QVERIFY(settled(*preview));
-        QCOMPARE(preview->state(), PreviewForm::State::Message);
+        QCOMPARE(preview->state(), PreviewWindow::State::Message);
         QCOMPARE(preview->contentText(), refused);
     }
     QVERIFY(window.seam.boxes.empty());
@@ -236,7 +237,7 @@ void TestPreview::stagedMembersShowTheirNewContent() {
     WindowFixture window;
     MainWindow& form = *window.form;
     openArchive(window, sampleMembers());
-    PreviewForm* preview = openPreview(form);
+    PreviewWindow* preview = openPreview(form);
     QVERIFY(preview);
     clickLine(form, rowOf(form, "chr012_face07.bmp"));
     QVERIFY(settled(*preview));
@@ -258,27 +259,27 @@ void TestPreview::followsTheCurrentLineAndDropsStaleResults() {
     MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     openArchive(window, sampleMembers());
-    PreviewForm* preview = openPreview(form);
+    PreviewWindow* preview = openPreview(form);
     QVERIFY(preview);
     // Moving through several lines at once: only the line the user stops on shows,
     // and stays.
     clickLine(form, rowOf(form, "chr012_face07.bmp"));
-    QTest::keyClick(ui.ListBox1, Qt::Key_Down);
-    QTest::keyClick(ui.ListBox1, Qt::Key_Down);
-    const std::string stopped = form.lineBytes(ui.ListBox1->currentRow());
+    QTest::keyClick(ui.memberList, Qt::Key_Down);
+    QTest::keyClick(ui.memberList, Qt::Key_Down);
+    const std::string stopped = form.editor().list().nameAt(ui.memberList->currentRow());
     QCoreApplication::processEvents();
-    QCOMPARE(preview->state(), PreviewForm::State::Loading);
+    QCOMPARE(preview->state(), PreviewWindow::State::Loading);
     QVERIFY(settled(*preview));
     QTest::qWait(200);
     QCOMPARE(preview->nameText(), q(platform::cp932ToUtf8(stopped)));
 
     // The end marker shows nothing; nor does a closed archive.
-    QTest::keyClick(ui.ListBox1, Qt::Key_End);
-    QTRY_COMPARE(preview->state(), PreviewForm::State::Empty);
+    QTest::keyClick(ui.memberList, Qt::Key_End);
+    QTRY_COMPARE(preview->state(), PreviewWindow::State::Empty);
     clickLine(form, rowOf(form, "se01.wav"));
-    QTRY_COMPARE(preview->state(), PreviewForm::State::Wave);
-    QTest::mouseClick(ui.Close1, Qt::LeftButton);
-    QTRY_COMPARE(preview->state(), PreviewForm::State::Empty);
+    QTRY_COMPARE(preview->state(), PreviewWindow::State::Wave);
+    QTest::mouseClick(ui.closeButton, Qt::LeftButton);
+    QTRY_COMPARE(preview->state(), PreviewWindow::State::Empty);
     QCOMPARE(preview->nameText(), QString());
 }
 
@@ -286,26 +287,26 @@ void TestPreview::menuItemsComeAfterTheOthersAndToggle() {
     WindowFixture window;
     MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
-    const QList<QAction*> edit = ui.Edit1->actions();
-    QCOMPARE(edit.last(), ui.Preview2);
-    QVERIFY(edit.indexOf(ui.SelectTurn2) < edit.indexOf(ui.SelectMatch2));
-    QCOMPARE(ui.Preview2->text(), QStringLiteral("Pre(&v)iew"));
-    QCOMPARE(ui.Preview2->shortcut(), QKeySequence(Qt::Key_F3));
-    const QList<QAction*> popup = ui.PopupMenu1->actions();
-    QCOMPARE(popup.last(), ui.Preview3);
-    QVERIFY(popup.indexOf(ui.SelectTurn1) < popup.indexOf(ui.SelectMatch1));
+    const QList<QAction*> edit = ui.editMenu->actions();
+    QCOMPARE(edit.last(), ui.previewAction);
+    QVERIFY(edit.indexOf(ui.invertAction) < edit.indexOf(ui.selectMatchingAction));
+    QCOMPARE(ui.previewAction->text(), QStringLiteral("Pre(&v)iew"));
+    QCOMPARE(ui.previewAction->shortcut(), QKeySequence(Qt::Key_F3));
+    const QList<QAction*> popup = ui.popupMenu->actions();
+    QCOMPARE(popup.last(), ui.popupPreviewAction);
+    QVERIFY(popup.indexOf(ui.popupInvertAction) < popup.indexOf(ui.popupSelectMatchingAction));
 
     // F3 shows it (beside the window, which keeps the keyboard) and hides it again.
-    PreviewForm* preview = openPreview(form);
+    PreviewWindow* preview = openPreview(form);
     QVERIFY(preview);
-    QVERIFY(ui.Preview2->isChecked() && ui.Preview3->isChecked());
+    QVERIFY(ui.previewAction->isChecked() && ui.popupPreviewAction->isChecked());
     QTest::keyClick(&form, Qt::Key_F3);
     QVERIFY(!preview->isVisible());
-    QVERIFY(!ui.Preview2->isChecked());
-    ui.Preview3->trigger();
+    QVERIFY(!ui.previewAction->isChecked());
+    ui.popupPreviewAction->trigger();
     QVERIFY(preview->isVisible());
     preview->close();
-    QVERIFY(!ui.Preview3->isChecked());
+    QVERIFY(!ui.popupPreviewAction->isChecked());
 }
 
 void TestPreview::keepsItsPlaceAndSizeInTheSettingsFile() {
@@ -322,7 +323,7 @@ void TestPreview::keepsItsPlaceAndSizeInTheSettingsFile() {
     {
         WindowFixture window;
         ini = window.iniPath();
-        PreviewForm* preview = openPreview(*window.form);
+        PreviewWindow* preview = openPreview(*window.form);
         QVERIFY(preview);
         preview->move(123, 77);
         preview->resize(333, 222);
@@ -339,7 +340,7 @@ void TestPreview::keepsItsPlaceAndSizeInTheSettingsFile() {
         const std::string keep = testsupport::readFile(ini);
         window.form.reset();
         WindowFixture next({}, true, [&](WindowFixture& w) { testsupport::writeFile(w.iniPath(), keep); });
-        PreviewForm* again = openPreview(*next.form);
+        PreviewWindow* again = openPreview(*next.form);
         QVERIFY(again);
         QCOMPARE(again->size(), QSize(333, 222));
         QCOMPARE(again->pos(), place.topLeft());
@@ -362,7 +363,9 @@ void TestPreview::firstOpensBesideTheMainWindowNeverOverIt() {
     QFETCH(QRect, main);
     QFETCH(QRect, expected);
     const QRect screen(0, 0, 1280, 800);
-    const QRect place = PreviewForm::placeBeside(main, screen);
+    const editor::ScreenRect beside =
+        editor::previewPlaceBeside({main.left(), main.top(), main.width(), main.height()}, {0, 0, 1280, 800});
+    const QRect place(beside.left, beside.top, beside.width, beside.height);
     QCOMPARE(place, expected);
     if (screen.contains(place)) QVERIFY(!place.intersects(main));
 }

@@ -69,9 +69,9 @@ private:
 using Record = std::tuple<std::string, std::uint32_t, std::uint32_t, std::string>;
 std::vector<Record> records(const MainWindow& form) {
     std::vector<Record> result;
-    for (int i = 0; i < int(form.table()->entryCount()); ++i)
-        result.emplace_back(form.table()->name(i), form.table()->packOffset(i), form.table()->storedLength(i),
-                            form.table()->stagedPath(i));
+    for (int i = 0; i < int(form.editor().document().table()->entryCount()); ++i)
+        result.emplace_back(form.editor().document().table()->name(i), form.editor().document().table()->packOffset(i), form.editor().document().table()->storedLength(i),
+                            form.editor().document().table()->stagedPath(i));
     return result;
 }
 
@@ -102,7 +102,7 @@ void TestProgress::appearsOnceTheWorkHasTakenItsDelay() {
     parent.show();
     QElapsedTimer since;
     since.start();  // started first: never behind the command's own clock
-    CommandProgress progress(&parent, QStringLiteral("Work"), 1000, 300);
+    CommandProgress progress(&parent, QStringLiteral("Work"), 1000, 300, QStringLiteral("Cancel"));
     QVERIFY(progressOf(parent));
     bool appeared = false;
     for (int done = 0; done < 1000 && !appeared; ++done) {
@@ -121,7 +121,7 @@ void TestProgress::appearsOnceTheWorkHasTakenItsDelay() {
 void TestProgress::timeSpentWaitingForTheUserDoesNotCount() {
     QWidget parent;
     parent.show();
-    CommandProgress progress(&parent, QStringLiteral("Work"), 10, 300);
+    CommandProgress progress(&parent, QStringLiteral("Work"), 10, 300, QStringLiteral("Cancel"));
     QVERIFY(progress.step(0));
     {
         const CommandProgress::Pause waiting(&progress);
@@ -140,7 +140,7 @@ void TestProgress::timeSpentWaitingForTheUserDoesNotCount() {
 void TestProgress::cancelEndsTheSteps() {
     QWidget parent;
     parent.show();
-    CommandProgress progress(&parent, QStringLiteral("Work"), 10, 0);
+    CommandProgress progress(&parent, QStringLiteral("Work"), 10, 0, QStringLiteral("Cancel"));
     QVERIFY(progress.step(0));
     QVERIFY(progressOf(parent)->isVisible());
     QTest::mouseClick(progressOf(parent)->findChild<QPushButton*>(), Qt::LeftButton);
@@ -167,40 +167,40 @@ void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
     for (int i = 0; i < 40; ++i) members.push_back({"m" + std::to_string(100 + i) + ".bin", std::string(5000, char('a' + i % 26))});
     testsupport::writeArchive(table, members, "LEAD");
     window.seam.openAnswers.push_back({q(table)});
-    QTest::mouseClick(ui.Open1, Qt::LeftButton);
+    QTest::mouseClick(ui.openButton, Qt::LeftButton);
     testsupport::writeFile(window.path("new.bin"), "a new member");
     window.seam.openAnswers.push_back({q(window.path("new.bin"))});
-    QTest::mouseClick(ui.Add1, Qt::LeftButton);
-    QVERIFY(form.isModified());
+    QTest::mouseClick(ui.addButton, Qt::LeftButton);
+    QVERIFY(form.editor().document().isModified());
 
     const auto recordsBefore = records(form);
     const auto folderBefore = files(window.folder().toStdString());
-    const auto stagedBefore = files(form.settings().programFolder + "Temp");
+    const auto stagedBefore = files(form.editor().settings().programFolder + "Temp");
     QCOMPARE(stagedBefore.size(), std::size_t(1));
 
     // Cancel once a few members are in the new pack.
     CancelWhen cancel(form, [&] { return platform::fileSize(window.path(saveAs ? "other.$p$" : "arc.$p$")) > 0; });
     if (saveAs) {
         window.seam.saveAnswers.push_back(q(window.path("other.tbl")));
-        QTest::mouseClick(ui.SaveAs1, Qt::LeftButton);
+        QTest::mouseClick(ui.saveAsButton, Qt::LeftButton);
     } else {
-        QTest::mouseClick(ui.Save1, Qt::LeftButton);
+        QTest::mouseClick(ui.saveButton, Qt::LeftButton);
     }
 
     QVERIFY(cancel.pressed());
     QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
-    QVERIFY(form.isModified());
-    QVERIFY(ui.Save1->isEnabled());
+    QVERIFY(form.editor().document().isModified());
+    QVERIFY(ui.saveButton->isEnabled());
     QCOMPARE(records(form), recordsBefore);
-    QCOMPARE(files(form.settings().programFolder + "Temp"), stagedBefore);
+    QCOMPARE(files(form.editor().settings().programFolder + "Temp"), stagedBefore);
     QCOMPARE(files(window.folder().toStdString()), folderBefore);  // no pair, no $p$ or $t$
-    QCOMPARE(form.sourceTablePath(), table);
+    QCOMPARE(form.editor().document().sourcePath(), table);
     QVERIFY(!progressOf(form) || !progressOf(form)->isVisible());
-    QVERIFY(!form.busy());
+    QVERIFY(!form.editor().busy());
 
     // Nothing is lost: saving again writes everything.
-    QTest::mouseClick(ui.Save1, Qt::LeftButton);
-    QVERIFY(!form.isModified());
+    QTest::mouseClick(ui.saveButton, Qt::LeftButton);
+    QVERIFY(!form.editor().document().isModified());
     const std::string saved = saveAs ? window.path("other.tbl") : table;
     const std::vector<Member> onDisk = testsupport::readArchive(saved);
     QCOMPARE(onDisk.size(), members.size() + 1);
@@ -218,7 +218,7 @@ void TestProgress::cancelledAddKeepsTheFilesStagedSoFar() {
     WindowFixture window;
     MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
-    QTest::mouseClick(ui.New1, Qt::LeftButton);
+    QTest::mouseClick(ui.newButton, Qt::LeftButton);
     QDir().mkpath(window.folder() + "/src");
     QStringList chosen;
     for (int i = 0; i < kFiles; ++i) {
@@ -227,25 +227,25 @@ void TestProgress::cancelledAddKeepsTheFilesStagedSoFar() {
         chosen << q(window.path(name));
     }
     window.seam.openAnswers.push_back(chosen);
-    CancelWhen cancel(form, [&] { return form.table() && form.table()->entryCount() >= 2; });
-    QTest::mouseClick(ui.Add1, Qt::LeftButton);
+    CancelWhen cancel(form, [&] { return form.editor().document().table() && form.editor().document().table()->entryCount() >= 2; });
+    QTest::mouseClick(ui.addButton, Qt::LeftButton);
 
     QVERIFY(cancel.pressed());
     QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
-    const int staged = int(form.table()->entryCount());
+    const int staged = int(form.editor().document().table()->entryCount());
     QVERIFY2(staged >= 2 && staged < kFiles, qPrintable(QString::number(staged)));
     // The first files of the choice, in order, and nothing after them.
     for (int i = 0; i < staged; ++i) {
-        const int record = form.table()->findByName(QString::asprintf("f%05d.bin", i).toStdString());
+        const int record = form.editor().document().table()->findByName(QString::asprintf("f%05d.bin", i).toStdString());
         QVERIFY(record >= 0);
-        QCOMPARE(testsupport::readFile(form.table()->stagedPath(record)), std::to_string(i));
+        QCOMPARE(testsupport::readFile(form.editor().document().table()->stagedPath(record)), std::to_string(i));
     }
-    QCOMPARE(int(entries(form.settings().programFolder + "Temp").size()), staged);
-    QCOMPARE(ui.ListBox1->count(), staged + 1);
-    QCOMPARE(ui.ListBox1->selectedCount(), staged);
-    QVERIFY(form.isModified());
-    QVERIFY(ui.Save1->isEnabled());
-    QVERIFY(!form.busy());
+    QCOMPARE(int(entries(form.editor().settings().programFolder + "Temp").size()), staged);
+    QCOMPARE(ui.memberList->count(), staged + 1);
+    QCOMPARE(ui.memberList->selectedCount(), staged);
+    QVERIFY(form.editor().document().isModified());
+    QVERIFY(ui.saveButton->isEnabled());
+    QVERIFY(!form.editor().busy());
 }
 
 QTEST_MAIN(TestProgress)

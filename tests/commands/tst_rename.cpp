@@ -18,7 +18,10 @@
 
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
-#include "app/commands/RenameForm.h"
+#include "app/DialogQuestions.h"
+#include "app/RenameDialog.h"
+#include "editor/renaming.h"
+#include "editor/texts.h"
 #include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -44,8 +47,8 @@ void openArchive(WindowFixture& window, const std::vector<Member>& members) {
     const std::string path = window.path(QStringLiteral("ren.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({QString::fromStdString(path)});
-    window.form->openFromDialog();
-    QCOMPARE(window.form->controls().ListBox1->count(), int(members.size()) + 1);
+    window.form->editor().openFromDialog();
+    QCOMPARE(window.form->controls().memberList->count(), int(members.size()) + 1);
 }
 
 // Selects the lines of these names (exact bytes) as the user would, with Ctrl+clicks.
@@ -54,19 +57,19 @@ void selectNames(MainWindow& form, const std::vector<std::string>& names) {
     bool first = true;
     for (const std::string& name : names) {
         int row = -1;
-        for (int r = 0; r + 1 < ui.ListBox1->count(); ++r)
-            if (form.lineBytes(r) == name) row = r;
+        for (int r = 0; r + 1 < ui.memberList->count(); ++r)
+            if (form.editor().list().nameAt(r) == name) row = r;
         QVERIFY2(row >= 0, name.c_str());
-        const QPoint at = ui.ListBox1->rowRect(row).center();
-        QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, at);
+        const QPoint at = ui.memberList->rowRect(row).center();
+        QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier, at);
         first = false;
     }
 }
 
 std::set<std::string> selectedNames(const MainWindow& form) {
     std::set<std::string> names;
-    for (int row = 0; row < form.controls().ListBox1->count(); ++row)
-        if (form.controls().ListBox1->isRowSelected(row)) names.insert(form.lineBytes(row));
+    for (int row = 0; row < form.controls().memberList->count(); ++row)
+        if (form.controls().memberList->isRowSelected(row)) names.insert(form.editor().list().nameAt(row));
     return names;
 }
 
@@ -74,8 +77,8 @@ std::set<std::string> selectedNames(const MainWindow& form) {
 // names only.
 std::vector<std::pair<std::string, std::uint32_t>> namesAndOffsets(const MainWindow& form) {
     std::vector<std::pair<std::string, std::uint32_t>> result;
-    for (int i = 0; i < int(form.table()->entryCount()); ++i)
-        result.emplace_back(form.table()->name(i), form.table()->packOffset(i));
+    for (int i = 0; i < int(form.editor().document().table()->entryCount()); ++i)
+        result.emplace_back(form.editor().document().table()->name(i), form.editor().document().table()->packOffset(i));
     return result;
 }
 
@@ -100,13 +103,13 @@ bool runRename(MainWindow& form, const std::function<void(RenameDialog&)>& scrip
         CloseIfOpen guard;
         RenameDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = qobject_cast<RenameDialog*>(QApplication::activeModalWidget())) != nullptr);
-        QTRY_VERIFY(!dialog->Label1->text().isEmpty());
+        QTRY_VERIFY(!dialog->progressLabel->text().isEmpty());
         QVERIFY(dialog->isVisible());
         script(*dialog);
         if (QTest::currentTestFailed()) return;
         finished = true;
     });
-    QTest::mouseClick(form.controls().Rename1, Qt::LeftButton);
+    QTest::mouseClick(form.controls().renameButton, Qt::LeftButton);
     return finished && !QApplication::activeModalWidget();
 }
 
@@ -120,10 +123,10 @@ void typeText(QWidget* widget, const QString& text) {
 }
 
 void retype(RenameDialog& dialog, const QString& text) {
-    dialog.Edit1->selectAll();
-    QTest::keyClick(dialog.Edit1, Qt::Key_Backspace);
-    typeText(dialog.Edit1, text);
-    QCOMPARE(dialog.Edit1->text(), text);
+    dialog.nameEdit->selectAll();
+    QTest::keyClick(dialog.nameEdit, Qt::Key_Backspace);
+    typeText(dialog.nameEdit, text);
+    QCOMPARE(dialog.nameEdit->text(), text);
 }
 
 void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -161,40 +164,40 @@ private slots:
                 QString caption;
             };
             const Control controls[] = {
-                {d.Label1, "Label1", {4, 4, 339, 12}, {}},     {d.Edit1, "Edit1", {4, 20, 339, 20}, {}},
-                {d.Go1, "Go1", {5, 46, 75, 25}, "Ok"},         {d.Skip1, "Skip1", {93, 46, 75, 25}, "Skip file"},
-                {d.Stop1, "Stop1", {181, 46, 75, 25}, "Stop"}, {d.Cancel1, "Cancel1", {269, 46, 75, 25}, "Cancel"},
+                {d.progressLabel, "Label1", {4, 4, 339, 12}, {}},     {d.nameEdit, "Edit1", {4, 20, 339, 20}, {}},
+                {d.okButton, "Go1", {5, 46, 75, 25}, "Ok"},         {d.skipButton, "Skip1", {93, 46, 75, 25}, "Skip file"},
+                {d.stopButton, "Stop1", {181, 46, 75, 25}, "Stop"}, {d.cancelButton, "Cancel1", {269, 46, 75, 25}, "Cancel"},
             };
             for (const Control& c : controls) {
                 QCOMPARE(c.widget->objectName(), QString::fromLatin1(c.name));
                 QCOMPARE(c.widget->geometry(), c.place);
                 if (auto* button = qobject_cast<QPushButton*>(c.widget)) QCOMPARE(button->text(), c.caption);
             }
-            QVERIFY(d.Go1->isDefault());
+            QVERIFY(d.okButton->isDefault());
             QCOMPARE(d.font().pixelSize(), 12);
             QCOMPARE(d.font().families().value(0), QStringLiteral("ＭＳ Ｐゴシック"));
-            QCOMPARE(d.Edit1->nextInFocusChain(), d.Go1);
-            QCOMPARE(d.Go1->nextInFocusChain(), d.Skip1);
-            QCOMPARE(d.Skip1->nextInFocusChain(), d.Stop1);
-            QCOMPARE(d.Stop1->nextInFocusChain(), d.Cancel1);
+            QCOMPARE(d.nameEdit->nextInFocusChain(), d.okButton);
+            QCOMPARE(d.okButton->nextInFocusChain(), d.skipButton);
+            QCOMPARE(d.skipButton->nextInFocusChain(), d.stopButton);
+            QCOMPARE(d.stopButton->nextInFocusChain(), d.cancelButton);
             // The first member, with the ideographic space in the label.
-            QCOMPARE(d.Label1->text(), label(1, 2));
-            QCOMPARE(d.Edit1->text(), QStringLiteral("a.bmp"));
-            click(d.Skip1);
-            QCOMPARE(d.Label1->text(), label(2, 1));
-            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
-            QCOMPARE(d.Edit1->cursorPosition(), 1);
-            QVERIFY(!d.Edit1->hasSelectedText());
-            click(d.Skip1);
-            QCOMPARE(d.Label1->text(), label(3, 0));
-            QCOMPARE(d.Edit1->text(), QStringLiteral("c.bmp"));
-            click(d.Cancel1);
+            QCOMPARE(d.progressLabel->text(), label(1, 2));
+            QCOMPARE(d.nameEdit->text(), QStringLiteral("a.bmp"));
+            click(d.skipButton);
+            QCOMPARE(d.progressLabel->text(), label(2, 1));
+            QCOMPARE(d.nameEdit->text(), QStringLiteral("b.bmp"));
+            QCOMPARE(d.nameEdit->cursorPosition(), 1);
+            QVERIFY(!d.nameEdit->hasSelectedText());
+            click(d.skipButton);
+            QCOMPARE(d.progressLabel->text(), label(3, 0));
+            QCOMPARE(d.nameEdit->text(), QStringLiteral("c.bmp"));
+            click(d.cancelButton);
         });
         // Cancel renames nothing.
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(form.controls().ListBox1->rowText(0), QStringLiteral("a.bmp"));
-        QCOMPARE(form.controls().ListBox1->rowText(1), QStringLiteral("b.bmp"));
-        QVERIFY(!form.isModified());
+        QCOMPARE(form.controls().memberList->rowText(0), QStringLiteral("a.bmp"));
+        QCOMPARE(form.controls().memberList->rowText(1), QStringLiteral("b.bmp"));
+        QVERIFY(!form.editor().document().isModified());
     }
 
     void okWithoutAChangeClosesWithCancel() {
@@ -204,12 +207,12 @@ private slots:
         selectNames(form, {"b.bmp"});
         const auto before = namesAndOffsets(form);
         RUN_RENAME(form, [](RenameDialog& d) {
-            QCOMPARE(d.Label1->text(), label(1, 0));
-            click(d.Go1);
+            QCOMPARE(d.progressLabel->text(), label(1, 0));
+            click(d.okButton);
         });
         QCOMPARE(namesAndOffsets(form), before);
-        QVERIFY(!form.isModified());
-        QVERIFY(!form.controls().Save1->isEnabled());
+        QVERIFY(!form.editor().document().isModified());
+        QVERIFY(!form.controls().saveButton->isEnabled());
         QCOMPARE(selectedNames(form), std::set<std::string>{"b.bmp"});
         QVERIFY(window.seam.boxes.empty());
     }
@@ -221,17 +224,17 @@ private slots:
         selectNames(form, {"a.bmp"});
         RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("A.BMP"));
-            QTest::keyClick(d.Edit1, Qt::Key_Return);
+            QTest::keyClick(d.nameEdit, Qt::Key_Return);
         });
         QCOMPARE(tableNames(form), (std::vector<std::string>{"A.BMP", "b.bmp", "c.bmp"}));
-        QCOMPARE(form.table()->storedLength(form.table()->findByName("A.BMP")), 4u);
+        QCOMPARE(form.editor().document().table()->storedLength(form.editor().document().table()->findByName("A.BMP")), 4u);
         QCOMPARE(selectedNames(form), std::set<std::string>{"A.BMP"});
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("1 files selected        "));
-        QVERIFY(form.isModified());
-        QVERIFY(form.controls().Save1->isEnabled());
-        QVERIFY(form.controls().Save2->isEnabled());
-        QVERIFY(form.controls().Rename1->isEnabled());
-        QVERIFY(form.controls().Delete1->isEnabled());
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("1 files selected        "));
+        QVERIFY(form.editor().document().isModified());
+        QVERIFY(form.controls().saveButton->isEnabled());
+        QVERIFY(form.controls().saveAction->isEnabled());
+        QVERIFY(form.controls().renameButton->isEnabled());
+        QVERIFY(form.controls().deleteButton->isEnabled());
         QVERIFY(window.seam.boxes.empty());
     }
 
@@ -243,11 +246,11 @@ private slots:
         selectNames(form, {"b.bmp"});
         RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("---EOF---"));
-            QTest::keyClick(d.Edit1, Qt::Key_Return);
+            QTest::keyClick(d.nameEdit, Qt::Key_Return);
         });
         QVERIFY2(window.seam.boxes.empty(), qPrintable(window.seam.texts().join("; ")));
         QCOMPARE(tableNames(form), (std::vector<std::string>{"---EOF---", "a.bmp", "c.bmp"}));
-        const MemberListView* list = form.controls().ListBox1;
+        const MemberListView* list = form.controls().memberList;
         QCOMPARE(list->count(), 4);
         QCOMPARE(list->rowText(3), QStringLiteral("---EOF---"));
         QCOMPARE(selectedNames(form), std::set<std::string>{"---EOF---"});
@@ -271,23 +274,23 @@ private slots:
         MainWindow& form = *window.form;
         selectNames(form, {"a.bmp", "b.bmp"});
         RUN_RENAME(form, [&](RenameDialog& d) {
-            d.Edit1->selectAll();
-            QTest::keyClick(d.Edit1, Qt::Key_Backspace);
-            if (!typed.isEmpty()) typeText(d.Edit1, typed);
-            QCOMPARE(d.Edit1->text(), typed);
-            click(d.Go1);
+            d.nameEdit->selectAll();
+            QTest::keyClick(d.nameEdit, Qt::Key_Backspace);
+            if (!typed.isEmpty()) typeText(d.nameEdit, typed);
+            QCOMPARE(d.nameEdit->text(), typed);
+            click(d.okButton);
             QCOMPARE(window.seam.boxes.size(), std::size_t(1));
             QCOMPARE(window.seam.boxes[0].text, text);
             QCOMPARE(window.seam.boxes[0].title, kRenameError);
             QVERIFY(window.seam.boxes[0].icon == DialogSeam::Icon::Error);
             // The member stays on show, the text as typed.
             QVERIFY(d.isVisible());
-            QCOMPARE(d.Label1->text(), label(1, 1));
-            QCOMPARE(d.Edit1->text(), typed);
-            click(d.Cancel1);
+            QCOMPARE(d.progressLabel->text(), label(1, 1));
+            QCOMPARE(d.nameEdit->text(), typed);
+            click(d.cancelButton);
         });
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
-        QVERIFY(!form.isModified());
+        QVERIFY(!form.editor().document().isModified());
     }
 
     void swapOfTwoNames() {
@@ -295,47 +298,47 @@ private slots:
         openArchive(window, kThree);
         MainWindow& form = *window.form;
         selectNames(form, {"a.bmp", "b.bmp"});
-        const std::uint32_t offsetOfA = form.table()->packOffset(form.table()->findByName("a.bmp"));
-        const std::uint32_t offsetOfB = form.table()->packOffset(form.table()->findByName("b.bmp"));
+        const std::uint32_t offsetOfA = form.editor().document().table()->packOffset(form.editor().document().table()->findByName("a.bmp"));
+        const std::uint32_t offsetOfB = form.editor().document().table()->packOffset(form.editor().document().table()->findByName("b.bmp"));
         auto& boxes = window.seam.boxes;
         RUN_RENAME(form, [&](RenameDialog& d) {
             retype(d, QStringLiteral("b.bmp"));
-            click(d.Go1);
+            click(d.okButton);
             QVERIFY(boxes.empty());
-            QCOMPARE(d.Label1->text(), label(2, 0));
-            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
+            QCOMPARE(d.progressLabel->text(), label(2, 0));
+            QCOMPARE(d.nameEdit->text(), QStringLiteral("b.bmp"));
 
             // b's old name is now a's: it cannot be kept.
             retype(d, QStringLiteral("zz"));
-            click(d.Skip1);
+            click(d.skipButton);
             QCOMPARE(boxes.size(), std::size_t(1));
             QCOMPARE(boxes.back().text, QStringLiteral("b.bmp") + kMustRename);
             QCOMPARE(boxes.back().title, kSkipError);
-            QCOMPARE(d.Edit1->text(), QStringLiteral("zz"));
+            QCOMPARE(d.nameEdit->text(), QStringLiteral("zz"));
 
-            click(d.Stop1);
+            click(d.stopButton);
             QCOMPARE(boxes.size(), std::size_t(2));
             QCOMPARE(boxes.back().text, QStringLiteral("b.bmp") + kMustRename);
             QCOMPARE(boxes.back().title, kStopError);
-            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
-            QCOMPARE(d.Label1->text(), label(2, 0));
+            QCOMPARE(d.nameEdit->text(), QStringLiteral("b.bmp"));
+            QCOMPARE(d.progressLabel->text(), label(2, 0));
 
-            click(d.Go1);
+            click(d.okButton);
             QCOMPARE(boxes.size(), std::size_t(3));
             QCOMPARE(boxes.back().text, QStringLiteral("b.bmp") + kNameExists);
             QCOMPARE(boxes.back().title, kRenameError);
             QVERIFY(d.isVisible());
 
             retype(d, QStringLiteral("a.bmp"));
-            click(d.Go1);
+            click(d.okButton);
         });
         QCOMPARE(boxes.size(), std::size_t(3));
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
-        QCOMPARE(form.table()->packOffset(form.table()->findByName("b.bmp")), offsetOfA);
-        QCOMPARE(form.table()->packOffset(form.table()->findByName("a.bmp")), offsetOfB);
+        QCOMPARE(form.editor().document().table()->packOffset(form.editor().document().table()->findByName("b.bmp")), offsetOfA);
+        QCOMPARE(form.editor().document().table()->packOffset(form.editor().document().table()->findByName("a.bmp")), offsetOfB);
         QCOMPARE(selectedNames(form), (std::set<std::string>{"a.bmp", "b.bmp"}));
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("2 files selected        "));
-        QVERIFY(form.isModified());
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("2 files selected        "));
+        QVERIFY(form.editor().document().isModified());
     }
 
     void aChainOfNames() {
@@ -348,7 +351,7 @@ private slots:
         RUN_RENAME(form, [](RenameDialog& d) {
             for (const char* next : {"b.bmp", "c.bmp", "d.bmp"}) {
                 retype(d, QString::fromLatin1(next));
-                QTest::keyClick(d.Edit1, Qt::Key_Enter);
+                QTest::keyClick(d.nameEdit, Qt::Key_Enter);
             }
         });
         const std::vector<std::pair<std::string, std::uint32_t>> expected = {
@@ -362,14 +365,14 @@ private slots:
         const std::vector<Member> five = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}};
         openArchive(window, five);
         MainWindow& form = *window.form;
-        form.controls().SelectAll2->trigger();
+        form.controls().selectAllAction->trigger();
         RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("typed but not taken"));
-            click(d.Stop1);
+            click(d.stopButton);
         });
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
-        QVERIFY(!form.isModified());
-        QVERIFY(!form.controls().Save1->isEnabled());
+        QVERIFY(!form.editor().document().isModified());
+        QVERIFY(!form.controls().saveButton->isEnabled());
         QCOMPARE(selectedNames(form).size(), std::size_t(5));
         QVERIFY(window.seam.boxes.empty());
     }
@@ -378,21 +381,21 @@ private slots:
         WindowFixture window;
         openArchive(window, kThree);
         MainWindow& form = *window.form;
-        form.controls().SelectAll2->trigger();
+        form.controls().selectAllAction->trigger();
         RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("x.bmp"));
-            click(d.Go1);
+            click(d.okButton);
             // The dialog goes on to the next member.
-            QCOMPARE(d.Label1->text(), label(2, 1));
-            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
-            click(d.Stop1);
+            QCOMPARE(d.progressLabel->text(), label(2, 1));
+            QCOMPARE(d.nameEdit->text(), QStringLiteral("b.bmp"));
+            click(d.stopButton);
         });
         QCOMPARE(tableNames(form), (std::vector<std::string>{"b.bmp", "c.bmp", "x.bmp"}));
         // The renamed member and the kept ones are the selection.
         QCOMPARE(selectedNames(form), (std::set<std::string>{"b.bmp", "c.bmp", "x.bmp"}));
-        QCOMPARE(form.controls().StatusPanel0->text(), QStringLiteral("3 files selected        "));
-        QVERIFY(form.isModified());
-        QVERIFY(form.controls().Save1->isEnabled());
+        QCOMPARE(form.controls().selectionStatus->text(), QStringLiteral("3 files selected        "));
+        QVERIFY(form.editor().document().isModified());
+        QVERIFY(form.controls().saveButton->isEnabled());
     }
 
     void cancelAfterSeveral_data() {
@@ -405,19 +408,19 @@ private slots:
         WindowFixture window;
         openArchive(window, kThree);
         MainWindow& form = *window.form;
-        form.controls().SelectAll2->trigger();
+        form.controls().selectAllAction->trigger();
         const auto before = namesAndOffsets(form);
         RUN_RENAME(form, [&](RenameDialog& d) {
             retype(d, QStringLiteral("x.bmp"));
-            click(d.Go1);
+            click(d.okButton);
             retype(d, QStringLiteral("y.bmp"));
-            click(d.Go1);
-            QCOMPARE(d.Label1->text(), label(3, 0));
+            click(d.okButton);
+            QCOMPARE(d.progressLabel->text(), label(3, 0));
             if (closeBox) QVERIFY(d.close());
-            else click(d.Cancel1);
+            else click(d.cancelButton);
         });
         QCOMPARE(namesAndOffsets(form), before);
-        QVERIFY(!form.isModified());
+        QVERIFY(!form.editor().document().isModified());
         QCOMPARE(selectedNames(form).size(), std::size_t(3));
     }
 
@@ -426,13 +429,18 @@ private slots:
         // comes before that (typed ahead) is taken as it stands and must not leave the
         // late first showing pointing past the last member.
         ScriptedSeam seam;
-        RenameDialog dialog(nullptr, seam, RenameRequest{{"a.bmp"}, {"b.bmp"}, QPoint(0, 0)});
+        QWidget owner;
+        DialogQuestions questions(seam, owner);
+        const editor::Texts texts;
+        questions.useTexts(texts);
+        editor::RenameWalk walk({"a.bmp"}, {"b.bmp"}, questions, texts);
+        RenameDialog dialog(nullptr, walk, questions, texts, QPoint(0, 0));
         dialog.show();
-        dialog.Edit1->setText(QStringLiteral("x.bmp"));
-        click(dialog.Go1);
+        dialog.nameEdit->setText(QStringLiteral("x.bmp"));
+        click(dialog.okButton);
         QCoreApplication::processEvents();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.newNames(), std::vector<std::string>{"x.bmp"});
+        QCOMPARE(walk.newNames(), std::vector<std::string>{"x.bmp"});
         QVERIFY(seam.boxes.empty());
     }
 
@@ -443,16 +451,16 @@ private slots:
         selectNames(form, {"b.bmp"});
         RUN_RENAME(form, [](RenameDialog& d) {
             retype(d, QStringLiteral("something.else"));
-            QTest::keyClick(d.Edit1, Qt::Key_Escape);
+            QTest::keyClick(d.nameEdit, Qt::Key_Escape);
             QVERIFY(d.isVisible());
-            QCOMPARE(d.Edit1->text(), QStringLiteral("b.bmp"));
-            QCOMPARE(d.Edit1->cursorPosition(), 1);
-            QVERIFY(!d.Edit1->hasSelectedText());
+            QCOMPARE(d.nameEdit->text(), QStringLiteral("b.bmp"));
+            QCOMPARE(d.nameEdit->cursorPosition(), 1);
+            QVERIFY(!d.nameEdit->hasSelectedText());
             // Esc elsewhere in the dialog does not close it either.
-            d.Skip1->setFocus();
-            QTest::keyClick(d.Skip1, Qt::Key_Escape);
+            d.skipButton->setFocus();
+            QTest::keyClick(d.skipButton, Qt::Key_Escape);
             QVERIFY(d.isVisible());
-            click(d.Cancel1);
+            click(d.cancelButton);
         });
         QCOMPARE(tableNames(form), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
     }
@@ -479,22 +487,22 @@ private slots:
         selectNames(form, {bytes});
         RUN_RENAME(form, [&](RenameDialog& d) {
             // At the first showing, after Esc, and after a refused Ok.
-            QCOMPARE(d.Edit1->text(), name);
-            QCOMPARE(d.Edit1->cursorPosition(), caret);
-            QVERIFY(!d.Edit1->hasSelectedText());
-            QVERIFY(d.Edit1->hasFocus());
-            d.Edit1->selectAll();
-            QTest::keyClick(d.Edit1, Qt::Key_Escape);
-            QCOMPARE(d.Edit1->cursorPosition(), caret);
-            QVERIFY(!d.Edit1->hasSelectedText());
+            QCOMPARE(d.nameEdit->text(), name);
+            QCOMPARE(d.nameEdit->cursorPosition(), caret);
+            QVERIFY(!d.nameEdit->hasSelectedText());
+            QVERIFY(d.nameEdit->hasFocus());
+            d.nameEdit->selectAll();
+            QTest::keyClick(d.nameEdit, Qt::Key_Escape);
+            QCOMPARE(d.nameEdit->cursorPosition(), caret);
+            QVERIFY(!d.nameEdit->hasSelectedText());
             retype(d, QStringLiteral("OT.HER"));
-            d.Edit1->selectAll();
-            click(d.Go1);
+            d.nameEdit->selectAll();
+            click(d.okButton);
             QCOMPARE(window.seam.boxes.size(), std::size_t(1));
-            QCOMPARE(d.Edit1->cursorPosition(), 2);
-            QVERIFY(!d.Edit1->hasSelectedText());
-            QVERIFY(d.Edit1->hasFocus());
-            click(d.Cancel1);
+            QCOMPARE(d.nameEdit->cursorPosition(), 2);
+            QVERIFY(!d.nameEdit->hasSelectedText());
+            QVERIFY(d.nameEdit->hasFocus());
+            click(d.cancelButton);
         });
     }
 
@@ -505,40 +513,40 @@ private slots:
         selectNames(form, {"a.bmp"});
         const QString wide(31, QChar(u'あ'));
         RUN_RENAME(form, [&](RenameDialog& d) {
-            d.Edit1->clear();
+            d.nameEdit->clear();
             // 40 double-byte characters typed: only 31 (62 bytes) get in.
-            typeText(d.Edit1, QString(40, QChar(u'あ')));
-            QCOMPARE(d.Edit1->text(), wide);
+            typeText(d.nameEdit, QString(40, QChar(u'あ')));
+            QCOMPARE(d.nameEdit->text(), wide);
             // One more byte fits, then nothing.
-            typeText(d.Edit1, QStringLiteral("xyz"));
-            QCOMPARE(d.Edit1->text(), wide + u'x');
-            typeText(d.Edit1, QStringLiteral("あ"));
-            QCOMPARE(d.Edit1->text(), wide + u'x');
+            typeText(d.nameEdit, QStringLiteral("xyz"));
+            QCOMPARE(d.nameEdit->text(), wide + u'x');
+            typeText(d.nameEdit, QStringLiteral("あ"));
+            QCOMPARE(d.nameEdit->text(), wide + u'x');
             // Typing in the middle is refused the same way.
-            d.Edit1->setCursorPosition(3);
-            typeText(d.Edit1, QStringLiteral("q"));
-            QCOMPARE(d.Edit1->text(), wide + u'x');
+            d.nameEdit->setCursorPosition(3);
+            typeText(d.nameEdit, QStringLiteral("q"));
+            QCOMPARE(d.nameEdit->text(), wide + u'x');
             // A paste is cut to what fits.
-            d.Edit1->clear();
-            d.Edit1->insert(QString(70, u'p'));
-            QCOMPARE(d.Edit1->text(), QString(63, u'p'));
-            d.Edit1->clear();
-            d.Edit1->insert(wide + QStringLiteral("ああ"));
-            QCOMPARE(d.Edit1->text(), wide);
+            d.nameEdit->clear();
+            d.nameEdit->insert(QString(70, u'p'));
+            QCOMPARE(d.nameEdit->text(), QString(63, u'p'));
+            d.nameEdit->clear();
+            d.nameEdit->insert(wide + QStringLiteral("ああ"));
+            QCOMPARE(d.nameEdit->text(), wide);
             // Room again after a deletion.
-            d.Edit1->setText(wide + u'x');
-            d.Edit1->end(false);
-            QTest::keyClick(d.Edit1, Qt::Key_Backspace);
-            QTest::keyClick(d.Edit1, Qt::Key_Backspace);
-            typeText(d.Edit1, QStringLiteral("い"));
-            QCOMPARE(d.Edit1->text(), QString(30, QChar(u'あ')) + u'い');
-            QTest::keyClick(d.Edit1, Qt::Key_Return);
+            d.nameEdit->setText(wide + u'x');
+            d.nameEdit->end(false);
+            QTest::keyClick(d.nameEdit, Qt::Key_Backspace);
+            QTest::keyClick(d.nameEdit, Qt::Key_Backspace);
+            typeText(d.nameEdit, QStringLiteral("い"));
+            QCOMPARE(d.nameEdit->text(), QString(30, QChar(u'あ')) + u'い');
+            QTest::keyClick(d.nameEdit, Qt::Key_Return);
         });
         std::string name;
         for (int i = 0; i < 30; ++i) name += sjis("あ");
         name += sjis("い");
         QCOMPARE(name.size(), std::size_t(62));
-        QVERIFY(form.table()->findByName(name) >= 0);
+        QVERIFY(form.editor().document().table()->findByName(name) >= 0);
     }
 
     void aNameOfMoreThan63BytesIsKeptWhole() {
@@ -551,12 +559,12 @@ private slots:
         MainWindow& form = *window.form;
         selectNames(form, {odd});
         RUN_RENAME(form, [&](RenameDialog& d) {
-            QCOMPARE(d.Edit1->text(), QString::fromStdString(platform::cp932ToUtf8(odd)));
-            click(d.Go1);
+            QCOMPARE(d.nameEdit->text(), QString::fromStdString(platform::cp932ToUtf8(odd)));
+            click(d.okButton);
         });
         QVERIFY(window.seam.boxes.empty());
-        QVERIFY(!form.isModified());
-        QVERIFY(form.table()->findByName(odd) >= 0);
+        QVERIFY(!form.editor().document().isModified());
+        QVERIFY(form.editor().document().table()->findByName(odd) >= 0);
     }
 
     void thePositionIsKeptAndPulledInside() {
@@ -567,40 +575,40 @@ private slots:
         selectNames(form, {"a.bmp"});
 
         // Below and right of the screen: pulled inside both edges.
-        form.settings().renameTop = screen.height() + 500;
-        form.settings().renameLeft = screen.width() + 500;
+        form.editor().settings().renameTop = screen.height() + 500;
+        form.editor().settings().renameLeft = screen.width() + 500;
         QPoint shown;
         RUN_RENAME(form, [&](RenameDialog& d) {
             shown = d.pos();
-            click(d.Cancel1);
+            click(d.cancelButton);
         });
         QCOMPARE(shown, QPoint(screen.width() - 349, screen.height() - 76));
-        QCOMPARE(form.settings().renameTop, screen.height() - 76);
-        QCOMPARE(form.settings().renameLeft, screen.width() - 349);
+        QCOMPARE(form.editor().settings().renameTop, screen.height() - 76);
+        QCOMPARE(form.editor().settings().renameLeft, screen.width() - 349);
 
         // Moved partly off the bottom right: back inside the next time.
         RUN_RENAME(form, [&](RenameDialog& d) {
             d.move(screen.width() - 100, screen.height() - 20);
-            click(d.Cancel1);
+            click(d.cancelButton);
         });
-        QCOMPARE(form.settings().renameTop, screen.height() - 20);
-        QCOMPARE(form.settings().renameLeft, screen.width() - 100);
+        QCOMPARE(form.editor().settings().renameTop, screen.height() - 20);
+        QCOMPARE(form.editor().settings().renameLeft, screen.width() - 100);
         RUN_RENAME(form, [&](RenameDialog& d) {
             shown = d.pos();
-            click(d.Cancel1);
+            click(d.cancelButton);
         });
         QCOMPARE(shown, QPoint(screen.width() - 349, screen.height() - 76));
 
         // A negative place is left as it is.
-        form.settings().renameTop = -30;
-        form.settings().renameLeft = -40;
+        form.editor().settings().renameTop = -30;
+        form.editor().settings().renameLeft = -40;
         RUN_RENAME(form, [&](RenameDialog& d) {
             shown = d.pos();
-            click(d.Cancel1);
+            click(d.cancelButton);
         });
         QCOMPARE(shown, QPoint(-40, -30));
-        QCOMPARE(form.settings().renameTop, -30);
-        QCOMPARE(form.settings().renameLeft, -40);
+        QCOMPARE(form.editor().settings().renameTop, -30);
+        QCOMPARE(form.editor().settings().renameLeft, -40);
     }
 };
 

@@ -16,7 +16,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
-#include "app/commands/SelectMatchForm.h"
+#include "app/SelectMatchingDialog.h"
 #include "platform/cp932.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
@@ -40,24 +40,24 @@ void openArchive(WindowFixture& window) {
     const std::string path = window.path(QStringLiteral("arc.tbl"));
     testsupport::writeArchive(path, members);
     window.seam.openAnswers.push_back({q(path)});
-    QTest::mouseClick(window.form->controls().Open1, Qt::LeftButton);
+    QTest::mouseClick(window.form->controls().openButton, Qt::LeftButton);
 }
 
 // Answers the patterns' dialog once it is up: OK with `patterns`, or Cancel.
 void answerDialog(const QString& patterns, bool ok, QString* shownText = nullptr) {
     QTimer::singleShot(0, [=] {
-        auto* form = qobject_cast<SelectMatchDialog*>(QApplication::activeModalWidget());
+        auto* form = qobject_cast<SelectMatchingDialog*>(QApplication::activeModalWidget());
         QVERIFY(form);
-        if (shownText) *shownText = form->Patterns1->text();
-        form->Patterns1->setText(patterns);
-        QTest::mouseClick(ok ? form->OK1 : form->Cancel1, Qt::LeftButton);
+        if (shownText) *shownText = form->patternsEdit->text();
+        form->patternsEdit->setText(patterns);
+        QTest::mouseClick(ok ? form->okButton : form->cancelButton, Qt::LeftButton);
     });
 }
 
 std::set<std::string> selectedNames(const MainWindow& form) {
     std::set<std::string> names;
-    for (int row = 0; row < form.controls().ListBox1->count(); ++row)
-        if (form.controls().ListBox1->isRowSelected(row)) names.insert(form.lineBytes(row));
+    for (int row = 0; row < form.controls().memberList->count(); ++row)
+        if (form.controls().memberList->isRowSelected(row)) names.insert(form.editor().list().nameAt(row));
     return names;
 }
 
@@ -105,12 +105,12 @@ void TestSelectMatching::selectsTheMatchingMembers() {
         for (const QString& name : expected) wanted.insert(platform::utf8ToCp932(name.toStdString()).value());
 
     answerDialog(patterns, true);
-    ui.SelectMatch2->trigger();
+    ui.selectMatchingAction->trigger();
     QCOMPARE(selectedNames(form), wanted);
-    QCOMPARE(ui.StatusPanel0->text(), QString::number(wanted.size()) + QStringLiteral(" files selected        "));
-    QCOMPARE(ui.Rename1->isEnabled(), !wanted.empty());
-    QCOMPARE(ui.Delete1->isEnabled(), !wanted.empty());
-    QVERIFY(!ui.ListBox1->isRowSelected(ui.ListBox1->count() - 1));
+    QCOMPARE(ui.selectionStatus->text(), QString::number(wanted.size()) + QStringLiteral(" files selected        "));
+    QCOMPARE(ui.renameButton->isEnabled(), !wanted.empty());
+    QCOMPARE(ui.deleteButton->isEnabled(), !wanted.empty());
+    QVERIFY(!ui.memberList->isRowSelected(ui.memberList->count() - 1));
 }
 
 void TestSelectMatching::addsToTheSelectionAndKeepsTheEndMarkerOut() {
@@ -119,19 +119,19 @@ void TestSelectMatching::addsToTheSelectionAndKeepsTheEndMarkerOut() {
     const MainWindowControls& ui = form.controls();
     openArchive(window);
     // The user's own selection: "readme" by a click.
-    const int readme = form.indexOfLine("readme");
-    QTest::mouseClick(ui.ListBox1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      ui.ListBox1->rowRect(readme).center());
-    const int top = ui.ListBox1->indexAt(QPoint(0, 0)).row();
+    const int readme = form.editor().list().rowOfName("readme");
+    QTest::mouseClick(ui.memberList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      ui.memberList->rowRect(readme).center());
+    const int top = ui.memberList->indexAt(QPoint(0, 0)).row();
     answerDialog(QStringLiteral("*.txt"), true);
-    ui.SelectMatch1->trigger();  // the popup's twin
+    ui.popupSelectMatchingAction->trigger();  // the popup's twin
     QCOMPARE(selectedNames(form), (std::set<std::string>{"readme", "[x].txt", cp932("ＡＢＣ.txt")}));
-    QCOMPARE(ui.StatusPanel0->text(), QStringLiteral("3 files selected        "));
-    QCOMPARE(ui.ListBox1->indexAt(QPoint(0, 0)).row(), top);
+    QCOMPARE(ui.selectionStatus->text(), QStringLiteral("3 files selected        "));
+    QCOMPARE(ui.memberList->indexAt(QPoint(0, 0)).row(), top);
     answerDialog(QStringLiteral("*"), true);
-    ui.SelectMatch2->trigger();
+    ui.selectMatchingAction->trigger();
     QCOMPARE(int(selectedNames(form).size()), int(kNames.size()));
-    QVERIFY(!ui.ListBox1->isRowSelected(ui.ListBox1->count() - 1));
+    QVERIFY(!ui.memberList->isRowSelected(ui.memberList->count() - 1));
 }
 
 void TestSelectMatching::cancelChangesNothingAndTheLastPatternsComeBack() {
@@ -139,11 +139,11 @@ void TestSelectMatching::cancelChangesNothingAndTheLastPatternsComeBack() {
     MainWindow& form = *window.form;
     openArchive(window);
     answerDialog(QStringLiteral("*.wav"), true);
-    form.controls().SelectMatch2->trigger();
+    form.controls().selectMatchingAction->trigger();
     QCOMPARE(selectedNames(form).size(), std::size_t(2));
     QString shown;
     answerDialog(QStringLiteral("*"), false, &shown);
-    form.controls().SelectMatch2->trigger();
+    form.controls().selectMatchingAction->trigger();
     QCOMPARE(shown, QStringLiteral("*.wav"));
     QCOMPARE(selectedNames(form).size(), std::size_t(2));
     QVERIFY(window.seam.boxes.empty());
@@ -154,16 +154,16 @@ void TestSelectMatching::isReachableLikeTheOtherSelectionCommands() {
     MainWindow& form = *window.form;
     const MainWindowControls& ui = form.controls();
     // Off with the other selection commands while there are no members.
-    QVERIFY(!ui.SelectMatch2->isEnabled() && !ui.SelectMatch1->isEnabled());
-    QTest::mouseClick(ui.New1, Qt::LeftButton);
-    QVERIFY(!ui.SelectMatch2->isEnabled());
+    QVERIFY(!ui.selectMatchingAction->isEnabled() && !ui.popupSelectMatchingAction->isEnabled());
+    QTest::mouseClick(ui.newButton, Qt::LeftButton);
+    QVERIFY(!ui.selectMatchingAction->isEnabled());
     openArchive(window);
-    QVERIFY(ui.SelectMatch2->isEnabled() && ui.SelectMatch1->isEnabled());
-    QCOMPARE(ui.SelectMatch2->text(), QStringLiteral("Select (&M)atching..."));
+    QVERIFY(ui.selectMatchingAction->isEnabled() && ui.popupSelectMatchingAction->isEnabled());
+    QCOMPARE(ui.selectMatchingAction->text(), QStringLiteral("Select (&M)atching..."));
     // Ctrl+M from the list.
-    ui.ListBox1->setFocus();
+    ui.memberList->setFocus();
     answerDialog(QStringLiteral("se*"), true);
-    QTest::keyClick(ui.ListBox1, Qt::Key_M, Qt::ControlModifier);
+    QTest::keyClick(ui.memberList, Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(selectedNames(form), (std::set<std::string>{"se01.wav", "SE02.WAV"}));
 }
 

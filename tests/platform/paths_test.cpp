@@ -111,6 +111,19 @@ TEST_F(ResolveCaseTest, FindsTheSiblingThatDiffersOnlyInCase) {
     }
 }
 
+TEST_F(ResolveCaseTest, CaseVariantsAreEveryEntryOfTheSameNameButForCase) {
+    writeFile(folder / "Two.pp", "one");
+    writeFile(folder / "TWO.pp", "other");
+    writeFile(folder / "two.ppx", "not the name");
+    std::vector<std::string> variants = platform::caseVariantsOf(folder / "two.PP");
+    std::sort(variants.begin(), variants.end());
+    EXPECT_EQ(variants, (std::vector<std::string>{folder / "TWO.pp", folder / "Two.pp"}));
+    // The exact name is one of them; a name without a file-name part has none.
+    EXPECT_EQ(platform::caseVariantsOf(folder / "two.ppx"), std::vector<std::string>{folder / "two.ppx"});
+    EXPECT_TRUE(platform::caseVariantsOf(folder.path() + "/").empty());
+    EXPECT_TRUE(platform::caseVariantsOf(folder / "missing/two.pp").empty());
+}
+
 TEST_F(ResolveCaseTest, ListFolderLeavesOutDotEntries) {
     writeFile(folder / "b.tbl", "");
     writeFile(folder / "a.pp", "");

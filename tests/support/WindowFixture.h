@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ListSelection.h"
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
+#include "editor/adding.h"
+#include "editor/editor.h"
+#include "platform/program_folder.h"
 #include "support/ScriptedSeam.h"
 
 namespace testsupport {
@@ -37,10 +41,8 @@ public:
             QCoreApplication::processEvents();
         }
     }
-    // The settings file the window reads: "<program folder>/<program name>.ini".
-    std::string iniPath() const {
-        return path(QCoreApplication::applicationName() + QStringLiteral(".ini"));
-    }
+    // The settings file the window reads: "<program folder>/morapack.ini".
+    std::string iniPath() const { return path(QString::fromLatin1(platform::kSettingsFileName)); }
     // A path inside the temporary folder (UTF-8).
     std::string path(const QString& name) const { return (home.path() + "/" + name).toStdString(); }
     QString folder() const { return home.path(); }
@@ -51,10 +53,11 @@ public:
 };
 
 // Adds a member to the window's open archive as the add command does, from a file of
-// that name holding `bytes` (replacing a member of the name), and rebuilds the list.
-// Returns the member's staged file.
+// that name holding `bytes` (replacing a member of the name), and shows the list
+// again. Returns the member's staged file.
 inline std::string stageMember(MainWindow& form, const std::string& name, const std::string& bytes) {
-    const std::string folder = form.settings().programFolder + "sources/";
+    editor::Editor& editor = form.editor();
+    const std::string folder = editor.settings().programFolder + "sources/";
     QDir().mkpath(QString::fromStdString(folder));
     const std::string source = folder + name;
     QFile file(QString::fromStdString(source));
@@ -62,16 +65,33 @@ inline std::string stageMember(MainWindow& form, const std::string& name, const 
         qFatal("the source file cannot be written");
     file.close();
     archive::StagedMember staged;
-    if (form.session().stageFile(source, [](const std::string&) { return true; }, staged))
+    if (editor.document().session().stageFile(source, [](const std::string&) { return true; }, staged))
         qFatal("the file cannot be staged");
-    form.document().addFinished();
-    form.refreshList();
-    return form.table()->stagedPath(form.table()->findByName(name));
+    editor.document().finishAdding(true);
+    editor.showList({}, editor::ListChange::Scroll::AsReloaded);
+    const archive::TableImage* table = editor.document().table();
+    return table->stagedPath(table->findByName(name));
 }
+
+// Stages one file through an add operation of the window's editor, with its replace
+// policy and its boxes; true on success, `added` false when the policy declined it.
+inline bool stageOneFile(MainWindow& form, const std::string& path, bool& added) {
+    editor::Editor& editor = form.editor();
+    editor::AddOperation operation(editor.document(), editor.replacePolicy(), editor.questions(),
+                                   editor.progressDisplay(), editor.texts(), editor::AddOperation::Options{false, false});
+    archive::AddReport report;
+    const bool staged = operation.addFiles({path}, &report);
+    added = !report.added.empty();
+    operation.finish(false);
+    return staged;
+}
+
+// The list's selection as the editor's commands take it: one mark per member row.
+inline std::vector<bool> selectedMarks(const MainWindow& form) { return selectedLineMarks(*form.controls().memberList); }
 
 // The list's lines as shown, the end marker included.
 inline QStringList listLines(const MainWindow& form) {
-    const MemberListView* list = form.controls().ListBox1;
+    const MemberListView* list = form.controls().memberList;
     QStringList lines;
     for (int row = 0; row < list->count(); ++row) lines << list->rowText(row);
     return lines;
@@ -80,7 +100,8 @@ inline QStringList listLines(const MainWindow& form) {
 // The open archive's member names (raw CP932 bytes) in table order.
 inline std::vector<std::string> tableNames(const MainWindow& form) {
     std::vector<std::string> names;
-    for (int i = 0; i < int(form.table()->entryCount()); ++i) names.push_back(form.table()->name(i));
+    const archive::TableImage* table = form.editor().document().table();
+    for (int i = 0; i < int(table->entryCount()); ++i) names.push_back(table->name(i));
     return names;
 }
 

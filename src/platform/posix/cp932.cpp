@@ -1,4 +1,5 @@
 #include "platform/cp932.h"
+#include "platform/system_primitives.h"
 
 #include <cerrno>
 
@@ -59,59 +60,31 @@ Converter& encoder() {
     return converter;
 }
 
-void appendEscapedByte(std::string& out, unsigned char byte) {
-    static const char digits[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += digits[byte >> 4];
-    out += digits[byte & 0x0F];
-}
-
 }  // namespace
 
-std::string cp932ToUtf8(const std::string& bytes) {
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 2);
-    const char* in = bytes.data();
-    std::size_t left = bytes.size();
+namespace system {
+
+std::size_t decodeCp932Run(const char* bytes, std::size_t size, std::string& out, Cp932Stop& stop) {
     Converter& converter = decoder();
+    const char* in = bytes;
+    std::size_t left = size;
     if (!converter.valid()) {
-        // Without the converter only ASCII can be told apart; the rest is escaped
-        // so that nothing is lost or mistaken for text.
-        for (unsigned char byte : bytes) {
-            if (byte < 0x80) {
-                text += static_cast<char>(byte);
-            } else {
-                appendEscapedByte(text, byte);
-            }
+        // Without the converter only ASCII can be told apart; the rest is no character
+        // here, so that nothing is lost or mistaken for text.
+        while (left > 0 && static_cast<unsigned char>(*in) < 0x80) {
+            out += *in++;
+            --left;
         }
-        return text;
+        stop = left == 0 ? Cp932Stop::End : Cp932Stop::Invalid;
+        return size - left;
     }
-    while (left > 0) {
-        if (converter.convert(in, left, text) == 0) {
-            break;
-        }
-        // An invalid byte (EILSEQ) or a lead byte cut off by the end (EINVAL): show
-        // that one byte and go on with the next, which may well start a character.
-        appendEscapedByte(text, static_cast<unsigned char>(*in));
-        ++in;
-        --left;
-    }
-    return text;
+    const int error = converter.convert(in, left, out);
+    // iconv reports a character cut off by the end of the input as EINVAL.
+    stop = error == 0 ? Cp932Stop::End : error == EINVAL && left == 1 ? Cp932Stop::CutAtEnd : Cp932Stop::Invalid;
+    return size - left;
 }
 
-std::optional<std::string> cp932ToUtf8Strict(const std::string& bytes, bool allowCutEnd) {
-    Converter& converter = decoder();
-    if (!converter.valid()) return std::nullopt;
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 2);
-    const char* in = bytes.data();
-    std::size_t left = bytes.size();
-    const int error = converter.convert(in, left, text);
-    if (error == 0) return text;
-    // iconv reports a character cut off by the end of the input as EINVAL.
-    if (error == EINVAL && allowCutEnd && left == 1) return text;
-    return std::nullopt;
-}
+}  // namespace system
 
 std::optional<std::string> utf8ToCp932(const std::string& text) {
     Converter& converter = encoder();

@@ -1,4 +1,5 @@
 #include "platform/locked_file.h"
+#include "platform/system_primitives.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -378,77 +379,6 @@ bool LockedFile::close() {
     return sysClose(fd) == 0 || failed(errno);
 }
 
-bool readWholeFile(const std::string& path, std::string& contents) {
-    contents.clear();
-    int error = 0;
-    const int fd = openRegular(path, O_RDONLY, Lock::None, error);
-    if (fd < 0) {
-        return false;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = sysRead(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            closeKeepingErrno(fd);
-            contents.clear();
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        contents.append(buffer, static_cast<std::size_t>(n));
-    }
-    sysClose(fd);
-    return true;
-}
-
-int readSpanUnlocked(const std::string& path, std::uint64_t offset, std::size_t maxBytes, std::string& bytes,
-                     std::uint64_t& fileSize) {
-    bytes.clear();
-    fileSize = 0;
-    int error = 0;
-    const int fd = openRegular(path, O_RDONLY, Lock::None, error);
-    if (fd < 0) return error;
-    struct stat info;
-    if (sysFstat(fd, info) != 0) {
-        error = errno;
-        sysClose(fd);
-        return error;
-    }
-    fileSize = std::uint64_t(info.st_size);
-    if (offset >= fileSize || maxBytes == 0) {
-        sysClose(fd);
-        return 0;
-    }
-    if (sysLseek(fd, off_t(offset), SEEK_SET) < 0) {
-        error = errno;
-        sysClose(fd);
-        return error;
-    }
-    const std::size_t wanted = std::size_t(std::min<std::uint64_t>(maxBytes, fileSize - offset));
-    try {
-        bytes.resize(wanted);
-    } catch (...) {
-        sysClose(fd);
-        throw;
-    }
-    std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t n = sysRead(fd, &bytes[done], wanted - done);
-        if (n < 0) {
-            error = errno;
-            sysClose(fd);
-            bytes.clear();
-            return error;
-        }
-        if (n == 0) break;  // the file got shorter since its size was taken
-        done += std::size_t(n);
-    }
-    bytes.resize(done);
-    sysClose(fd);
-    return 0;
-}
-
 int createPrivateFolder(const std::string& path) {
     int r;
     do {
@@ -564,7 +494,7 @@ std::uint64_t fileSize(const std::string& path) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-namespace {
+namespace system {
 
 // mkdir that accepts a folder already there; on failure errno is mkdir's reason, not
 // that of the look that followed it.
@@ -581,25 +511,8 @@ bool makeOneFolder(const std::string& path) {
     return false;
 }
 
-}  // namespace
+std::size_t firstCreatableFolder(const std::string&) { return 1; }
 
-bool makeFolders(const std::string& path) {
-    if (path.empty()) {
-        return false;
-    }
-    // Create each prefix that ends before a "/", then the whole path.
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        if (path[slash - 1] == '/') {
-            continue;
-        }
-        const std::string prefix = path.substr(0, slash);
-        // A folder that exists already may still refuse mkdir (EACCES, EROFS).
-        if (!makeOneFolder(prefix)) {
-            return false;
-        }
-    }
-    return makeOneFolder(path);
-}
+}  // namespace system
 
 }  // namespace platform

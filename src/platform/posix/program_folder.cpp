@@ -1,4 +1,9 @@
+// The system's part of the program folders on POSIX: environment variables, the
+// user's XDG folders and home folder, and the running program's file.
+
 #include "platform/program_folder.h"
+#include "platform/paths.h"
+#include "platform/system_primitives.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,16 +15,11 @@
 namespace platform {
 namespace {
 
-std::string withSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
-}
-
 // The value of an environment variable that names a folder, when it is an absolute
 // path; "" when it is unset, empty or relative.
 std::string absoluteFolderVariable(const char* name) {
     const char* value = std::getenv(name);
-    return value && value[0] == '/' ? withSlash(value) : std::string();
+    return value && value[0] == '/' ? withTrailingSlash(value) : std::string();
 }
 
 // $NAME, else the home folder's `fallback`; "" when neither is known.
@@ -27,11 +27,6 @@ std::string xdgFolder(const char* name, const char* fallback) {
     if (std::string folder = absoluteFolderVariable(name); !folder.empty()) return folder;
     const std::string home = homeFolder();
     return home.empty() ? std::string() : home + fallback;
-}
-
-bool regularFileAt(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The home folder the user database names for the running user ("" when none).
@@ -43,7 +38,7 @@ std::string accountHomeFolder() {
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
         found->pw_dir[0] != '/')
         return std::string();
-    return withSlash(found->pw_dir);
+    return withTrailingSlash(found->pw_dir);
 }
 
 }  // namespace
@@ -53,23 +48,26 @@ std::string homeFolder() {
     return accountHomeFolder();
 }
 
-ProgramFolders programFolders(const std::string& ownFolder) {
+namespace system {
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// The XDG folders of the user: settings in $XDG_CONFIG_HOME/morapack/ (default
+// ~/.config/morapack/), data in $XDG_DATA_HOME/morapack/ (default
+// ~/.local/share/morapack/), where earlier versions kept the settings too.
+ProgramFolders installedProgramFolders() {
     ProgramFolders folders;
-    if (const char* home = std::getenv("MORAPACK_HOME"); home && *home) {
-        folders.settings = folders.data = withSlash(home);
-        return folders;
-    }
-    if (!ownFolder.empty() && regularFileAt(withSlash(ownFolder) + kSettingsFileName)) {
-        folders.settings = folders.data = withSlash(ownFolder);
-        return folders;
-    }
-    folders.installed = true;
     const std::string config = xdgFolder("XDG_CONFIG_HOME", ".config/");
     const std::string data = xdgFolder("XDG_DATA_HOME", ".local/share/");
     if (!config.empty()) folders.settings = config + "morapack/";
     if (!data.empty()) folders.data = folders.earlierSettings = data + "morapack/";
     return folders;
 }
+
+}  // namespace system
 
 std::string runningProgramPath() {
     // From /proc: argv[0] may be a bare name found through PATH, or a link.

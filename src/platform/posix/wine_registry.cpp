@@ -313,10 +313,7 @@ std::string mapWindowsPath(const std::string& prefix, const std::string& windows
     if (windowsPath.size() < 2 || windowsPath[1] != ':') {
         return std::string();
     }
-    char drive = windowsPath[0];
-    if (drive >= 'A' && drive <= 'Z') {
-        drive = static_cast<char>(drive - 'A' + 'a');
-    }
+    const char drive = lowerAsciiLetter(windowsPath[0]);
     if (drive < 'a' || drive > 'z') {
         return std::string();
     }

@@ -5,6 +5,7 @@
 // characters; a character without a CP932 form (no "best fit" stand-in) is refused.
 
 #include "platform/cp932.h"
+#include "platform/system_primitives.h"
 
 #include <windows.h>
 
@@ -12,13 +13,6 @@
 
 namespace platform {
 namespace {
-
-void appendEscapedByte(std::string& out, unsigned char byte) {
-    static const char digits[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += digits[byte >> 4];
-    out += digits[byte & 0x0F];
-}
 
 bool singleByteRefused(unsigned char byte) { return byte == 0x80 || byte == 0xA0 || byte >= 0xFD; }
 
@@ -35,44 +29,34 @@ bool decodeCharacter(const char* bytes, int length, std::string& out) {
 
 // The length of the character starting at `i`: 2 for a lead byte with its second
 // byte, 0 for a lead byte cut off by the end, else 1.
-int characterLength(const std::string& bytes, std::size_t i) {
+int characterLength(const char* bytes, std::size_t size, std::size_t i) {
     if (!isCp932LeadByte(static_cast<unsigned char>(bytes[i]))) return 1;
-    return i + 1 < bytes.size() ? 2 : 0;
+    return i + 1 < size ? 2 : 0;
 }
 
 }  // namespace
 
-std::string cp932ToUtf8(const std::string& bytes) {
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 2);
-    for (std::size_t i = 0; i < bytes.size();) {
-        const int length = characterLength(bytes, i);
-        if (length > 0 && decodeCharacter(bytes.data() + i, length, text)) {
-            i += std::size_t(length);
-            continue;
-        }
-        // Not a character: show that one byte and go on with the next, which may well
-        // start one.
-        appendEscapedByte(text, static_cast<unsigned char>(bytes[i]));
-        ++i;
-    }
-    return text;
-}
+namespace system {
 
-std::optional<std::string> cp932ToUtf8Strict(const std::string& bytes, bool allowCutEnd) {
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 2);
-    for (std::size_t i = 0; i < bytes.size();) {
-        const int length = characterLength(bytes, i);
+std::size_t decodeCp932Run(const char* bytes, std::size_t size, std::string& out, Cp932Stop& stop) {
+    std::size_t i = 0;
+    while (i < size) {
+        const int length = characterLength(bytes, size, i);
         if (length == 0) {
-            if (allowCutEnd) return text;
-            return std::nullopt;
+            stop = Cp932Stop::CutAtEnd;
+            return i;
         }
-        if (!decodeCharacter(bytes.data() + i, length, text)) return std::nullopt;
+        if (!decodeCharacter(bytes + i, length, out)) {
+            stop = Cp932Stop::Invalid;
+            return i;
+        }
         i += std::size_t(length);
     }
-    return text;
+    stop = Cp932Stop::End;
+    return i;
 }
+
+}  // namespace system
 
 std::optional<std::string> utf8ToCp932(const std::string& text) {
     if (text.empty()) return std::string();

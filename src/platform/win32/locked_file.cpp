@@ -11,6 +11,7 @@
 // it locked through the rename as a POSIX lock goes with its file.
 
 #include "platform/locked_file.h"
+#include "platform/system_primitives.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -216,12 +217,6 @@ bool sysRemoveOpen(HANDLE handle, const std::string& path) {
     return ok;
 }
 
-void closeKeepingErrno(HANDLE handle) {
-    const int saved = errno;
-    ::CloseHandle(handle);
-    errno = saved;
-}
-
 constexpr DWORD kWriting = GENERIC_READ | GENERIC_WRITE | FILE_WRITE_ATTRIBUTES;
 
 }  // namespace
@@ -370,73 +365,6 @@ bool removeHeld(LockedFile& file) {
 }
 
 bool openFilesCanBeReplaced() { return false; }
-
-bool readWholeFile(const std::string& path, std::string& contents) {
-    contents.clear();
-    int error = 0;
-    const HANDLE handle = openRegular(path, GENERIC_READ, Create::No, Lock::None, error);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    char buffer[65536];
-    for (;;) {
-        std::size_t n = 0;
-        if (!sysRead(handle, buffer, sizeof buffer, n)) {
-            closeKeepingErrno(handle);
-            contents.clear();
-            return false;
-        }
-        if (n == 0) break;
-        contents.append(buffer, n);
-    }
-    ::CloseHandle(handle);
-    return true;
-}
-
-int readSpanUnlocked(const std::string& path, std::uint64_t offset, std::size_t maxBytes, std::string& bytes,
-                     std::uint64_t& fileSize) {
-    bytes.clear();
-    fileSize = 0;
-    int error = 0;
-    const HANDLE handle = openRegular(path, GENERIC_READ, Create::No, Lock::None, error);
-    if (handle == INVALID_HANDLE_VALUE) return error;
-    const std::int64_t size = sizeOf(handle);
-    if (size < 0) {
-        error = win32::setErrnoFromLastError();
-        ::CloseHandle(handle);
-        return error;
-    }
-    fileSize = std::uint64_t(size);
-    if (offset >= fileSize || maxBytes == 0) {
-        ::CloseHandle(handle);
-        return 0;
-    }
-    if (!sysSeek(handle, std::int64_t(offset), FILE_BEGIN)) {
-        error = errno;
-        ::CloseHandle(handle);
-        return error;
-    }
-    const std::size_t wanted = std::size_t(std::min<std::uint64_t>(maxBytes, fileSize - offset));
-    try {
-        bytes.resize(wanted);
-    } catch (...) {
-        ::CloseHandle(handle);
-        throw;
-    }
-    std::size_t done = 0;
-    while (done < wanted) {
-        std::size_t n = 0;
-        if (!sysRead(handle, &bytes[done], wanted - done, n)) {
-            error = errno;
-            ::CloseHandle(handle);
-            bytes.clear();
-            return error;
-        }
-        if (n == 0) break;  // the file got shorter since its size was taken
-        done += n;
-    }
-    bytes.resize(done);
-    ::CloseHandle(handle);
-    return 0;
-}
 
 namespace {
 
@@ -644,7 +572,7 @@ std::uint64_t fileSize(const std::string& path) {
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-namespace {
+namespace system {
 
 bool makeOneFolder(const std::string& path) {
     const std::optional<std::wstring> wide = widePath(path);
@@ -659,9 +587,8 @@ bool makeOneFolder(const std::string& path) {
     return false;
 }
 
-// Where the folders to create begin: after a drive ("C:\") or a share
-// ("\\server\share\"), which cannot be created.
-std::size_t firstCreatable(const std::string& path) {
+// After a drive ("C:\") or a share ("\\server\share\"), which cannot be created.
+std::size_t firstCreatableFolder(const std::string& path) {
     if (path.size() >= 2 && path[1] == ':') return 3;
     if (path.size() >= 2 && isFolderSeparator(path[0]) && isFolderSeparator(path[1])) {
         std::size_t seen = 0;
@@ -672,15 +599,6 @@ std::size_t firstCreatable(const std::string& path) {
     return 1;
 }
 
-}  // namespace
-
-bool makeFolders(const std::string& path) {
-    if (path.empty()) return false;
-    for (std::size_t i = firstCreatable(path); i < path.size(); ++i) {
-        if (!isFolderSeparator(path[i]) || isFolderSeparator(path[i - 1])) continue;
-        if (!makeOneFolder(path.substr(0, i))) return false;
-    }
-    return makeOneFolder(path);
-}
+}  // namespace system
 
 }  // namespace platform

@@ -1,7 +1,5 @@
-// Where morapack-tool keeps its settings and staging folder on Windows: $MORAPACK_HOME
-// when set, the program's own folder for a portable copy (a morapack.ini beside the
-// .exe), otherwise %LOCALAPPDATA%\MoraPack, as Windows programs keep per-user data
-// that does not roam.
+// The system's part of the program folders on Windows: environment variables, the
+// user's own folders (%LOCALAPPDATA%\MoraPack) and the running program's file.
 
 #include "platform/program_folder.h"
 
@@ -9,21 +7,15 @@
 
 #include <vector>
 
-#include "platform/locked_file.h"
+#include "platform/paths.h"
+#include "platform/system_primitives.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
 namespace {
 
-std::string withSlash(std::string folder) {
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
-}
-
 // The environment variable as UTF-8; "" when it is not set.
-std::string environmentValue(const wchar_t* name) {
+std::string wideEnvironmentValue(const wchar_t* name) {
     std::vector<wchar_t> value(32768);
     const DWORD length = ::GetEnvironmentVariableW(name, value.data(), DWORD(value.size()));
     if (length == 0 || length >= value.size()) return std::string();
@@ -32,31 +24,33 @@ std::string environmentValue(const wchar_t* name) {
 
 }  // namespace
 
-ProgramFolders programFolders(const std::string& ownFolder) {
+namespace system {
+
+std::string environmentValue(const char* name) {
+    const std::optional<std::wstring> wide = win32::toWide(name);
+    return wide ? wideEnvironmentValue(wide->c_str()) : std::string();
+}
+
+// %LOCALAPPDATA%\MoraPack\ for both, as Windows programs keep per-user data that does
+// not roam.
+ProgramFolders installedProgramFolders() {
     ProgramFolders folders;
-    if (const std::string home = environmentValue(L"MORAPACK_HOME"); !home.empty()) {
-        folders.settings = folders.data = withSlash(home);
-        return folders;
-    }
-    if (!ownFolder.empty() && fileExists(withSlash(ownFolder) + kSettingsFileName)) {
-        folders.settings = folders.data = withSlash(ownFolder);
-        return folders;
-    }
-    folders.installed = true;
-    std::string local = environmentValue(L"LOCALAPPDATA");
+    std::string local = wideEnvironmentValue(L"LOCALAPPDATA");
     if (local.empty()) {
         // Without a profile there is no folder of the user's: never the current drive's root.
         const std::string profile = homeFolder();
         if (profile.empty()) return folders;
         local = profile + "AppData/Local";
     }
-    folders.settings = folders.data = withSlash(local) + "MoraPack/";
+    folders.settings = folders.data = withTrailingSlash(local) + "MoraPack/";
     return folders;
 }
 
+}  // namespace system
+
 std::string homeFolder() {
-    const std::string profile = environmentValue(L"USERPROFILE");
-    return profile.empty() ? std::string() : withSlash(profile);
+    const std::string profile = wideEnvironmentValue(L"USERPROFILE");
+    return profile.empty() ? std::string() : withTrailingSlash(profile);
 }
 
 std::string runningProgramPath() {

@@ -1,0 +1,49 @@
+#include "editor/save_dialog.h"
+
+#include <vector>
+
+#include "editor/texts.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
+
+namespace editor {
+
+std::string chooseSaveFile(Questions& questions, const Texts& texts, const FileDialog& dialog) {
+    FileDialog showing = dialog;
+    const auto ask = [&](const std::string& text, Buttons buttons) {
+        return questions.show(Message{text, dialog.title, Icon::Warning, buttons});
+    };
+    // False sends the user back to the dialog.
+    const auto mayReplace = [&](const std::string& file, bool askToCreate) {
+        const bool exists = platform::entryExists(file);
+        if (!askToCreate && !exists) return true;
+        if (dialog.refuseReadOnly) {
+            const platform::WriteProtection protection = platform::writeProtectionOf(file);
+            if (protection != platform::WriteProtection::None) {
+                ask(texts(protection == platform::WriteProtection::File ? TextId::ReadOnlyFile
+                                                                         : TextId::WriteProtectedFolder,
+                          file),
+                    Buttons::Ok);
+                return false;
+            }
+        }
+        if (exists && dialog.confirmOverwrite && ask(texts(TextId::ReplaceExistingFile, file), Buttons::YesNo) != Answer::Yes)
+            return false;
+        if (!exists && dialog.confirmCreate && ask(texts(TextId::CreateMissingFile, file), Buttons::YesNo) != Answer::Yes)
+            return false;
+        return true;
+    };
+    for (;;) {
+        const std::string chosen = questions.showSaveDialog(showing);
+        if (chosen.empty()) return chosen;
+        // Back in the dialog, the user is where they were, with the name they typed.
+        showing.initialPath = chosen;
+        const std::vector<std::string> files =
+            dialog.replacedFiles ? dialog.replacedFiles(chosen) : std::vector<std::string>{chosen};
+        bool accepted = true;
+        for (std::size_t i = 0; i < files.size() && accepted; ++i) accepted = mayReplace(files[i], i == 0);
+        if (accepted) return chosen;
+    }
+}
+
+}  // namespace editor
