@@ -11,9 +11,11 @@
 #include <map>
 #include <sstream>
 
+#include "archive/pair_files.h"
 #include "archive/table_file.h"
 #include "support/ArchiveBuilder.h"
 #include "platform/fault_injection.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -387,6 +389,90 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
     }
 }
 
+// What happens to the files a save replaces while it writes its own (another program
+// ignores this one's locks): found just before the commit, it stops the save, which
+// takes back what it wrote. A file another program put at one of the names stays.
+TEST_F(ArchiveSaveTest, TargetsChangedWhileTheSaveWritesStopIt) {
+    struct Case {
+        const char* what;
+        bool rebuild;  // a member is staged: the pack is rebuilt
+        void (*meanwhile)(ArchiveSaveTest& test);
+        ErrorCode expected;
+        const char* file;  // the file the failure names
+        int systemError;
+    };
+    const Case cases[] = {
+        {"the table made read-only", false,
+         [](ArchiveSaveTest& t) { fs::permissions(t.path("a.tbl"), fs::perms(0444)); }, ErrorCode::ReadOnlyTarget,
+         "a.tbl", 0},
+        {"the table made read-only, the pack rebuilt", true,
+         [](ArchiveSaveTest& t) { fs::permissions(t.path("a.tbl"), fs::perms(0444)); }, ErrorCode::ReadOnlyTarget,
+         "a.tbl", 0},
+        {"the pack made read-only", true, [](ArchiveSaveTest& t) { fs::permissions(t.path("a.pp"), fs::perms(0444)); },
+         ErrorCode::ReadOnlyTarget, "a.pp", 0},
+        {"the pack replaced by a folder", true,
+         [](ArchiveSaveTest& t) {
+             fs::rename(t.path("a.pp"), t.path("kept.pp"));
+             fs::create_directories(t.path("a.pp/inside"));
+         },
+         ErrorCode::TargetNotReplaceable, "a.pp", EISDIR},
+        {"another program's table renamed onto the table", false,
+         [](ArchiveSaveTest& t) {
+             testsupport::writeFile(t.path("theirs"), "their table");
+             fs::rename(t.path("theirs"), t.path("a.tbl"));
+         },
+         ErrorCode::TableReplace, "a.tbl", platform::kReplacedMeanwhile},
+        {"another program's pack renamed onto the pack", true,
+         [](ArchiveSaveTest& t) {
+             testsupport::writeFile(t.path("theirs"), "their pack");
+             fs::rename(t.path("theirs"), t.path("a.pp"));
+         },
+         ErrorCode::PackReplace, "a.pp", platform::kReplacedMeanwhile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 0});
+        if (c.rebuild) stage(table, "added", "added bytes");
+        if (!c.rebuild) {
+            table.setName(table.findByName("Beta.x"), "Beta2.x");  // the table alone is written
+            table.sortAndReindex();
+        }
+        ASSERT_EQ(archive::packRebuildNeeded(table, path("a.tbl"), path("a.tbl"), table.minPackOffset()), c.rebuild);
+        const auto entriesBefore = testsupport::entriesOf(table);
+        const auto stagedBefore = stagedPaths(table);
+        std::map<std::string, std::string> meddled;  // the pair's files once changed
+        archive::SaveOptions saveOptions = options(table);
+        saveOptions.beforeCommit = [&]() -> archive::MaybeFailure {
+            EXPECT_TRUE(fs::exists(path("a.$t$")));  // the save's files are written
+            c.meanwhile(*this);
+            for (const char* name : {"a.tbl", "a.pp"})
+                if (fs::is_regular_file(path(name))) meddled[name] = snapshot(dir_.path()).at(path(name));
+            return std::nullopt;
+        };
+
+        const archive::MaybeFailure failure =
+            archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), saveOptions);
+        EXPECT_EQ(failure, saveFailure(c.expected));
+        if (failure) {
+            EXPECT_EQ(failure->path, path(c.file));
+            EXPECT_EQ(failure->systemError, c.systemError);
+        }
+        // The pair as the other program left it, nothing of the save's.
+        for (const auto& [name, stamp] : meddled) EXPECT_EQ(snapshot(dir_.path()).at(path(name)), stamp) << name;
+        for (const std::string& name : dir_.entries()) EXPECT_FALSE(archive::isSaveFile(name)) << name;
+        EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
+        EXPECT_EQ(stagedPaths(table), stagedBefore);
+        for (const std::string& file : stagedBefore) {
+            if (!file.empty()) {
+                EXPECT_TRUE(fs::exists(file)) << file;
+            }
+        }
+    }
+}
+
 // A link planted where the save writes its temporary files, dangling or to a file
 // elsewhere, is never written through: the file outside stays as it was (or is never
 // created), and the pair ends as regular files in the folder with the new content.
@@ -445,6 +531,50 @@ TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
             EXPECT_EQ(failure->systemError, EWOULDBLOCK);
         }
         EXPECT_EQ(snapshot(dir_.path()), filesBefore);
+        EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
+        holder_.close();
+    }
+}
+
+// Two copies saving to one new name at once: the second finds nothing of a save when
+// it looks (before the first one began), and then a file that the first one has just
+// created and holds. It stops, and leaves that file as it is; above all the first
+// copy's journal, without which the first copy's save could not be judged.
+TEST_F(ArchiveSaveTest, AFileAnotherCopyCreatedMeanwhileIsLeftToIt) {
+    struct Case {
+        const char* held;
+        ErrorCode expected;
+    };
+    const Case cases[] = {
+        {"b.$j$", ErrorCode::TableCreate},
+        {"b.$p$", ErrorCode::ImageCreate},
+        {"b.$t$", ErrorCode::TableCreate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 1});
+        const auto entriesBefore = testsupport::entriesOf(table);
+        archive::SaveOptions saveOptions = options(table);
+        // Past the save's look for a stopped save, before it writes anything.
+        saveOptions.beforeWriting = [&]() -> archive::MaybeFailure {
+            testsupport::writeFile(path(c.held), "the other copy's file");
+            holder_ = platform::LockedFile::openForReading(path(c.held));
+            EXPECT_TRUE(holder_.isOpen());
+            return std::nullopt;
+        };
+
+        const archive::MaybeFailure failure =
+            archive::saveArchive(testsupport::codec(), table, path("b.tbl"), path("a.tbl"), saveOptions);
+        EXPECT_EQ(failure, saveFailure(c.expected));
+        if (failure) {
+            EXPECT_EQ(failure->path, path(c.held));
+            EXPECT_EQ(failure->systemError, EWOULDBLOCK);
+        }
+        EXPECT_EQ(testsupport::readFile(path(c.held)), "the other copy's file");
+        EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"a.pp", "a.tbl", c.held}));
         EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
         holder_.close();
     }

@@ -298,6 +298,25 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
              committedRebuild(t).renamePack();
          },
          Recovery::Completed, contentsOf(kNew), {}},
+        // The Windows build names the pack as it asked for it (a.pp), whatever the letter
+        // case of the file it found; the Linux build finds the same pack as A.PP.
+        {"a pair whose pack is spelt in capitals, stopped between the renames by the Windows build",
+         [&](CrashRecoveryTest& t) {
+             fs::rename(t.path("a.pp"), t.path("A.PP"));
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .begin("", "a.pp")
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commit("a.pp")
+                 .renamePack();
+         },
+         Recovery::Completed, contentsOf(kNew), {}},
+        {"a table-only save by the Windows build of a table whose pack is spelt in capitals",
+         [&](CrashRecoveryTest& t) {
+             fs::rename(t.path("a.pp"), t.path("A.PP"));
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin("", "a.pp").writeNewTable(renamedTable()).commit("a.pp");
+         },
+         Recovery::Completed, contentsOf(kRenamed), {}},
         {"a table-only save of a table whose pack is spelt in capitals",
          [&](CrashRecoveryTest& t) {
              fs::rename(t.path("a.pp"), t.path("A.PP"));

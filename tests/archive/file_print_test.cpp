@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "platform/fault_injection.h"
 #include "support/ArchiveBuilder.h"
+#include "support/OtherUser.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -90,29 +96,125 @@ TEST_F(FilePrintTest, ContentPrintCoversEveryByte) {
     EXPECT_EQ(error, ENOENT);
 }
 
-// A file that grows while it is read is no file of one size and digest: refused, by
-// name and through an open file.
-TEST_F(FilePrintTest, AFileThatGrowsWhileItIsReadHasNoPrint) {
-    const std::string bytes = testsupport::patternBytes((std::size_t(9) << 20) + 5, 4);
-    for (const bool throughOpenFile : {false, true}) {
-        SCOPED_TRACE(throughOpenFile ? "through an open file" : "by name");
-        testsupport::writeFile(path("pack"), bytes);
-        platform::LockedFile open;
-        if (throughOpenFile) open = platform::LockedFile::openForReading(path("pack"));
-        const std::string pause = path("paused");
-        platform::faults::configure(("pause:read:1:" + pause).c_str());
-        std::optional<ContentPrint> print;
-        int error = 0;
-        std::thread reader([&] {
-            print = throughOpenFile ? archive::contentPrintOf(open, error) : archive::contentPrintOf(path("pack"), error);
-        });
-        while (!fs::exists(pause)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::ofstream(path("pack"), std::ios::app | std::ios::binary) << "grown";
+// A file changed while it is read is no file of one size and digest, nor of one
+// version: its print and its stamp are refused (EAGAIN), by name and through an open
+// file. Each change is made after the reader's N-th read, while the reader waits: the
+// content print by name reads pieces of 4 MiB (each a look at the size and one read),
+// through an open file reads of up to 4 MiB until one returns nothing, and a stamp
+// reads 16 spans of 4 KiB (a file up to 64 KiB in one read).
+struct Interruption {
+    unsigned long afterRead;
+    std::function<void(const std::string& file)> change;
+};
+
+enum class Reader { PrintByName, PrintOfOpenFile, Stamp };
+
+// Reads the file at `file` with `reader`, making each change of `interruptions` at its
+// point. Returns whether a print or stamp came out (with the error), and how many of
+// the interruptions were reached (a reader that refuses a file early stops reading).
+struct InterruptedRead {
+    bool read = false;
+    int error = 0;
+    std::size_t reached = 0;
+    ContentPrint print;
+    archive::VersionStamp stamp;
+};
+
+InterruptedRead readInterrupted(const std::string& file, Reader reader, const std::vector<Interruption>& interruptions,
+                                const testsupport::TempFolder& dir) {
+    std::string rules;
+    for (std::size_t i = 0; i < interruptions.size(); ++i)
+        rules += (rules.empty() ? "" : ",") + std::string("pause:read:") + std::to_string(interruptions[i].afterRead) +
+                 ":" + dir.file("paused-" + std::to_string(i));
+    platform::LockedFile open;
+    if (reader == Reader::PrintOfOpenFile) open = platform::LockedFile::openForReading(file);
+    platform::faults::configure(rules.c_str());
+    InterruptedRead result;
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        if (reader == Reader::Stamp) {
+            const std::optional<archive::VersionStamp> stamp = archive::versionStampOf(file, result.error);
+            result.read = bool(stamp);
+            if (stamp) result.stamp = *stamp;
+        } else {
+            const std::optional<ContentPrint> print = reader == Reader::PrintByName
+                                                          ? archive::contentPrintOf(file, result.error)
+                                                          : archive::contentPrintOf(open, result.error);
+            result.read = bool(print);
+            if (print) result.print = *print;
+        }
+        done = true;
+    });
+    for (std::size_t i = 0; i < interruptions.size(); ++i) {
+        const std::string pause = dir.file("paused-" + std::to_string(i));
+        while (!fs::exists(pause) && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!fs::exists(pause)) break;
+        interruptions[i].change(file);
+        ++result.reached;
         fs::remove(pause);
-        reader.join();
-        platform::faults::configure(nullptr);
-        EXPECT_FALSE(print);
-        EXPECT_EQ(error, EAGAIN);
+    }
+    thread.join();
+    platform::faults::configure(nullptr);
+    return result;
+}
+
+TEST_F(FilePrintTest, AFileChangedWhileItIsReadHasNeitherPrintNorStamp) {
+    const auto grow = [](const std::string& file) { std::ofstream(file, std::ios::app | std::ios::binary) << "grown"; };
+    const auto cutTo = [](std::uintmax_t size) {
+        return [size](const std::string& file) { fs::resize_file(file, size); };
+    };
+    const std::size_t mib = std::size_t(1) << 20;
+    struct Case {
+        const char* what;
+        Reader reader;
+        std::size_t size;
+        std::vector<Interruption> interruptions;
+    };
+    std::optional<fs::file_time_type> written;  // the file's time before it was changed
+    const auto cutBackInTime = [&](std::uintmax_t size) {
+        return [&written, size](const std::string& file) {
+            fs::resize_file(file, size);
+            fs::last_write_time(file, *written);
+        };
+    };
+    const Case cases[] = {
+        {"by name, grown after the first of three pieces", Reader::PrintByName, 9 * mib + 5, {{1, grow}}},
+        // The pieces still get every byte they ask for: only the size tells.
+        {"by name, grown after the first of two whole pieces", Reader::PrintByName, 8 * mib, {{1, grow}}},
+        {"open, grown after its first read", Reader::PrintOfOpenFile, 9 * mib + 5, {{1, grow}}},
+        // Every byte of the size it had was read; it grew after the read that ended it.
+        {"open, grown after its last read", Reader::PrintOfOpenFile, 8 * mib, {{3, grow}}},
+        // It ends early, and has its size again by the time the reading ends.
+        {"open, cut short and grown back to its size", Reader::PrintOfOpenFile, 8 * mib,
+         {{1, cutTo(4 * mib)}, {2, cutTo(8 * mib)}}},
+        {"stamp, grown after its first span", Reader::Stamp, 300000, {{1, grow}}},
+        {"stamp, grown after its last span", Reader::Stamp, 300000, {{16, grow}}},
+        // Size and time are as before once the spans are read: only the span read while
+        // it was longer tells.
+        {"stamp, grown after one span and cut back with its time set back after the next", Reader::Stamp, 300000,
+         {{1, grow}, {2, cutBackInTime(300000)}}},
+        {"stamp of a small file read whole, grown after its one read", Reader::Stamp, 5000, {{1, grow}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = testsupport::patternBytes(c.size, 4);
+        testsupport::writeFile(path("file"), bytes);
+        written = fs::last_write_time(path("file"));
+
+        // Unchanged, the same reads reach every point and give the file's print or stamp.
+        std::vector<Interruption> unchanged = c.interruptions;
+        for (Interruption& interruption : unchanged) interruption.change = [](const std::string&) {};
+        const InterruptedRead clean = readInterrupted(path("file"), c.reader, unchanged, dir_);
+        ASSERT_TRUE(clean.read);
+        ASSERT_EQ(clean.reached, unchanged.size());
+        if (c.reader != Reader::Stamp) {
+            EXPECT_EQ(clean.print, (ContentPrint{bytes.size(), archive::digestOf(bytes)}));
+        }
+
+        const InterruptedRead changed = readInterrupted(path("file"), c.reader, c.interruptions, dir_);
+        EXPECT_GE(changed.reached, 1u);
+        EXPECT_FALSE(changed.read);
+        EXPECT_EQ(changed.error, EAGAIN);
     }
 }
 
@@ -166,6 +268,87 @@ TEST_F(FilePrintTest, VersionStampTellsVersionsApart) {
         c.change(path("version"));
         EXPECT_NE(archive::versionStampOf(path("version"), error), stamp);
     }
+
+    // A byte changed in any one of the 16 spans (spread evenly from the first byte to
+    // the last), the time set back, is another version.
+    for (std::uint64_t span = 0; span < 16; ++span) {
+        SCOPED_TRACE("a byte of span " + std::to_string(span));
+        const std::size_t at = std::size_t(span * (bytes.size() - 4096) / 15 + 2048);
+        std::string changed = bytes;
+        changed[at] ^= 1;
+        testsupport::writeFile(path("version"), changed);
+        fs::last_write_time(path("version"), written);
+        EXPECT_NE(archive::versionStampOf(path("version"), error), stamp);
+    }
+}
+
+// A journal written by the Windows build is read by the Linux build and the other way
+// round: the write time is counted alike, in 100-nanosecond steps since 1970.
+TEST_F(FilePrintTest, AStampCountsTheWriteTimeInHundredNanosecondsSince1970) {
+    testsupport::writeFile(path("pack"), "pack bytes");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1600000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path("pack").c_str(), times, 0), 0);
+    int error = 0;
+    const std::optional<archive::VersionStamp> stamp = archive::versionStampOf(path("pack"), error);
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(stamp->written, 16000000001234567ll);
+    EXPECT_EQ(stamp->size, 10u);
+}
+
+// A file that cannot be read has no print and no stamp, and the reason is told.
+TEST_F(FilePrintTest, AFileThatCannotBeReadHasNeitherPrintNorStamp) {
+    // Two pieces of a content print, 16 spans of a stamp.
+    testsupport::writeFile(path("file"), testsupport::patternBytes((std::size_t(5) << 20) + 1, 5));
+    fs::create_directory(path("folder"));
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* faults;  // the fault seam's rules while it is read
+        int error;
+    };
+    const Case cases[] = {
+        {"missing", path("missing"), "", ENOENT},
+        {"a folder", path("folder"), "", EISDIR},
+        {"a read fails", path("file"), "fail:read:1:EIO", EIO},
+        {"a later read fails", path("file"), "fail:read:2:EIO", EIO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int error = 0;
+        platform::faults::configure(c.faults);
+        EXPECT_FALSE(archive::contentPrintOf(c.file, error));
+        EXPECT_EQ(error, c.error);
+        error = 0;
+        platform::faults::configure(c.faults);
+        EXPECT_FALSE(archive::versionStampOf(c.file, error));
+        EXPECT_EQ(error, c.error);
+        platform::faults::configure(nullptr);
+    }
+    // Through an open file: a read that fails, and a file that is not open.
+    platform::LockedFile open = platform::LockedFile::openForReading(path("file"));
+    ASSERT_TRUE(open.isOpen());
+    int error = 0;
+    platform::faults::configure("fail:read:1:EIO");
+    EXPECT_FALSE(archive::contentPrintOf(open, error));
+    EXPECT_EQ(error, EIO);
+    platform::faults::configure(nullptr);
+    EXPECT_TRUE(archive::contentPrintOf(open, error));
+    platform::LockedFile closed;
+    EXPECT_FALSE(archive::contentPrintOf(closed, error));
+    EXPECT_EQ(error, EBADF);
+
+    // Another user's file that this user may not read.
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(path("file").c_str(), 0600), 0);
+    const std::optional<int> asOther = testsupport::runAsOtherUser([&] {
+        int printError = 0;
+        int stampError = 0;
+        const bool print = bool(archive::contentPrintOf(path("file"), printError));
+        const bool stamp = bool(archive::versionStampOf(path("file"), stampError));
+        return (print ? 1 : 0) | (printError != EACCES ? 2 : 0) | (stamp ? 4 : 0) | (stampError != EACCES ? 8 : 0);
+    });
+    if (!asOther) GTEST_SKIP() << "cannot run as another user";
+    EXPECT_EQ(*asOther, 0);
 }
 
 }  // namespace

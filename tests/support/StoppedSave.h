@@ -28,8 +28,9 @@ public:
     std::string newTablePath() const { return archive::tempTablePathFor(table_); }
     std::string packPath() const { return archive::packPathFor(table_); }
 
-    // The journal's beginning, naming `journalTable` (the table's own name unless given).
-    StoppedSave& begin(const std::string& journalTable = "") {
+    // The journal's beginning, naming `journalTable` (the table's own name unless given)
+    // and the pack as `packName` (the found pack's own name unless given).
+    StoppedSave& begin(const std::string& journalTable = "", const std::string& packName = "") {
         archive::JournalBegin begin;
         begin.tableName = journalTable.empty() ? platform::fileNamePart(table_) : journalTable;
         begin.plan = plan_;
@@ -38,7 +39,7 @@ public:
         if (std::filesystem::exists(packPath())) {
             begin.pack = archive::versionStampOf(packPath(), error);
             if (!begin.pack) throw std::runtime_error("no stamp of " + packPath());
-            begin.packName = platform::fileNamePart(packPath());
+            begin.packName = packName.empty() ? platform::fileNamePart(packPath()) : packName;
         }
         writeFile(journalPath(), archive::journalBeginning(begin));
         return *this;
