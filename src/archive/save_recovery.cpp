@@ -246,21 +246,24 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
         }
         return result(Recovery::Completed);
     }
-    case RecoveryAction::Discard:
+    case RecoveryAction::Discard: {
         // The new table first, and that on disk before the new pack goes, then the
         // journal last: each state a crash can leave on the way is one this table
-        // decides the same way.
-        if (evidence.newTable == EntryEvidence::Plain) {
-            platform::removeHeldOrNamed(newTable, pair.newTable);
+        // decides the same way. A file that cannot be removed, or a folder that cannot
+        // be synced, stops it there with the journal kept, so that what is left is
+        // judged again at the next load rather than found without its journal. The old
+        // pair stands either way.
+        const auto removeSynced = [&](EntryEvidence entry, platform::LockedFile& file, const std::string& path) {
+            return entry != EntryEvidence::Plain ||
+                   (platform::removeHeldOrNamed(file, path) && platform::syncParentFolder(tablePath));
+        };
+        if (removeSynced(evidence.newTable, newTable, pair.newTable) &&
+            removeSynced(evidence.newPack, newPack, pair.newPack)) {
+            platform::removeHeldOrNamed(journal, pair.journal);
             platform::syncParentFolder(tablePath);
         }
-        if (evidence.newPack == EntryEvidence::Plain) {
-            platform::removeHeldOrNamed(newPack, pair.newPack);
-            platform::syncParentFolder(tablePath);
-        }
-        platform::removeHeldOrNamed(journal, pair.journal);
-        platform::syncParentFolder(tablePath);
         return result(Recovery::Discarded);
+    }
     case RecoveryAction::DropJournal:
         platform::removeHeldOrNamed(journal, pair.journal);
         platform::syncParentFolder(tablePath);
