@@ -156,9 +156,11 @@ RecoveryResult result(Recovery outcome, std::string file = {}, int error = 0,
     return r;
 }
 
-}  // namespace
-
-RecoveryResult recoverStoppedSave(const std::string& tablePath) {
+// One look at the files of a stopped save, and what is done about it. `vanished` is
+// set when a file the look found is gone by the time it is held: another copy has
+// finished or discarded the save in that moment, and what was seen is no evidence
+// any more. Nothing is then judged or touched.
+RecoveryResult recoverAsFound(const std::string& tablePath, bool& vanished) {
     // The files of a save are never the table of a pair.
     if (isSaveFile(tablePath)) return result(Recovery::Nothing);
 
@@ -180,14 +182,16 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
     platform::LockedFile journal;
     platform::LockedFile newTable;
     platform::LockedFile newPack;
-    const auto hold = [](const std::string& path, platform::LockedFile& file) {
+    const auto hold = [&vanished](const std::string& path, platform::LockedFile& file) {
         file = platform::LockedFile::openForReading(path);
+        if (!file && file.openError() == ENOENT) vanished = true;
         return !file.heldElsewhere();
     };
     if (platform::fileExists(tablePath) && !hold(tablePath, table)) return result(Recovery::Busy);
     if (journalEntry == EntryEvidence::Plain && !hold(pair.journal, journal)) return result(Recovery::Busy);
     if (evidence.newTable == EntryEvidence::Plain && !hold(pair.newTable, newTable)) return result(Recovery::Busy);
     if (evidence.newPack == EntryEvidence::Plain && !hold(pair.newPack, newPack)) return result(Recovery::Busy);
+    if (vanished) return result(Recovery::Busy);
 
     int readError = 0;
     Journal read;
@@ -272,6 +276,20 @@ RecoveryResult recoverStoppedSave(const std::string& tablePath) {
         return result(evidence.tableIsCommitted && evidence.packIsCommitted ? Recovery::Nothing : Recovery::Discarded);
     }
     return result(Recovery::Nothing);
+}
+
+}  // namespace
+
+RecoveryResult recoverStoppedSave(const std::string& tablePath) {
+    // A file that vanished between the look and its hold was acted on by another copy
+    // in that moment (it finished the save, say): look again. Should that keep
+    // happening, the pair is busy.
+    for (int look = 0; look < 3; ++look) {
+        bool vanished = false;
+        RecoveryResult found = recoverAsFound(tablePath, vanished);
+        if (!vanished) return found;
+    }
+    return result(Recovery::Busy);
 }
 
 std::string fileOfProblem(StoppedSaveProblem problem, const std::string& tablePath) {
