@@ -202,7 +202,9 @@ RecoveryResult recoverAsFound(const std::string& tablePath, bool& vanished) {
             evidence.journal = JournalEvidence::Unreadable;
             readError = journal.isOpen() ? journal.lastError() : journal.openError();
         } else {
-            read = readJournal(*text, platform::fileNamePart(tablePath));
+            // Longer than any journal: not one of ours, whatever its first lines say
+            // (Journal's default form is Damaged).
+            if (text->size() <= kJournalLimit) read = readJournal(*text, platform::fileNamePart(tablePath));
             switch (read.form) {
             case JournalForm::CutAtCreation: evidence.journal = JournalEvidence::CutAtCreation; break;
             case JournalForm::Damaged: evidence.journal = JournalEvidence::Damaged; break;

@@ -323,6 +323,15 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
              StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
          },
          Recovery::Completed, contentsOf(kRenamed), {}},
+        // The new table describes no pack (there was none), but one has been put beside
+        // it since: that pack is no part of the save.
+        {"a pack put beside a table-only save of a table that had none",
+         [&](CrashRecoveryTest& t) {
+             fs::remove(t.path("a.pp"));
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
+             testsupport::writeFile(t.path("a.pp"), built(kOld).pack);
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PackNotAsCommitted},
         {"a new pack beside a journal of a table-only save",
          [&](CrashRecoveryTest& t) {
              StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
@@ -497,6 +506,22 @@ TEST_F(CrashRecoveryTest, FilesHeldByAnotherCopyAreLeftAlone) {
         EXPECT_NE(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Busy);
         EXPECT_TRUE(tempFiles(dir_).empty());
     }
+}
+
+// A journal is a few lines: a file of gigabytes at its name (a disk image, say) is read
+// no further than a journal goes, and is no journal.
+TEST_F(CrashRecoveryTest, AHugeFileAtTheJournalsNameIsReadNoFurtherThanAJournalGoes) {
+    writePair("a.tbl", kOld);
+    StoppedSave(path("a.tbl"), SavePlan::Rebuild).begin();
+    fs::resize_file(path("a.$j$"), std::uintmax_t(1) << 30);  // sparse: costs no disk
+    platform::faults::configure("");
+    const archive::RecoveryResult recovery = archive::recoverStoppedSave(path("a.tbl"));
+    const unsigned long reads = platform::faults::operations(Kind::Read);
+    platform::faults::configure(nullptr);
+    EXPECT_EQ(recovery.outcome, Recovery::Unproven);
+    EXPECT_EQ(recovery.problem, Problem::JournalDamaged);
+    EXPECT_LE(reads, 8u);
+    EXPECT_EQ(fs::file_size(path("a.$j$")), std::uintmax_t(1) << 30);
 }
 
 // ---- Saves killed after each file operation ------------------------------------------

@@ -44,6 +44,15 @@ TEST(ByteDigestTest, DoesNotDependOnHowTheStreamIsCut) {
     }
 }
 
+// The digest is xxHash64 (seed 0): journals written by earlier builds, and by the
+// Windows build, carry its values, so they must never change. Published values.
+TEST(ByteDigestTest, IsXxHash64) {
+    EXPECT_EQ(archive::digestOf(""), 0xEF46DB3751D8E999ull);
+    EXPECT_EQ(archive::digestOf("a"), 0xD24EC4F1A98C6E5Bull);
+    EXPECT_EQ(archive::digestOf("abc"), 0x44BC2CF5AD770999ull);
+    EXPECT_EQ(archive::digestOf("Nobody inspects the spammish repetition"), 0xFBCEA83C8A378BF1ull);
+}
+
 // Every single-bit change, and every change of length alone (runs of zero bytes, which
 // a digest that skips zeros or the tail would not tell apart), gives another digest.
 TEST(ByteDigestTest, TellsEveryOneBitChangeAndEveryLengthApart) {
@@ -177,6 +186,12 @@ TEST_F(FilePrintTest, AFileChangedWhileItIsReadHasNeitherPrintNorStamp) {
             fs::last_write_time(file, *written);
         };
     };
+    const auto setTime = [](std::int64_t seconds, long nanoseconds) {
+        return [seconds, nanoseconds](const std::string& file) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), nanoseconds}};
+            ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+        };
+    };
     const Case cases[] = {
         {"by name, grown after the first of three pieces", Reader::PrintByName, 9 * mib + 5, {{1, grow}}},
         // The pieces still get every byte they ask for: only the size tells.
@@ -194,11 +209,18 @@ TEST_F(FilePrintTest, AFileChangedWhileItIsReadHasNeitherPrintNorStamp) {
         {"stamp, grown after one span and cut back with its time set back after the next", Reader::Stamp, 300000,
          {{1, grow}, {2, cutBackInTime(300000)}}},
         {"stamp of a small file read whole, grown after its one read", Reader::Stamp, 5000, {{1, grow}}},
+        // Written in place with its size kept: only its time tells, within the second
+        // or by a second.
+        {"stamp, its time moved within its second after its last span", Reader::Stamp, 300000,
+         {{16, setTime(1600000000, 200)}}},
+        {"stamp, its time moved by a second after its last span", Reader::Stamp, 300000,
+         {{16, setTime(1600000001, 100)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bytes = testsupport::patternBytes(c.size, 4);
         testsupport::writeFile(path("file"), bytes);
+        setTime(1600000000, 100)(path("file"));
         written = fs::last_write_time(path("file"));
 
         // Unchanged, the same reads reach every point and give the file's print or stamp.

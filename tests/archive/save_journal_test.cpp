@@ -190,6 +190,20 @@ TEST(SaveJournalTest, ReadsTheEarlierFormat) {
     EXPECT_FALSE(archive::earlierPrintMatches(read.commit->table, dir.file("a.$t$")));
     // A print of a file over 8 MiB was of samples only: it proves nothing.
     EXPECT_FALSE(archive::earlierPrintMatches({std::uint64_t(9) << 20, 1}, dir.file("a.$t$")));
+    // One of 8 MiB was of every byte.
+    const std::string whole = testsupport::patternBytes(std::size_t(8) << 20, 2);
+    testsupport::writeFile(dir.file("big"), whole);
+    EXPECT_TRUE(archive::earlierPrintMatches({whole.size(), fnv(whole)}, dir.file("big")));
+    platform::LockedFile big = platform::LockedFile::openForReading(dir.file("big"));
+    EXPECT_TRUE(archive::earlierPrintMatches({whole.size(), fnv(whole)}, big));
+    big.close();
+    testsupport::writeFile(dir.file("big"), whole + "x");
+    EXPECT_FALSE(archive::earlierPrintMatches({whole.size() + 1, fnv(whole + "x")}, dir.file("big")));
+
+    // A commit line changed but for its check is no commit of the earlier format either.
+    std::string changed = text;
+    changed[changed.find("commit ") + 7] ^= 1;
+    EXPECT_EQ(archive::readJournal(changed, "a.tbl").form, JournalForm::Damaged);
 
     EXPECT_EQ(archive::readJournal("MoraPack save journal 1\ntable 612e74626c\n", "a.tbl").form, JournalForm::Begun);
     EXPECT_EQ(archive::readJournal("MoraPack save journal 1\ntable 612e74", "a.tbl").form, JournalForm::CutAtCreation);

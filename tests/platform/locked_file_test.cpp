@@ -337,6 +337,9 @@ TEST_F(LockedFileTest, ReplaceHeldFileReplacesOnlyTheFileItHolds) {
         errno = 0;
         const bool replaced = platform::replaceHeldFile(fresh, dir / "a.tbl", held);
         EXPECT_EQ(replaced, c.replaced);
+        // Where open files can be replaced, the lock on the file replaced is kept until
+        // the caller lets it go.
+        EXPECT_EQ(held.isOpen(), platform::openFilesCanBeReplaced());
         if (c.replaced) {
             EXPECT_EQ(readFile(dir / "a.tbl"), "new table");
             EXPECT_EQ(fresh.path(), dir / "a.tbl");
