@@ -41,9 +41,12 @@ RecoveryDecision decideRecovery(const RecoveryEvidence& e) {
     const bool committed = e.journal == JournalEvidence::Committed;
 
     // The new pack is renamed before the table: while it still waits under its own
-    // name, this save renamed nothing. Its files go when the pair is as it found it.
+    // name, this save renamed nothing. Its files go when the pair is as it found it;
+    // but a commit line names its new table, and another file in its place is no file
+    // of this save.
     if (newPack) {
         if (e.plan == PlanEvidence::KeepPack) return refuse(P::StrayNewPack);
+        if (committed && newTable && !e.newTableIsCommitted) return refuse(P::NewTableNotCommitted);
         if (e.pairAsBegun) return act(RecoveryAction::Discard);
         return refuse(P::PairChangedSinceSaveBegan);
     }
@@ -226,13 +229,17 @@ RecoveryResult recoverAsFound(const std::string& tablePath, bool& vanished) {
         evidence.plan = planOf(read.begin.plan);
         evidence.pairAsBegun = pairAsBegun(read, tablePath, pair.pack);
     }
-    if (evidence.journal == JournalEvidence::Committed && evidence.newPack != EntryEvidence::Plain) {
+    if (evidence.journal == JournalEvidence::Committed) {
         const JournalCommit& commit = *read.commit;
-        evidence.packIsCommitted = packMatchesProof(commit, pair.pack);
         if (evidence.newTable == EntryEvidence::Plain)
             evidence.newTableIsCommitted = matchesPrint(commit.table, commit.earlierTablePrint, newTable);
-        else
-            evidence.tableIsCommitted = matchesPrint(commit.table, commit.earlierTablePrint, table);
+        // With the new pack still waiting, the pack is the one the save found (or the
+        // save is refused): reading all of it would prove nothing more.
+        if (evidence.newPack != EntryEvidence::Plain) {
+            evidence.packIsCommitted = packMatchesProof(commit, pair.pack);
+            if (evidence.newTable != EntryEvidence::Plain)
+                evidence.tableIsCommitted = matchesPrint(commit.table, commit.earlierTablePrint, table);
+        }
     }
 
     const RecoveryDecision decision = decideRecovery(evidence);

@@ -12,8 +12,10 @@
 #include <sstream>
 
 #include "archive/pair_files.h"
+#include "archive/save_journal.h"
 #include "archive/table_file.h"
 #include "support/ArchiveBuilder.h"
+#include "support/CrashStates.h"
 #include "platform/fault_injection.h"
 #include "platform/file_status.h"
 #include "platform/locked_file.h"
@@ -379,8 +381,15 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         const auto stagedBefore = stagedPaths(table);
         const auto filesBefore = snapshot(dir_.path());
 
+        platform::faults::configure("");
         EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path(c.target), path("a.tbl"), options(table)),
                   saveFailure(c.expected));
+        const unsigned long writes = platform::faults::operations(platform::faults::Kind::Write);
+        platform::faults::configure(nullptr);
+        // What the renames need is found out before anything is written.
+        if (c.expected == ErrorCode::ReadOnlyTarget || c.expected == ErrorCode::TargetNotReplaceable) {
+            EXPECT_EQ(writes, 0u);
+        }
 
         EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
         EXPECT_EQ(stagedPaths(table), stagedBefore);
@@ -398,10 +407,13 @@ TEST_F(ArchiveSaveTest, TargetsChangedWhileTheSaveWritesStopIt) {
         bool rebuild;  // a member is staged: the pack is rebuilt
         void (*meanwhile)(ArchiveSaveTest& test);
         ErrorCode expected;
-        const char* file;  // the file the failure names
+        const char* file;  // the file the failure names ("" for none)
         int systemError;
+        bool callerRefuses = false;  // the caller's own last look refuses the commit
     };
     const Case cases[] = {
+        {"the caller's last look finds the source changed", true, [](ArchiveSaveTest&) {}, ErrorCode::SourceChanged,
+         "", 0, true},
         {"the table made read-only", false,
          [](ArchiveSaveTest& t) { fs::permissions(t.path("a.tbl"), fs::perms(0444)); }, ErrorCode::ReadOnlyTarget,
          "a.tbl", 0},
@@ -450,6 +462,7 @@ TEST_F(ArchiveSaveTest, TargetsChangedWhileTheSaveWritesStopIt) {
             c.meanwhile(*this);
             for (const char* name : {"a.tbl", "a.pp"})
                 if (fs::is_regular_file(path(name))) meddled[name] = snapshot(dir_.path()).at(path(name));
+            if (c.callerRefuses) return saveFailure(ErrorCode::SourceChanged);
             return std::nullopt;
         };
 
@@ -457,7 +470,7 @@ TEST_F(ArchiveSaveTest, TargetsChangedWhileTheSaveWritesStopIt) {
             archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), saveOptions);
         EXPECT_EQ(failure, saveFailure(c.expected));
         if (failure) {
-            EXPECT_EQ(failure->path, path(c.file));
+            EXPECT_EQ(failure->path, *c.file ? path(c.file) : std::string());
             EXPECT_EQ(failure->systemError, c.systemError);
         }
         // The pair as the other program left it, nothing of the save's.
@@ -478,7 +491,7 @@ TEST_F(ArchiveSaveTest, TargetsChangedWhileTheSaveWritesStopIt) {
 // created), and the pair ends as regular files in the folder with the new content.
 TEST_F(ArchiveSaveTest, TemporaryFilesNeverFollowALink) {
     testsupport::TempFolder outside;
-    for (const std::string planted : {"a.$p$", "a.$t$"}) {
+    for (const std::string planted : {"a.$j$", "a.$p$", "a.$t$"}) {
         for (const bool dangling : {true, false}) {
             SCOPED_TRACE(planted + (dangling ? ", dangling link" : ", link to a file elsewhere"));
             fs::remove_all(dir_.path());
@@ -654,6 +667,75 @@ TEST_F(ArchiveSaveTest, EachFileIsSyncedBeforeItsRenameAndTheFolderAfterEach) {
     }
 }
 
+// The journal a real save writes (read back from its recorded writes, the save having
+// removed it): its beginning says what the save set out to do and how it found the
+// pair, its commit line names the new table and the pack that table describes, by
+// their prints or, for a kept pack, its stamp.
+TEST_F(ArchiveSaveTest, TheJournalSaysWhatTheSaveDidAndHowItFoundThePair) {
+    struct Case {
+        const char* what;
+        const char* target;
+        bool rebuild;
+    };
+    const Case cases[] = {
+        {"the pack rebuilt", "a.tbl", true},
+        {"the table alone", "a.tbl", false},
+        {"under a new name", "b.tbl", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 0});
+        if (c.rebuild) stage(table, "added", "added bytes");
+        if (!c.rebuild) {
+            table.setName(table.findByName("Beta.x"), "Beta2.x");
+            table.sortAndReindex();
+        }
+        const std::string stem = std::string(c.target).substr(0, 1);
+        int error = 0;
+        const std::optional<archive::VersionStamp> tableBefore = archive::versionStampOf(path(c.target), error);
+        const std::optional<archive::VersionStamp> packBefore = archive::versionStampOf(path(stem + ".pp"), error);
+
+        testsupport::crash::Recording recording(dir_.path());
+        ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path(c.target), path("a.tbl"), options(table)));
+        recording.stop();
+        EXPECT_FALSE(fs::exists(path(stem + ".$j$")));
+        // The journal's bytes, as they were written.
+        const testsupport::crash::Recording::Log log = recording.log();
+        std::optional<std::size_t> journalObject;
+        std::string text;
+        for (const auto& event : log.events) {
+            using Kind = testsupport::crash::Recording::Event::Kind;
+            if (event.kind == Kind::Create && event.name == stem + ".$j$") journalObject = event.object;
+            if (event.kind == Kind::Write && journalObject && event.object == *journalObject) {
+                text.resize(std::max<std::size_t>(text.size(), event.offset + event.bytes.size()));
+                text.replace(event.offset, event.bytes.size(), event.bytes);
+            }
+        }
+        const archive::Journal journal = archive::readJournal(text, c.target);
+        ASSERT_EQ(journal.form, archive::JournalForm::Committed) << text;
+        EXPECT_EQ(journal.begin.tableName, c.target);
+        EXPECT_EQ(journal.begin.plan, c.rebuild ? archive::SavePlan::Rebuild : archive::SavePlan::KeepPack);
+        EXPECT_EQ(journal.begin.table, tableBefore);
+        EXPECT_EQ(journal.begin.pack, packBefore);
+        EXPECT_EQ(journal.begin.packName, packBefore ? stem + ".pp" : "");
+
+        const archive::JournalCommit& commit = *journal.commit;
+        EXPECT_EQ(commit.table, archive::contentPrintOf(path(c.target), error));
+        EXPECT_EQ(commit.packName, stem + ".pp");
+        if (c.rebuild) {
+            EXPECT_EQ(commit.pack.kind, archive::PackProof::Kind::Content);
+            EXPECT_EQ(commit.pack.content, archive::contentPrintOf(path(stem + ".pp"), error));
+        } else {
+            EXPECT_EQ(commit.pack.kind, archive::PackProof::Kind::Stamp);
+            EXPECT_EQ(commit.pack.stamp, archive::versionStampOf(path(stem + ".pp"), error));
+            EXPECT_EQ(commit.pack.stamp, packBefore);
+        }
+    }
+}
+
 TEST_F(ArchiveSaveTest, PackOf4GiBIsRefusedBeforeAnythingIsCreated) {
     struct Case {
         std::uint32_t minOffset;
@@ -690,21 +772,49 @@ TEST_F(ArchiveSaveTest, PackOf4GiBIsRefusedBeforeAnythingIsCreated) {
 // table stays in NAME.$t$, the staged files stay, and the records describe packs that
 // really hold their bytes, so a later save completes the work.
 TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
-    for (const bool sameName : {true, false}) {
-        SCOPED_TRACE(sameName ? "save" : "save as");
-        fs::remove_all(dir_.path());
-        fs::create_directory(dir_.path());
-        stagedCount_ = 0;
-        TableImage table = openPair("a.tbl", {"LEAD", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 1});
-        stage(table, "staged member", "staged bytes");
+    for (const bool sameName : {true, false})
+    for (const bool syncFails : {false, true}) {
+        SCOPED_TRACE(std::string(sameName ? "save" : "save as") +
+                     (syncFails ? ", the folder sync after the pack's rename fails" : ", the table's rename refused"));
         const std::string target = sameName ? "a.tbl" : "b.tbl";
+        const auto prepare = [&] {
+            fs::remove_all(dir_.path());
+            fs::create_directory(dir_.path());
+            stagedCount_ = 0;
+            TableImage table = openPair("a.tbl", {"LEAD", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 1});
+            stage(table, "staged member", "staged bytes");
+            return table;
+        };
+        // The rule that stops the save between its renames: the second rename (the
+        // table's) refused, or the first fsync after the first rename (the folder's).
+        std::string rule = "fail:rename:2:EIO";
+        if (syncFails) {
+            TableImage dry = prepare();
+            ::testing::internal::CaptureStderr();
+            platform::faults::configure("trace");
+            archive::saveArchive(testsupport::codec(), dry, path(target), path("a.tbl"), options(dry));
+            platform::faults::configure(nullptr);
+            std::istringstream lines(::testing::internal::GetCapturedStderr());
+            bool renamed = false;
+            for (std::string line; std::getline(lines, line);) {
+                std::istringstream fields(line);
+                std::string prefix, kind, number;
+                fields >> prefix >> kind >> number;
+                if (kind == "rename") renamed = true;
+                if (renamed && kind == "fsync") {
+                    rule = "fail:fsync:" + number + ":EIO";
+                    break;
+                }
+            }
+            ASSERT_NE(rule, "fail:rename:2:EIO");
+        }
+        TableImage table = prepare();
         const std::string oldPack = testsupport::readFile(path("a.pp"));
         const auto entriesBefore = testsupport::entriesOf(table);
         const auto stagedBefore = stagedPaths(table);
 
-        // Saved in part, and said so: the next load finishes the save. (The second
-        // rename of the save, the table's, is refused.)
-        platform::faults::configure("fail:rename:2:EIO");
+        // Saved in part, and said so: the next load finishes the save.
+        platform::faults::configure(rule.c_str());
         EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path(target), path("a.tbl"), options(table)),
                   saveFailure(ErrorCode::TableReplacedLater));
         platform::faults::configure(nullptr);

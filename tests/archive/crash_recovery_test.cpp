@@ -350,6 +350,74 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
              testsupport::writeFile(t.path("a.pp"), built(kStale).pack);
          },
          Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PairChangedSinceSaveBegan},
+        // The journal proves only the pack of this table, and only the pair it began over.
+        {"a commit line that names another pack",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .begin()
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commit("b.pp")
+                 .renamePack();
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PackNotAsCommitted},
+        {"a save that began over another pack",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild).begin("", "b.pp").writeNewTable(tableBytes(built(kNew)));
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PairChangedSinceSaveBegan},
+        // Saves the earlier version left waiting: finished where its fingerprints of
+        // whole files prove them; it recorded nothing of the pair it began over.
+        {"a save of the earlier version stopped between the renames",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commitEarlier()
+                 .renamePack();
+         },
+         Recovery::Completed, contentsOf(kNew), {}},
+        {"a save of the earlier version stopped between the renames, its pack restored since",
+         [&](CrashRecoveryTest& t) {
+             const std::string oldPack = testsupport::readFile(t.path("a.pp"));
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commitEarlier()
+                 .renamePack();
+             testsupport::writeFile(t.path("a.pp"), oldPack);
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PackNotAsCommitted},
+        {"a save of the earlier version stopped after both renames, the journal left",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commitEarlier()
+                 .renamePack()
+                 .renameTable();
+         },
+         Recovery::Nothing, contentsOf(kNew), {}},
+        {"a save of the earlier version of a table without a pack, stopped before its rename",
+         [&](CrashRecoveryTest& t) {
+             fs::remove(t.path("a.pp"));
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack)
+                 .writeNewTable(testsupport::encodeTable(TableImage::newEmpty()))
+                 .commitEarlier();
+         },
+         Recovery::Completed, contentsOf({}), {}},
+        // The earlier version may have deleted the pack before renaming the new one:
+        // what it left before its renames may be the only copy.
+        {"a save of the earlier version under a new name stopped before its renames",
+         [&](CrashRecoveryTest& t) {
+             fs::remove(t.path("a.tbl"));
+             fs::remove(t.path("a.pp"));
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commitEarlier();
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$p$", "a.$t$"}, Problem::PairChangedSinceSaveBegan},
         // A save never makes its files links: a link at any of the names is not
         // followed, and tells nothing about a save.
         {"a link as the new pack beside a table waiting between the renames",
@@ -384,13 +452,30 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
         EXPECT_EQ(recovery.problem, c.problem);
         EXPECT_EQ(tempFiles(dir_), c.remaining);
         if (c.expected == Recovery::Unproven) {
-            // Nothing touched, and loading says so, naming the file in the way.
+            // Nothing touched, and loading says so, naming the file in the way: the file
+            // that may be the only copy, the journal, or the pack that does not fit.
+            const std::map<Problem, std::string> fileOf = {
+                {Problem::PackWithoutJournal, "a.$p$"},   {Problem::StrayNewPack, "a.$p$"},
+                {Problem::TableWithoutJournal, "a.$t$"},  {Problem::NewTableNotCommitted, "a.$t$"},
+                {Problem::NewTableMissing, "a.$t$"},      {Problem::JournalUnreadable, "a.$j$"},
+                {Problem::JournalDamaged, "a.$j$"},       {Problem::JournalOfAnotherTable, "a.$j$"},
+                {Problem::PackNotAsCommitted, "a.pp"},    {Problem::PairChangedSinceSaveBegan, "a.pp"},
+            };
+            EXPECT_EQ(recovery.file, path(fileOf.at(c.problem)));
             EXPECT_EQ(recovery.file, archive::fileOfProblem(c.problem, path("a.tbl")));
             EXPECT_EQ(snapshotOf(dir_), before);
             const archive::LoadResult refused = archive::loadTableFile(path("a.tbl"), testsupport::codec());
             ASSERT_TRUE(refused.failure);
             EXPECT_EQ(*refused.failure, (archive::Failure{archive::ErrorCode::SaveUnproven, archive::Operation::OpenFile}));
             EXPECT_EQ(refused.failure->problem, c.problem);
+            EXPECT_EQ(snapshotOf(dir_), before);
+            // Nor does a save over it write anything; it says why, as loading does.
+            TableImage empty = TableImage::newEmpty();
+            const archive::MaybeFailure saved =
+                archive::saveArchive(testsupport::codec(), empty, path("a.tbl"), "", archive::SaveOptions());
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(*saved, (archive::Failure{archive::ErrorCode::SaveUnproven, archive::Operation::SaveFile}));
+            EXPECT_EQ(saved->problem, c.problem);
             EXPECT_EQ(snapshotOf(dir_), before);
             continue;
         }
@@ -443,7 +528,7 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
          },
          [](CrashRecoveryTest& t) { fs::remove_all(t.path("a.tbl")); }, EISDIR},
         {"the rename refused",
-         [](CrashRecoveryTest&) { platform::faults::configure("fail:rename:1:EACCES,fail:rename:2:EACCES"); },
+         [](CrashRecoveryTest&) { platform::faults::configure("fail:rename:1:EACCES,fail:rename:2:EACCES,fail:rename:3:EACCES"); },
          [](CrashRecoveryTest&) { platform::faults::configure(nullptr); }, EACCES},
     };
     const testsupport::BuiltArchive fresh = testsupport::buildArchive(kOther, {"", {}, 0});
@@ -467,8 +552,14 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
         EXPECT_EQ(loaded.failure->path, path("a.tbl"));
         EXPECT_EQ(loaded.failure->systemError, c.systemError);
         EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Pending);
+        // A save over it stops before it writes anything, and says why.
+        TableImage other = TableImage::newEmpty();
+        const archive::MaybeFailure saved =
+            archive::saveArchive(testsupport::codec(), other, path("a.tbl"), "", archive::SaveOptions());
+        EXPECT_EQ(saved, (archive::Failure{archive::ErrorCode::SaveUnfinished, archive::Operation::SaveFile}));
         EXPECT_EQ(testsupport::readFile(path("a.$t$")), newTable);
         EXPECT_EQ(testsupport::readFile(path("a.pp")), fresh.pack);
+        EXPECT_TRUE(fs::exists(path("a.$j$")));
 
         c.unblock(*this);
         EXPECT_TRUE(readPair(path("a.tbl")) == contentsOf(kOther));

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +54,54 @@ TEST(ByteDigestTest, IsXxHash64) {
     EXPECT_EQ(archive::digestOf("Nobody inspects the spammish repetition"), 0xFBCEA83C8A378BF1ull);
 }
 
+// xxHash64 (seed 0) of a whole buffer at once, written from the algorithm's
+// description (and held to its published values above): the streaming digest must
+// agree with it at every length, across every boundary of its stripes and tails.
+std::uint64_t referenceXxh64(const std::string& input) {
+    const std::uint64_t p1 = 0x9E3779B185EBCA87ull, p2 = 0xC2B2AE3D27D4EB4Full, p3 = 0x165667B19E3779F9ull,
+                        p4 = 0x85EBCA77C2B2AE63ull, p5 = 0x27D4EB2F165667C5ull;
+    const auto rotl = [](std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); };
+    const auto read = [&](std::size_t at, int bytes) {
+        std::uint64_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(input[at + std::size_t(i)]);
+        return value;
+    };
+    const auto round = [&](std::uint64_t acc, std::uint64_t lane) { return rotl(acc + lane * p2, 31) * p1; };
+    const std::size_t n = input.size();
+    std::size_t at = 0;
+    std::uint64_t h = p5;
+    if (n >= 32) {
+        std::uint64_t v[4] = {p1 + p2, p2, 0, 0 - p1};
+        for (; at + 32 <= n; at += 32)
+            for (int lane = 0; lane < 4; ++lane) v[lane] = round(v[lane], read(at + 8 * std::size_t(lane), 8));
+        h = rotl(v[0], 1) + rotl(v[1], 7) + rotl(v[2], 12) + rotl(v[3], 18);
+        for (const std::uint64_t lane : v) h = (h ^ round(0, lane)) * p1 + p4;
+    }
+    h += n;
+    for (; at + 8 <= n; at += 8) h = rotl(h ^ round(0, read(at, 8)), 27) * p1 + p4;
+    if (at + 4 <= n) {
+        h = rotl(h ^ (read(at, 4) * p1), 23) * p2 + p3;
+        at += 4;
+    }
+    for (; at < n; ++at) h = rotl(h ^ (static_cast<unsigned char>(input[at]) * p5), 11) * p1;
+    h = (h ^ (h >> 33)) * p2;
+    h = (h ^ (h >> 29)) * p3;
+    return h ^ (h >> 32);
+}
+
+TEST(ByteDigestTest, AgreesWithXxHash64AtEveryLength) {
+    for (const char* text : {"", "a", "abc", "Nobody inspects the spammish repetition"})
+        EXPECT_EQ(referenceXxh64(text), archive::digestOf(text)) << text;
+    EXPECT_EQ(referenceXxh64("Nobody inspects the spammish repetition"), 0xFBCEA83C8A378BF1ull);
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 200; ++length) lengths.push_back(length);
+    for (const std::size_t length : {4095u, 4096u, 4099u, 65543u}) lengths.push_back(length);
+    for (const std::size_t length : lengths) {
+        const std::string bytes = testsupport::patternBytes(length, unsigned(length));
+        EXPECT_EQ(archive::digestOf(bytes), referenceXxh64(bytes)) << length << " bytes";
+    }
+}
+
 // Every single-bit change, and every change of length alone (runs of zero bytes, which
 // a digest that skips zeros or the tail would not tell apart), gives another digest.
 TEST(ByteDigestTest, TellsEveryOneBitChangeAndEveryLengthApart) {
@@ -88,7 +137,10 @@ TEST_F(FilePrintTest, ContentPrintCoversEveryByte) {
     ASSERT_TRUE(original);
     EXPECT_EQ(original->size, size);
     EXPECT_EQ(original->digest, archive::digestOf(bytes));
+    // Through an open file from its start, wherever it was read to before.
     platform::LockedFile open = platform::LockedFile::openForReading(path("pack"));
+    char head[10];
+    ASSERT_TRUE(open.readExactly(head, sizeof head));
     EXPECT_EQ(archive::contentPrintOf(open, error), original);
     open.close();
 
@@ -301,6 +353,28 @@ TEST_F(FilePrintTest, VersionStampTellsVersionsApart) {
         testsupport::writeFile(path("version"), changed);
         fs::last_write_time(path("version"), written);
         EXPECT_NE(archive::versionStampOf(path("version"), error), stamp);
+    }
+}
+
+// A stamp is recorded in journals that other builds and later versions read: its spans
+// digest is that of the whole file up to 64 KiB, and beyond of 16 spans of 4 KiB, the
+// first and the last and the others evenly spread between, as one stream.
+TEST_F(FilePrintTest, AStampDigestsTheWholeFileOrSixteenSpreadSpans) {
+    for (const std::size_t size : {0u, 1u, 4096u, 5000u, 65536u, 65537u, 300000u}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        const std::string bytes = testsupport::patternBytes(size, 9);
+        testsupport::writeFile(path("pack"), bytes);
+        std::string spans;
+        if (size <= 65536) {
+            spans = bytes;
+        } else {
+            for (std::size_t i = 0; i < 16; ++i) spans += bytes.substr(i * (size - 4096) / 15, 4096);
+        }
+        int error = 0;
+        const std::optional<archive::VersionStamp> stamp = archive::versionStampOf(path("pack"), error);
+        ASSERT_TRUE(stamp);
+        EXPECT_EQ(stamp->size, size);
+        EXPECT_EQ(stamp->spans, referenceXxh64(spans));
     }
 }
 

@@ -292,7 +292,9 @@ TEST_F(RecoveryTableTest, NoCombinationMixesAPairOrRemovesWhatNothingVouchesFor)
                 EXPECT_TRUE(c.ownJournal() && c.rebuild()) << "a.$p$ removed";
             }
             if (name == "a.$t$") {
-                EXPECT_TRUE(c.ownJournal()) << "a.$t$ removed";
+                // A commit line names the new table: it vouches for no other.
+                EXPECT_TRUE(c.ownJournal() && !(c.journal == JournalKind::Committed && c.waitingTable == WaitingKind::Stale))
+                    << "a.$t$ removed";
             }
             EXPECT_NE(bytes.rfind("-> ", 0), 0u) << name << ", a link, removed";
             EXPECT_NE(bytes, "<folder>") << name << ", a folder, removed";
@@ -476,6 +478,8 @@ TEST(RecoveryDecisionTest, EveryCombinationOfEvidenceHasOneAllowedAction) {
         case RecoveryAction::Discard:
             EXPECT_TRUE(own && e.pairAsBegun && (plainPack || plainTable));
             EXPECT_FALSE(plainPack && plan == PlanEvidence::KeepPack);
+            // A commit line vouches only for the new table it names.
+            EXPECT_FALSE(committed && plainTable && !e.newTableIsCommitted);
             break;
         case RecoveryAction::DropJournal:
             EXPECT_FALSE(plainPack || plainTable);
