@@ -319,8 +319,22 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         std::string target;  // "a.tbl" is also the source
         void (*prepare)(ArchiveSaveTest& test);
         ErrorCode expected;
+        const char* faults = "";  // the fault seam's rules during the save
     };
     const Case cases[] = {
+        // Another copy of the program reading the file the save would replace.
+        {"the table is held by another copy", "a.tbl",
+         [](ArchiveSaveTest& t) { t.holder_ = platform::LockedFile::openForReading(t.path("a.tbl")); },
+         ErrorCode::TableReplace},
+        {"the pack of the pair a save as replaces is held by another copy", "b.tbl",
+         [](ArchiveSaveTest& t) {
+             testsupport::writeArchive(t.path("b.tbl"), {{"b.bmp", "bbb"}});
+             t.holder_ = platform::LockedFile::openForReading(t.path("b.pp"));
+         },
+         ErrorCode::PackReplace},
+        // The save's first reads are those of the pair's stamps for its journal.
+        {"the table's stamp cannot be read", "a.tbl", [](ArchiveSaveTest&) {}, ErrorCode::TableRead, "fail:read:1:EIO"},
+        {"the pack's stamp cannot be read", "a.tbl", [](ArchiveSaveTest&) {}, ErrorCode::ContentRead, "fail:read:2:EIO"},
         {"a staged file vanished", "a.tbl",
          [](ArchiveSaveTest& t) { fs::remove(t.path("Temp/Te10001.$$$")); }, ErrorCode::ContentOpen},
         {"a staged file is locked", "a.tbl",
@@ -381,7 +395,7 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         const auto stagedBefore = stagedPaths(table);
         const auto filesBefore = snapshot(dir_.path());
 
-        platform::faults::configure("");
+        platform::faults::configure(c.faults);
         EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path(c.target), path("a.tbl"), options(table)),
                   saveFailure(c.expected));
         const unsigned long writes = platform::faults::operations(platform::faults::Kind::Write);
@@ -483,6 +497,30 @@ TEST_F(ArchiveSaveTest, TargetsChangedWhileTheSaveWritesStopIt) {
                 EXPECT_TRUE(fs::exists(file)) << file;
             }
         }
+    }
+}
+
+// The pack held by another copy while a save would replace it: told as the pack being
+// in use, or, when the save would read members from it, as the members' bytes that
+// cannot be read.
+TEST_F(ArchiveSaveTest, AHeldPackIsUnreadableOnlyWhenTheSaveReadsIt) {
+    for (const bool everyMemberStaged : {false, true}) {
+        SCOPED_TRACE(everyMemberStaged ? "every member staged" : "members read from the pack");
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"", {}, 0});
+        stage(table, "alpha.bmp", "replacement");
+        if (everyMemberStaged) {
+            for (const Member& member : kMembers) stage(table, member.name, "new " + member.name);
+        }
+        holder_ = platform::LockedFile::openForReading(path("a.pp"));
+        ASSERT_TRUE(holder_.isOpen());
+        const auto filesBefore = snapshot(dir_.path());
+        EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table)),
+                  saveFailure(everyMemberStaged ? ErrorCode::PackReplace : ErrorCode::ContentRead));
+        EXPECT_EQ(snapshot(dir_.path()), filesBefore);
+        holder_.close();
     }
 }
 

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "archive/archive_save.h"
 #include "archive/codec.h"
@@ -20,6 +22,7 @@
 #include "support/ArchiveBuilder.h"
 #include "support/StoppedSave.h"
 #include "platform/fault_injection.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -597,6 +600,38 @@ TEST_F(CrashRecoveryTest, FilesHeldByAnotherCopyAreLeftAlone) {
         EXPECT_NE(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Busy);
         EXPECT_TRUE(tempFiles(dir_).empty());
     }
+}
+
+// Another program renames its own file onto the table while the recovery, holding
+// the table, judges the stopped save (advisory locks bind only this program): the new
+// table is not put in place of that file, and loading says the save is unfinished.
+TEST_F(CrashRecoveryTest, AFileAnotherProgramPutsAtTheTableMeanwhileIsNotReplaced) {
+    writePair("a.tbl", kOld);
+    const testsupport::BuiltArchive fresh = testsupport::buildArchive(kOther, {"", {}, 0});
+    StoppedSave(path("a.tbl"), SavePlan::Rebuild)
+        .begin()
+        .writeNewPack(fresh.pack)
+        .writeNewTable(testsupport::encodeTable(fresh.table, true))
+        .commit()
+        .renamePack();
+    // The recovery holds the table, the journal and the waiting table (its first three
+    // opens), then reads and renames.
+    const std::string paused = path("../" + fs::path(dir_.path()).filename().string() + ".paused");
+    platform::faults::configure(("pause:open:3:" + paused).c_str());
+    archive::RecoveryResult recovery;
+    std::thread recovering([&] { recovery = archive::recoverStoppedSave(path("a.tbl")); });
+    while (!fs::exists(paused)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::writeFile(path("theirs"), "their table");
+    fs::rename(path("theirs"), path("a.tbl"));
+    fs::remove(paused);
+    recovering.join();
+    platform::faults::configure(nullptr);
+
+    EXPECT_EQ(recovery.outcome, Recovery::Pending);
+    EXPECT_EQ(recovery.error, platform::kReplacedMeanwhile);
+    EXPECT_EQ(testsupport::readFile(path("a.tbl")), "their table");
+    EXPECT_TRUE(fs::exists(path("a.$t$")));
+    EXPECT_TRUE(fs::exists(path("a.$j$")));
 }
 
 // A journal is a few lines: a file of gigabytes at its name (a disk image, say) is read

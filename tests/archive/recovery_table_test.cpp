@@ -401,6 +401,42 @@ TEST_F(RecoveryTableTest, AJournalThisUserMayNotReadDecidesNothing) {
     EXPECT_GT(checked, 100u);
 }
 
+// The waiting table, or the table after both renames, that this user may not read:
+// its print cannot be taken, so it proves nothing, and nothing is touched.
+TEST_F(RecoveryTableTest, AFileThisUserMayNotReadProvesNothing) {
+    const Pairs pairs;
+    struct Case {
+        const char* what;
+        bool renameTable;        // the table's rename happened too (the journal left)
+        const char* unreadable;  // the file this user may not read
+        Problem problem;
+    };
+    const Case cases[] = {
+        {"the waiting table", false, "a.$t$", Problem::NewTableNotCommitted},
+        {"the table after both renames", true, "a.tbl", Problem::NewTableMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempFolder dir(testsupport::memoryFolderBase());
+        testsupport::writePair(dir.file("a.tbl"), pairs.oldArchive);
+        testsupport::StoppedSave save(dir.file("a.tbl"), SavePlan::Rebuild);
+        save.begin().writeNewPack(pairs.newPack()).writeNewTable(pairs.newTable(SavePlan::Rebuild)).commit().renamePack();
+        if (c.renameTable) save.renameTable();
+        for (const auto& entry : fs::directory_iterator(dir.path())) fs::permissions(entry.path(), fs::perms(0666));
+        ASSERT_EQ(::chmod(dir.file(c.unreadable).c_str(), 0600), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        const auto before = snapshotOf(dir.path());
+
+        const std::optional<int> decided = testsupport::runAsOtherUser([&] {
+            const archive::RecoveryResult result = archive::recoverStoppedSave(dir.file("a.tbl"));
+            return int(result.outcome) * 16 + int(result.problem);
+        });
+        if (!decided) GTEST_SKIP() << "cannot run as another user";
+        EXPECT_EQ(*decided, int(Recovery::Unproven) * 16 + int(c.problem));
+        EXPECT_EQ(snapshotOf(dir.path()), before);
+    }
+}
+
 // A journal the recovery cannot read, as a failed read gives it: nothing is touched.
 TEST_F(RecoveryTableTest, AJournalThatCannotBeReadIsNoEvidence) {
     testsupport::TempFolder dir;
