@@ -233,8 +233,9 @@ RecoveryResult recoverAsFound(const std::string& tablePath, bool& vanished) {
         const JournalCommit& commit = *read.commit;
         if (evidence.newTable == EntryEvidence::Plain)
             evidence.newTableIsCommitted = matchesPrint(commit.table, commit.earlierTablePrint, newTable);
-        // With the new pack still waiting, the pack is the one the save found (or the
-        // save is refused): reading all of it would prove nothing more.
+        // The pack and the table count only once the new pack no longer waits: while
+        // it does, the pack can only be the one the save found (or the save is
+        // refused), and reading all of it would prove nothing.
         if (evidence.newPack != EntryEvidence::Plain) {
             evidence.packIsCommitted = packMatchesProof(commit, pair.pack);
             if (evidence.newTable != EntryEvidence::Plain)

@@ -883,7 +883,10 @@ TEST_F(ToolTest, BadUsageExitsWithTwo) {
 // moment, round after round. While one of them finishes the stopped save, the other
 // must wait or refuse: never read the old table over the new pack. Each run either
 // shows the new archive, its members with their bytes, or fails (status 1) with a line
-// that says the files are in use; one of the two always finishes the save.
+// that says the files are in use; one of the two always finishes the save. (Windows
+// renames over no open file: the one finishing lets go of the table just before its
+// rename, and the other may open it in that moment; the rename then fails and the
+// save stays stopped, intact, for the next opening to finish.)
 TEST_F(ToolTest, TwoProgramsOpeningAStoppedSaveAtOnceNeverMixTheTables) {
     const testsupport::BuiltArchive oldArchive =
         testsupport::buildArchive({{"alpha.bmp", patternBytes(3000, 1)}, {"beta.x", "beta"}});
@@ -915,9 +918,15 @@ TEST_F(ToolTest, TwoProgramsOpeningAStoppedSaveAtOnceNeverMixTheTables) {
         }
         return count > 0;
     };
+    const bool windows = testsupport::toolUnderLauncher();
+    const auto isUnfinished = [](const std::string& err) {
+        return err.rfind("morapack-tool: cannot open a.tbl: ", 0) == 0 &&
+               err.find("an earlier save stopped with its new table in a.$t$, which cannot be put in place") !=
+                   std::string::npos;
+    };
     const std::vector<std::string> commands[] = {{"list", "a.tbl"}, {"extract", "-O", "a.tbl"}};
     // Under Wine each run starts a Windows process, which takes far longer.
-    const int rounds = testsupport::toolUnderLauncher() ? 12 : 100;
+    const int rounds = windows ? 12 : 100;
     int shown = 0;
     int refused = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -961,9 +970,15 @@ TEST_F(ToolTest, TwoProgramsOpeningAStoppedSaveAtOnceNeverMixTheTables) {
                 }
                 // Only ever because the other one has the files: no false alarm about the
                 // journal or the save, which the other one has just settled.
-                EXPECT_TRUE(isInUse(r.err)) << r.err;
+                EXPECT_TRUE(isInUse(r.err) || (windows && isUnfinished(r.err))) << r.err;
                 ++refused;
             }
+        }
+        if (windows && finished == 0) {
+            const ToolResult alone = run({"list", "a.tbl"});
+            EXPECT_EQ(alone.status, 0) << alone.err;
+            EXPECT_EQ(alone.out, newList);
+            ++finished;
         }
         EXPECT_GE(finished, 1) << "neither finished the stopped save: " << results[0].err << results[1].err;
         // However they met, the save is finished and nothing of it is left.
