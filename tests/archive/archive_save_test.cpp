@@ -500,6 +500,53 @@ TEST_F(ArchiveSaveTest, TargetsChangedWhileTheSaveWritesStopIt) {
     }
 }
 
+// The commit names the new files by their bytes as read back from the disk once they
+// are synced; a new file that cannot be read back is not committed: the save stops and
+// takes back what it wrote.
+TEST_F(ArchiveSaveTest, ANewFileThatCannotBeReadBackIsNotCommitted) {
+    for (const std::string file : {"a.$t$", "a.$p$"}) {
+        SCOPED_TRACE(file);
+        const auto prepare = [&] {
+            fs::remove_all(dir_.path());
+            fs::create_directory(dir_.path());
+            stagedCount_ = 0;
+            TableImage table = openPair("a.tbl", {"LEAD", {}, 0});
+            stage(table, "added", "added bytes");
+            return table;
+        };
+        // The save's first read of the file, found in a traced run of the same save.
+        TableImage dry = prepare();
+        ::testing::internal::CaptureStderr();
+        platform::faults::configure("trace");
+        ASSERT_FALSE(archive::saveArchive(testsupport::codec(), dry, path("a.tbl"), path("a.tbl"), options(dry)));
+        platform::faults::configure(nullptr);
+        std::istringstream lines(::testing::internal::GetCapturedStderr());
+        std::string rule;
+        for (std::string line; std::getline(lines, line) && rule.empty();) {
+            std::istringstream fields(line);
+            std::string prefix, kind, number, what;
+            fields >> prefix >> kind >> number >> what;
+            if (kind == "read" && fs::path(what).filename() == file) rule = "fail:read:" + number + ":EIO";
+        }
+        ASSERT_FALSE(rule.empty());
+
+        TableImage table = prepare();
+        const auto entriesBefore = testsupport::entriesOf(table);
+        const auto filesBefore = snapshot(dir_.path());
+        platform::faults::configure(rule.c_str());
+        const archive::MaybeFailure failure =
+            archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table));
+        platform::faults::configure(nullptr);
+        EXPECT_EQ(failure, saveFailure(file == "a.$t$" ? ErrorCode::TableWrite : ErrorCode::ImageWrite));
+        if (failure) {
+            EXPECT_EQ(failure->path, path(file));
+            EXPECT_EQ(failure->systemError, EIO);
+        }
+        EXPECT_EQ(snapshot(dir_.path()), filesBefore);
+        EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
+    }
+}
+
 // The pack held by another copy while a save would replace it: told as the pack being
 // in use, or, when the save would read members from it, as the members' bytes that
 // cannot be read.

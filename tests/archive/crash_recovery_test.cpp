@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -619,11 +620,18 @@ TEST_F(CrashRecoveryTest, AFileAnotherProgramPutsAtTheTableMeanwhileIsNotReplace
     const std::string paused = path("../" + fs::path(dir_.path()).filename().string() + ".paused");
     platform::faults::configure(("pause:open:3:" + paused).c_str());
     archive::RecoveryResult recovery;
-    std::thread recovering([&] { recovery = archive::recoverStoppedSave(path("a.tbl")); });
-    while (!fs::exists(paused)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    testsupport::writeFile(path("theirs"), "their table");
-    fs::rename(path("theirs"), path("a.tbl"));
-    fs::remove(paused);
+    std::atomic<bool> done{false};
+    std::thread recovering([&] {
+        recovery = archive::recoverStoppedSave(path("a.tbl"));
+        done = true;
+    });
+    while (!fs::exists(paused) && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(fs::exists(paused)) << "the recovery ended before its third open";
+    if (fs::exists(paused)) {
+        testsupport::writeFile(path("theirs"), "their table");
+        fs::rename(path("theirs"), path("a.tbl"));
+        fs::remove(paused);
+    }
     recovering.join();
     platform::faults::configure(nullptr);
 

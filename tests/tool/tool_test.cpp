@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -1013,8 +1014,17 @@ TEST_F(ToolTest, AProgramThatLookedAtAStoppedSaveWhileAnotherFinishedItLoadsTheN
     const std::string paused = signals.file("paused");
     platform::faults::configure(("pause:open:1:" + paused).c_str());
     archive::LoadResult loaded;
-    std::thread self([&] { loaded = archive::loadTableFile(file("a.tbl"), testsupport::codec()); });
-    while (!std::filesystem::exists(paused)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<bool> done{false};
+    std::thread self([&] {
+        loaded = archive::loadTableFile(file("a.tbl"), testsupport::codec());
+        done = true;
+    });
+    while (!std::filesystem::exists(paused) && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!std::filesystem::exists(paused)) {
+        self.join();
+        platform::faults::configure(nullptr);
+        FAIL() << "the load opened nothing";
+    }
     const ToolResult other = run({"list", "a.tbl"});
     std::filesystem::remove(paused);
     self.join();
