@@ -184,19 +184,19 @@ struct SaveFiles {
     platform::LockedFile table;
 
     // Removes the files this save created (a file it could not create may be another
-    // copy's). The new table goes first, and that is synced before the new pack goes: a
-    // crash in between never leaves a committed journal and the new table beside the
-    // old pack. The journal goes last.
+    // copy's). The new table goes first, then the new pack, each removal on disk before
+    // the next, and the journal last: a crash on the way never leaves a committed
+    // journal and the new table beside the old pack, nor a new pack or table without the
+    // journal that tells the next load what it is (a journal alone is dropped by it). A
+    // file that cannot be removed, or a folder that cannot be synced, stops it there,
+    // the journal kept for the next load to judge.
     void remove() {
-        if (table.isOpen()) {
-            table.close();
-            platform::removeFile(tempTable);
-            platform::syncParentFolder(tempTable);
-        }
-        if (pack.isOpen()) {
-            pack.close();
-            platform::removeFile(tempPack);
-        }
+        const auto removeSynced = [](platform::LockedFile& file, const std::string& path) {
+            if (!file.isOpen()) return true;
+            file.close();
+            return platform::removeFile(path) && platform::syncParentFolder(path);
+        };
+        if (!removeSynced(table, tempTable) || !removeSynced(pack, tempPack)) return;
         if (journal.isOpen()) {
             journal.close();
             platform::removeFile(journalPath);

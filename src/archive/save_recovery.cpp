@@ -6,6 +6,7 @@
 #include "archive/file_print.h"
 #include "archive/pair_files.h"
 #include "archive/save_journal.h"
+#include "platform/file_status.h"
 #include "platform/link_destination.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -42,9 +43,12 @@ RecoveryDecision decideRecovery(const RecoveryEvidence& e) {
     const bool committed = e.journal == JournalEvidence::Committed;
 
     // The new pack is renamed before the table: while it still waits under its own
-    // name, this save renamed nothing. Its files go when the pair is as it found it.
+    // name, this save renamed nothing. Its files go when the pair is as it found it;
+    // but a commit line names its new table, and another file in its place is no file
+    // of this save.
     if (newPack) {
         if (e.plan == PlanEvidence::KeepPack) return refuse(P::StrayNewPack);
+        if (committed && newTable && !e.newTableIsCommitted) return refuse(P::NewTableNotCommitted);
         if (e.pairAsBegun) return act(RecoveryAction::Discard);
         return refuse(P::PairChangedSinceSaveBegan);
     }
@@ -157,9 +161,12 @@ RecoveryResult result(Recovery outcome, std::string file = {}, int error = 0,
     return r;
 }
 
-// Judges and settles the files of a save beside the table at `tablePath`, by the names
-// the path itself gives (a link there is not followed to find them).
-RecoveryResult judgeBeside(const std::string& tablePath) {
+// One look at the files of a save beside the table at `tablePath`, by the names the
+// path itself gives (a link there is not followed to find them), and what is done
+// about them. `vanished` is set when a file the look found is gone by the time it is
+// held: another copy has finished or discarded the save in that moment, and what was
+// seen is no evidence any more. Nothing is then judged or touched.
+RecoveryResult judgeBeside(const std::string& tablePath, bool& vanished) {
     const PairFiles pair = pairFilesOf(tablePath);
     RecoveryEvidence evidence;
     evidence.newPack = entryAt(pair.newPack);
@@ -178,14 +185,18 @@ RecoveryResult judgeBeside(const std::string& tablePath) {
     platform::LockedFile journal;
     platform::LockedFile newTable;
     platform::LockedFile newPack;
-    const auto hold = [](const std::string& path, platform::LockedFile& file) {
+    const auto hold = [&vanished](const std::string& path, platform::LockedFile& file) {
         file = platform::LockedFile::openForReading(path);
+        // Gone, or another file at its name by the time it was held: acted on by
+        // another copy in that moment.
+        if (!file && (file.openError() == ENOENT || file.openError() == platform::kReplacedMeanwhile)) vanished = true;
         return !file.heldElsewhere();
     };
     if (platform::fileExists(tablePath) && !hold(tablePath, table)) return result(Recovery::Busy);
     if (journalEntry == EntryEvidence::Plain && !hold(pair.journal, journal)) return result(Recovery::Busy);
     if (evidence.newTable == EntryEvidence::Plain && !hold(pair.newTable, newTable)) return result(Recovery::Busy);
     if (evidence.newPack == EntryEvidence::Plain && !hold(pair.newPack, newPack)) return result(Recovery::Busy);
+    if (vanished) return result(Recovery::Busy);
 
     int readError = 0;
     Journal read;
@@ -196,7 +207,9 @@ RecoveryResult judgeBeside(const std::string& tablePath) {
             evidence.journal = JournalEvidence::Unreadable;
             readError = journal.isOpen() ? journal.lastError() : journal.openError();
         } else {
-            read = readJournal(*text, platform::fileNamePart(tablePath));
+            // Longer than any journal: not one of ours, whatever its first lines say
+            // (Journal's default form is Damaged).
+            if (text->size() <= kJournalLimit) read = readJournal(*text, platform::fileNamePart(tablePath));
             switch (read.form) {
             case JournalForm::CutAtCreation: evidence.journal = JournalEvidence::CutAtCreation; break;
             case JournalForm::Damaged: evidence.journal = JournalEvidence::Damaged; break;
@@ -218,13 +231,18 @@ RecoveryResult judgeBeside(const std::string& tablePath) {
         evidence.plan = planOf(read.begin.plan);
         evidence.pairAsBegun = pairAsBegun(read, tablePath, pair.pack);
     }
-    if (evidence.journal == JournalEvidence::Committed && evidence.newPack != EntryEvidence::Plain) {
+    if (evidence.journal == JournalEvidence::Committed) {
         const JournalCommit& commit = *read.commit;
-        evidence.packIsCommitted = packMatchesProof(commit, pair.pack);
         if (evidence.newTable == EntryEvidence::Plain)
             evidence.newTableIsCommitted = matchesPrint(commit.table, commit.earlierTablePrint, newTable);
-        else
-            evidence.tableIsCommitted = matchesPrint(commit.table, commit.earlierTablePrint, table);
+        // The pack and the table count only once the new pack no longer waits: while
+        // it does, the pack can only be the one the save found (or the save is
+        // refused), and reading all of it would prove nothing.
+        if (evidence.newPack != EntryEvidence::Plain) {
+            evidence.packIsCommitted = packMatchesProof(commit, pair.pack);
+            if (evidence.newTable != EntryEvidence::Plain)
+                evidence.tableIsCommitted = matchesPrint(commit.table, commit.earlierTablePrint, table);
+        }
     }
 
     const RecoveryDecision decision = decideRecovery(evidence);
@@ -244,21 +262,24 @@ RecoveryResult judgeBeside(const std::string& tablePath) {
         }
         return result(Recovery::Completed);
     }
-    case RecoveryAction::Discard:
+    case RecoveryAction::Discard: {
         // The new table first, and that on disk before the new pack goes, then the
         // journal last: each state a crash can leave on the way is one this table
-        // decides the same way.
-        if (evidence.newTable == EntryEvidence::Plain) {
-            platform::removeHeldOrNamed(newTable, pair.newTable);
+        // decides the same way. A file that cannot be removed, or a folder that cannot
+        // be synced, stops it there with the journal kept, so that what is left is
+        // judged again at the next load rather than found without its journal. The old
+        // pair stands either way.
+        const auto removeSynced = [&](EntryEvidence entry, platform::LockedFile& file, const std::string& path) {
+            return entry != EntryEvidence::Plain ||
+                   (platform::removeHeldOrNamed(file, path) && platform::syncParentFolder(tablePath));
+        };
+        if (removeSynced(evidence.newTable, newTable, pair.newTable) &&
+            removeSynced(evidence.newPack, newPack, pair.newPack)) {
+            platform::removeHeldOrNamed(journal, pair.journal);
             platform::syncParentFolder(tablePath);
         }
-        if (evidence.newPack == EntryEvidence::Plain) {
-            platform::removeHeldOrNamed(newPack, pair.newPack);
-            platform::syncParentFolder(tablePath);
-        }
-        platform::removeHeldOrNamed(journal, pair.journal);
-        platform::syncParentFolder(tablePath);
         return result(Recovery::Discarded);
+    }
     case RecoveryAction::DropJournal:
         platform::removeHeldOrNamed(journal, pair.journal);
         platform::syncParentFolder(tablePath);
@@ -270,7 +291,16 @@ RecoveryResult judgeBeside(const std::string& tablePath) {
 }
 
 RecoveryResult recoverBeside(const std::string& tablePath) {
-    RecoveryResult judged = judgeBeside(tablePath);
+    // A file that vanished between the look and its hold was acted on by another copy
+    // in that moment (it finished the save, say): look again. Should that keep
+    // happening, the pair is busy.
+    RecoveryResult judged = result(Recovery::Busy);
+    for (int look = 0; look < 3; ++look) {
+        bool vanished = false;
+        judged = judgeBeside(tablePath, vanished);
+        if (!vanished) break;
+        judged = result(Recovery::Busy);
+    }
     judged.table = tablePath;
     return judged;
 }

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_status.h"
+
 #include "platform/paths.h"
 #include "platform/system_primitives.h"
 
@@ -36,7 +38,9 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
 }
 
 bool LockedFile::heldElsewhere() const {
-    return !isOpen() && (openError_ == EWOULDBLOCK || openError_ == EAGAIN);
+    // A file another program put at the name while it was being opened is that
+    // program's doing just as much as a lock of its.
+    return !isOpen() && (openError_ == EWOULDBLOCK || openError_ == EAGAIN || openError_ == kReplacedMeanwhile);
 }
 
 bool removeHeldOrNamed(LockedFile& file, const std::string& path) {

@@ -50,7 +50,9 @@ public:
     explicit operator bool() const { return isOpen(); }
     // errno of the failed open, 0 when open succeeded.
     int openError() const { return openError_; }
-    // The open failed because another holder has the file locked.
+    // The open failed because another holder has the file locked, or because another
+    // program put another file at the name while it was being opened
+    // (kReplacedMeanwhile, file_status.h).
     bool heldElsewhere() const;
     // errno of the last failed operation (the open included); 0 when none failed, or
     // when a read failed only because the file ended early.

@@ -11,9 +11,13 @@
 #include <map>
 #include <sstream>
 
+#include "archive/pair_files.h"
+#include "archive/save_journal.h"
 #include "archive/table_file.h"
 #include "support/ArchiveBuilder.h"
+#include "support/CrashStates.h"
 #include "platform/fault_injection.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -315,8 +319,22 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         std::string target;  // "a.tbl" is also the source
         void (*prepare)(ArchiveSaveTest& test);
         ErrorCode expected;
+        const char* faults = "";  // the fault seam's rules during the save
     };
     const Case cases[] = {
+        // Another copy of the program reading the file the save would replace.
+        {"the table is held by another copy", "a.tbl",
+         [](ArchiveSaveTest& t) { t.holder_ = platform::LockedFile::openForReading(t.path("a.tbl")); },
+         ErrorCode::TableReplace},
+        {"the pack of the pair a save as replaces is held by another copy", "b.tbl",
+         [](ArchiveSaveTest& t) {
+             testsupport::writeArchive(t.path("b.tbl"), {{"b.bmp", "bbb"}});
+             t.holder_ = platform::LockedFile::openForReading(t.path("b.pp"));
+         },
+         ErrorCode::PackReplace},
+        // The save's first reads are those of the pair's stamps for its journal.
+        {"the table's stamp cannot be read", "a.tbl", [](ArchiveSaveTest&) {}, ErrorCode::TableRead, "fail:read:1:EIO"},
+        {"the pack's stamp cannot be read", "a.tbl", [](ArchiveSaveTest&) {}, ErrorCode::ContentRead, "fail:read:2:EIO"},
         {"a staged file vanished", "a.tbl",
          [](ArchiveSaveTest& t) { fs::remove(t.path("Temp/Te10001.$$$")); }, ErrorCode::ContentOpen},
         {"a staged file is locked", "a.tbl",
@@ -377,11 +395,177 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         const auto stagedBefore = stagedPaths(table);
         const auto filesBefore = snapshot(dir_.path());
 
+        platform::faults::configure(c.faults);
         EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path(c.target), path("a.tbl"), options(table)),
                   saveFailure(c.expected));
+        const unsigned long writes = platform::faults::operations(platform::faults::Kind::Write);
+        platform::faults::configure(nullptr);
+        // What the renames need is found out before anything is written.
+        if (c.expected == ErrorCode::ReadOnlyTarget || c.expected == ErrorCode::TargetNotReplaceable) {
+            EXPECT_EQ(writes, 0u);
+        }
 
         EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
         EXPECT_EQ(stagedPaths(table), stagedBefore);
+        EXPECT_EQ(snapshot(dir_.path()), filesBefore);
+        holder_.close();
+    }
+}
+
+// What happens to the files a save replaces while it writes its own (another program
+// ignores this one's locks): found just before the commit, it stops the save, which
+// takes back what it wrote. A file another program put at one of the names stays.
+TEST_F(ArchiveSaveTest, TargetsChangedWhileTheSaveWritesStopIt) {
+    struct Case {
+        const char* what;
+        bool rebuild;  // a member is staged: the pack is rebuilt
+        void (*meanwhile)(ArchiveSaveTest& test);
+        ErrorCode expected;
+        const char* file;  // the file the failure names ("" for none)
+        int systemError;
+        bool callerRefuses = false;  // the caller's own last look refuses the commit
+    };
+    const Case cases[] = {
+        {"the caller's last look finds the source changed", true, [](ArchiveSaveTest&) {}, ErrorCode::SourceChanged,
+         "", 0, true},
+        {"the table made read-only", false,
+         [](ArchiveSaveTest& t) { fs::permissions(t.path("a.tbl"), fs::perms(0444)); }, ErrorCode::ReadOnlyTarget,
+         "a.tbl", 0},
+        {"the table made read-only, the pack rebuilt", true,
+         [](ArchiveSaveTest& t) { fs::permissions(t.path("a.tbl"), fs::perms(0444)); }, ErrorCode::ReadOnlyTarget,
+         "a.tbl", 0},
+        {"the pack made read-only", true, [](ArchiveSaveTest& t) { fs::permissions(t.path("a.pp"), fs::perms(0444)); },
+         ErrorCode::ReadOnlyTarget, "a.pp", 0},
+        {"the pack replaced by a folder", true,
+         [](ArchiveSaveTest& t) {
+             fs::rename(t.path("a.pp"), t.path("kept.pp"));
+             fs::create_directories(t.path("a.pp/inside"));
+         },
+         ErrorCode::TargetNotReplaceable, "a.pp", EISDIR},
+        {"another program's table renamed onto the table", false,
+         [](ArchiveSaveTest& t) {
+             testsupport::writeFile(t.path("theirs"), "their table");
+             fs::rename(t.path("theirs"), t.path("a.tbl"));
+         },
+         ErrorCode::TableReplace, "a.tbl", platform::kReplacedMeanwhile},
+        {"another program's pack renamed onto the pack", true,
+         [](ArchiveSaveTest& t) {
+             testsupport::writeFile(t.path("theirs"), "their pack");
+             fs::rename(t.path("theirs"), t.path("a.pp"));
+         },
+         ErrorCode::PackReplace, "a.pp", platform::kReplacedMeanwhile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 0});
+        if (c.rebuild) stage(table, "added", "added bytes");
+        if (!c.rebuild) {
+            table.setName(table.findByName("Beta.x"), "Beta2.x");  // the table alone is written
+            table.sortAndReindex();
+        }
+        ASSERT_EQ(archive::packRebuildNeeded(table, path("a.tbl"), path("a.tbl"), table.minPackOffset()), c.rebuild);
+        const auto entriesBefore = testsupport::entriesOf(table);
+        const auto stagedBefore = stagedPaths(table);
+        std::map<std::string, std::string> meddled;  // the pair's files once changed
+        archive::SaveOptions saveOptions = options(table);
+        saveOptions.beforeCommit = [&]() -> archive::MaybeFailure {
+            EXPECT_TRUE(fs::exists(path("a.$t$")));  // the save's files are written
+            c.meanwhile(*this);
+            for (const char* name : {"a.tbl", "a.pp"})
+                if (fs::is_regular_file(path(name))) meddled[name] = snapshot(dir_.path()).at(path(name));
+            if (c.callerRefuses) return saveFailure(ErrorCode::SourceChanged);
+            return std::nullopt;
+        };
+
+        const archive::MaybeFailure failure =
+            archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), saveOptions);
+        EXPECT_EQ(failure, saveFailure(c.expected));
+        if (failure) {
+            EXPECT_EQ(failure->path, *c.file ? path(c.file) : std::string());
+            EXPECT_EQ(failure->systemError, c.systemError);
+        }
+        // The pair as the other program left it, nothing of the save's.
+        for (const auto& [name, stamp] : meddled) EXPECT_EQ(snapshot(dir_.path()).at(path(name)), stamp) << name;
+        for (const std::string& name : dir_.entries()) EXPECT_FALSE(archive::isSaveFile(name)) << name;
+        EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
+        EXPECT_EQ(stagedPaths(table), stagedBefore);
+        for (const std::string& file : stagedBefore) {
+            if (!file.empty()) {
+                EXPECT_TRUE(fs::exists(file)) << file;
+            }
+        }
+    }
+}
+
+// The commit names the new files by their bytes as read back from the disk once they
+// are synced; a new file that cannot be read back is not committed: the save stops and
+// takes back what it wrote.
+TEST_F(ArchiveSaveTest, ANewFileThatCannotBeReadBackIsNotCommitted) {
+    for (const std::string file : {"a.$t$", "a.$p$"}) {
+        SCOPED_TRACE(file);
+        const auto prepare = [&] {
+            fs::remove_all(dir_.path());
+            fs::create_directory(dir_.path());
+            stagedCount_ = 0;
+            TableImage table = openPair("a.tbl", {"LEAD", {}, 0});
+            stage(table, "added", "added bytes");
+            return table;
+        };
+        // The save's first read of the file, found in a traced run of the same save.
+        TableImage dry = prepare();
+        ::testing::internal::CaptureStderr();
+        platform::faults::configure("trace");
+        ASSERT_FALSE(archive::saveArchive(testsupport::codec(), dry, path("a.tbl"), path("a.tbl"), options(dry)));
+        platform::faults::configure(nullptr);
+        std::istringstream lines(::testing::internal::GetCapturedStderr());
+        std::string rule;
+        for (std::string line; std::getline(lines, line) && rule.empty();) {
+            std::istringstream fields(line);
+            std::string prefix, kind, number, what;
+            fields >> prefix >> kind >> number >> what;
+            if (kind == "read" && fs::path(what).filename() == file) rule = "fail:read:" + number + ":EIO";
+        }
+        ASSERT_FALSE(rule.empty());
+
+        TableImage table = prepare();
+        const auto entriesBefore = testsupport::entriesOf(table);
+        const auto filesBefore = snapshot(dir_.path());
+        platform::faults::configure(rule.c_str());
+        const archive::MaybeFailure failure =
+            archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table));
+        platform::faults::configure(nullptr);
+        EXPECT_EQ(failure, saveFailure(file == "a.$t$" ? ErrorCode::TableWrite : ErrorCode::ImageWrite));
+        if (failure) {
+            EXPECT_EQ(failure->path, path(file));
+            EXPECT_EQ(failure->systemError, EIO);
+        }
+        EXPECT_EQ(snapshot(dir_.path()), filesBefore);
+        EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
+    }
+}
+
+// The pack held by another copy while a save would replace it: told as the pack being
+// in use, or, when the save would read members from it, as the members' bytes that
+// cannot be read.
+TEST_F(ArchiveSaveTest, AHeldPackIsUnreadableOnlyWhenTheSaveReadsIt) {
+    for (const bool everyMemberStaged : {false, true}) {
+        SCOPED_TRACE(everyMemberStaged ? "every member staged" : "members read from the pack");
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"", {}, 0});
+        stage(table, "alpha.bmp", "replacement");
+        if (everyMemberStaged) {
+            for (const Member& member : kMembers) stage(table, member.name, "new " + member.name);
+        }
+        holder_ = platform::LockedFile::openForReading(path("a.pp"));
+        ASSERT_TRUE(holder_.isOpen());
+        const auto filesBefore = snapshot(dir_.path());
+        EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table)),
+                  saveFailure(everyMemberStaged ? ErrorCode::PackReplace : ErrorCode::ContentRead));
         EXPECT_EQ(snapshot(dir_.path()), filesBefore);
         holder_.close();
     }
@@ -392,7 +576,7 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
 // created), and the pair ends as regular files in the folder with the new content.
 TEST_F(ArchiveSaveTest, TemporaryFilesNeverFollowALink) {
     testsupport::TempFolder outside;
-    for (const std::string planted : {"a.$p$", "a.$t$"}) {
+    for (const std::string planted : {"a.$j$", "a.$p$", "a.$t$"}) {
         for (const bool dangling : {true, false}) {
             SCOPED_TRACE(planted + (dangling ? ", dangling link" : ", link to a file elsewhere"));
             fs::remove_all(dir_.path());
@@ -445,6 +629,50 @@ TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
             EXPECT_EQ(failure->systemError, EWOULDBLOCK);
         }
         EXPECT_EQ(snapshot(dir_.path()), filesBefore);
+        EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
+        holder_.close();
+    }
+}
+
+// Two copies saving to one new name at once: the second finds nothing of a save when
+// it looks (before the first one began), and then a file that the first one has just
+// created and holds. It stops, and leaves that file as it is; above all the first
+// copy's journal, without which the first copy's save could not be judged.
+TEST_F(ArchiveSaveTest, AFileAnotherCopyCreatedMeanwhileIsLeftToIt) {
+    struct Case {
+        const char* held;
+        ErrorCode expected;
+    };
+    const Case cases[] = {
+        {"b.$j$", ErrorCode::TableCreate},
+        {"b.$p$", ErrorCode::ImageCreate},
+        {"b.$t$", ErrorCode::TableCreate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 1});
+        const auto entriesBefore = testsupport::entriesOf(table);
+        archive::SaveOptions saveOptions = options(table);
+        // Past the save's look for a stopped save, before it writes anything.
+        saveOptions.beforeWriting = [&]() -> archive::MaybeFailure {
+            testsupport::writeFile(path(c.held), "the other copy's file");
+            holder_ = platform::LockedFile::openForReading(path(c.held));
+            EXPECT_TRUE(holder_.isOpen());
+            return std::nullopt;
+        };
+
+        const archive::MaybeFailure failure =
+            archive::saveArchive(testsupport::codec(), table, path("b.tbl"), path("a.tbl"), saveOptions);
+        EXPECT_EQ(failure, saveFailure(c.expected));
+        if (failure) {
+            EXPECT_EQ(failure->path, path(c.held));
+            EXPECT_EQ(failure->systemError, EWOULDBLOCK);
+        }
+        EXPECT_EQ(testsupport::readFile(path(c.held)), "the other copy's file");
+        EXPECT_EQ(dir_.entries(), (std::vector<std::string>{"a.pp", "a.tbl", c.held}));
         EXPECT_EQ(testsupport::entriesOf(table), entriesBefore);
         holder_.close();
     }
@@ -524,6 +752,75 @@ TEST_F(ArchiveSaveTest, EachFileIsSyncedBeforeItsRenameAndTheFolderAfterEach) {
     }
 }
 
+// The journal a real save writes (read back from its recorded writes, the save having
+// removed it): its beginning says what the save set out to do and how it found the
+// pair, its commit line names the new table and the pack that table describes, by
+// their prints or, for a kept pack, its stamp.
+TEST_F(ArchiveSaveTest, TheJournalSaysWhatTheSaveDidAndHowItFoundThePair) {
+    struct Case {
+        const char* what;
+        const char* target;
+        bool rebuild;
+    };
+    const Case cases[] = {
+        {"the pack rebuilt", "a.tbl", true},
+        {"the table alone", "a.tbl", false},
+        {"under a new name", "b.tbl", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_.path());
+        fs::create_directory(dir_.path());
+        stagedCount_ = 0;
+        TableImage table = openPair("a.tbl", {"LEAD", {}, 0});
+        if (c.rebuild) stage(table, "added", "added bytes");
+        if (!c.rebuild) {
+            table.setName(table.findByName("Beta.x"), "Beta2.x");
+            table.sortAndReindex();
+        }
+        const std::string stem = std::string(c.target).substr(0, 1);
+        int error = 0;
+        const std::optional<archive::VersionStamp> tableBefore = archive::versionStampOf(path(c.target), error);
+        const std::optional<archive::VersionStamp> packBefore = archive::versionStampOf(path(stem + ".pp"), error);
+
+        testsupport::crash::Recording recording(dir_.path());
+        ASSERT_FALSE(archive::saveArchive(testsupport::codec(), table, path(c.target), path("a.tbl"), options(table)));
+        recording.stop();
+        EXPECT_FALSE(fs::exists(path(stem + ".$j$")));
+        // The journal's bytes, as they were written.
+        const testsupport::crash::Recording::Log log = recording.log();
+        std::optional<std::size_t> journalObject;
+        std::string text;
+        for (const auto& event : log.events) {
+            using Kind = testsupport::crash::Recording::Event::Kind;
+            if (event.kind == Kind::Create && event.name == stem + ".$j$") journalObject = event.object;
+            if (event.kind == Kind::Write && journalObject && event.object == *journalObject) {
+                text.resize(std::max<std::size_t>(text.size(), event.offset + event.bytes.size()));
+                text.replace(event.offset, event.bytes.size(), event.bytes);
+            }
+        }
+        const archive::Journal journal = archive::readJournal(text, c.target);
+        ASSERT_EQ(journal.form, archive::JournalForm::Committed) << text;
+        EXPECT_EQ(journal.begin.tableName, c.target);
+        EXPECT_EQ(journal.begin.plan, c.rebuild ? archive::SavePlan::Rebuild : archive::SavePlan::KeepPack);
+        EXPECT_EQ(journal.begin.table, tableBefore);
+        EXPECT_EQ(journal.begin.pack, packBefore);
+        EXPECT_EQ(journal.begin.packName, packBefore ? stem + ".pp" : "");
+
+        const archive::JournalCommit& commit = *journal.commit;
+        EXPECT_EQ(commit.table, archive::contentPrintOf(path(c.target), error));
+        EXPECT_EQ(commit.packName, stem + ".pp");
+        if (c.rebuild) {
+            EXPECT_EQ(commit.pack.kind, archive::PackProof::Kind::Content);
+            EXPECT_EQ(commit.pack.content, archive::contentPrintOf(path(stem + ".pp"), error));
+        } else {
+            EXPECT_EQ(commit.pack.kind, archive::PackProof::Kind::Stamp);
+            EXPECT_EQ(commit.pack.stamp, archive::versionStampOf(path(stem + ".pp"), error));
+            EXPECT_EQ(commit.pack.stamp, packBefore);
+        }
+    }
+}
+
 TEST_F(ArchiveSaveTest, PackOf4GiBIsRefusedBeforeAnythingIsCreated) {
     struct Case {
         std::uint32_t minOffset;
@@ -560,21 +857,49 @@ TEST_F(ArchiveSaveTest, PackOf4GiBIsRefusedBeforeAnythingIsCreated) {
 // table stays in NAME.$t$, the staged files stay, and the records describe packs that
 // really hold their bytes, so a later save completes the work.
 TEST_F(ArchiveSaveTest, TableThatCannotBeReplacedLosesNothing) {
-    for (const bool sameName : {true, false}) {
-        SCOPED_TRACE(sameName ? "save" : "save as");
-        fs::remove_all(dir_.path());
-        fs::create_directory(dir_.path());
-        stagedCount_ = 0;
-        TableImage table = openPair("a.tbl", {"LEAD", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 1});
-        stage(table, "staged member", "staged bytes");
+    for (const bool sameName : {true, false})
+    for (const bool syncFails : {false, true}) {
+        SCOPED_TRACE(std::string(sameName ? "save" : "save as") +
+                     (syncFails ? ", the folder sync after the pack's rename fails" : ", the table's rename refused"));
         const std::string target = sameName ? "a.tbl" : "b.tbl";
+        const auto prepare = [&] {
+            fs::remove_all(dir_.path());
+            fs::create_directory(dir_.path());
+            stagedCount_ = 0;
+            TableImage table = openPair("a.tbl", {"LEAD", {"gamma.wav", "alpha.bmp", "Beta.x", "\x82\xa0.txt", "empty"}, 1});
+            stage(table, "staged member", "staged bytes");
+            return table;
+        };
+        // The rule that stops the save between its renames: the second rename (the
+        // table's) refused, or the first fsync after the first rename (the folder's).
+        std::string rule = "fail:rename:2:EIO";
+        if (syncFails) {
+            TableImage dry = prepare();
+            ::testing::internal::CaptureStderr();
+            platform::faults::configure("trace");
+            archive::saveArchive(testsupport::codec(), dry, path(target), path("a.tbl"), options(dry));
+            platform::faults::configure(nullptr);
+            std::istringstream lines(::testing::internal::GetCapturedStderr());
+            bool renamed = false;
+            for (std::string line; std::getline(lines, line);) {
+                std::istringstream fields(line);
+                std::string prefix, kind, number;
+                fields >> prefix >> kind >> number;
+                if (kind == "rename") renamed = true;
+                if (renamed && kind == "fsync") {
+                    rule = "fail:fsync:" + number + ":EIO";
+                    break;
+                }
+            }
+            ASSERT_NE(rule, "fail:rename:2:EIO");
+        }
+        TableImage table = prepare();
         const std::string oldPack = testsupport::readFile(path("a.pp"));
         const auto entriesBefore = testsupport::entriesOf(table);
         const auto stagedBefore = stagedPaths(table);
 
-        // Saved in part, and said so: the next load finishes the save. (The second
-        // rename of the save, the table's, is refused.)
-        platform::faults::configure("fail:rename:2:EIO");
+        // Saved in part, and said so: the next load finishes the save.
+        platform::faults::configure(rule.c_str());
         EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path(target), path("a.tbl"), options(table)),
                   saveFailure(ErrorCode::TableReplacedLater));
         platform::faults::configure(nullptr);

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "archive/archive_save.h"
 #include "archive/codec.h"
@@ -20,6 +23,7 @@
 #include "support/ArchiveBuilder.h"
 #include "support/StoppedSave.h"
 #include "platform/fault_injection.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -298,12 +302,40 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
              committedRebuild(t).renamePack();
          },
          Recovery::Completed, contentsOf(kNew), {}},
+        // The Windows build names the pack as it asked for it (a.pp), whatever the letter
+        // case of the file it found; the Linux build finds the same pack as A.PP.
+        {"a pair whose pack is spelt in capitals, stopped between the renames by the Windows build",
+         [&](CrashRecoveryTest& t) {
+             fs::rename(t.path("a.pp"), t.path("A.PP"));
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .begin("", "a.pp")
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commit("a.pp")
+                 .renamePack();
+         },
+         Recovery::Completed, contentsOf(kNew), {}},
+        {"a table-only save by the Windows build of a table whose pack is spelt in capitals",
+         [&](CrashRecoveryTest& t) {
+             fs::rename(t.path("a.pp"), t.path("A.PP"));
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin("", "a.pp").writeNewTable(renamedTable()).commit("a.pp");
+         },
+         Recovery::Completed, contentsOf(kRenamed), {}},
         {"a table-only save of a table whose pack is spelt in capitals",
          [&](CrashRecoveryTest& t) {
              fs::rename(t.path("a.pp"), t.path("A.PP"));
              StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
          },
          Recovery::Completed, contentsOf(kRenamed), {}},
+        // The new table describes no pack (there was none), but one has been put beside
+        // it since: that pack is no part of the save.
+        {"a pack put beside a table-only save of a table that had none",
+         [&](CrashRecoveryTest& t) {
+             fs::remove(t.path("a.pp"));
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
+             testsupport::writeFile(t.path("a.pp"), built(kOld).pack);
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PackNotAsCommitted},
         {"a new pack beside a journal of a table-only save",
          [&](CrashRecoveryTest& t) {
              StoppedSave(t.path("a.tbl"), SavePlan::KeepPack).begin().writeNewTable(renamedTable()).commit();
@@ -322,6 +354,74 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
              testsupport::writeFile(t.path("a.pp"), built(kStale).pack);
          },
          Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PairChangedSinceSaveBegan},
+        // The journal proves only the pack of this table, and only the pair it began over.
+        {"a commit line that names another pack",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .begin()
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commit("b.pp")
+                 .renamePack();
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PackNotAsCommitted},
+        {"a save that began over another pack",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild).begin("", "b.pp").writeNewTable(tableBytes(built(kNew)));
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PairChangedSinceSaveBegan},
+        // Saves the earlier version left waiting: finished where its fingerprints of
+        // whole files prove them; it recorded nothing of the pair it began over.
+        {"a save of the earlier version stopped between the renames",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commitEarlier()
+                 .renamePack();
+         },
+         Recovery::Completed, contentsOf(kNew), {}},
+        {"a save of the earlier version stopped between the renames, its pack restored since",
+         [&](CrashRecoveryTest& t) {
+             const std::string oldPack = testsupport::readFile(t.path("a.pp"));
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commitEarlier()
+                 .renamePack();
+             testsupport::writeFile(t.path("a.pp"), oldPack);
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$t$"}, Problem::PackNotAsCommitted},
+        {"a save of the earlier version stopped after both renames, the journal left",
+         [&](CrashRecoveryTest& t) {
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commitEarlier()
+                 .renamePack()
+                 .renameTable();
+         },
+         Recovery::Nothing, contentsOf(kNew), {}},
+        {"a save of the earlier version of a table without a pack, stopped before its rename",
+         [&](CrashRecoveryTest& t) {
+             fs::remove(t.path("a.pp"));
+             StoppedSave(t.path("a.tbl"), SavePlan::KeepPack)
+                 .writeNewTable(testsupport::encodeTable(TableImage::newEmpty()))
+                 .commitEarlier();
+         },
+         Recovery::Completed, contentsOf({}), {}},
+        // The earlier version may have deleted the pack before renaming the new one:
+        // what it left before its renames may be the only copy.
+        {"a save of the earlier version under a new name stopped before its renames",
+         [&](CrashRecoveryTest& t) {
+             fs::remove(t.path("a.tbl"));
+             fs::remove(t.path("a.pp"));
+             StoppedSave(t.path("a.tbl"), SavePlan::Rebuild)
+                 .writeNewPack(built(kNew).pack)
+                 .writeNewTable(tableBytes(built(kNew)))
+                 .commitEarlier();
+         },
+         Recovery::Unproven, std::nullopt, {"a.$j$", "a.$p$", "a.$t$"}, Problem::PairChangedSinceSaveBegan},
         // A save never makes its files links: a link at any of the names is not
         // followed, and tells nothing about a save.
         {"a link as the new pack beside a table waiting between the renames",
@@ -356,13 +456,30 @@ TEST_F(CrashRecoveryTest, LoadingActsOnlyOnWhatTheJournalProves) {
         EXPECT_EQ(recovery.problem, c.problem);
         EXPECT_EQ(tempFiles(dir_), c.remaining);
         if (c.expected == Recovery::Unproven) {
-            // Nothing touched, and loading says so, naming the file in the way.
+            // Nothing touched, and loading says so, naming the file in the way: the file
+            // that may be the only copy, the journal, or the pack that does not fit.
+            const std::map<Problem, std::string> fileOf = {
+                {Problem::PackWithoutJournal, "a.$p$"},   {Problem::StrayNewPack, "a.$p$"},
+                {Problem::TableWithoutJournal, "a.$t$"},  {Problem::NewTableNotCommitted, "a.$t$"},
+                {Problem::NewTableMissing, "a.$t$"},      {Problem::JournalUnreadable, "a.$j$"},
+                {Problem::JournalDamaged, "a.$j$"},       {Problem::JournalOfAnotherTable, "a.$j$"},
+                {Problem::PackNotAsCommitted, "a.pp"},    {Problem::PairChangedSinceSaveBegan, "a.pp"},
+            };
+            EXPECT_EQ(recovery.file, path(fileOf.at(c.problem)));
             EXPECT_EQ(recovery.file, archive::fileOfProblem(c.problem, path("a.tbl")));
             EXPECT_EQ(snapshotOf(dir_), before);
             const archive::LoadResult refused = archive::loadTableFile(path("a.tbl"), testsupport::codec());
             ASSERT_TRUE(refused.failure);
             EXPECT_EQ(*refused.failure, (archive::Failure{archive::ErrorCode::SaveUnproven, archive::Operation::OpenFile}));
             EXPECT_EQ(refused.failure->problem, c.problem);
+            EXPECT_EQ(snapshotOf(dir_), before);
+            // Nor does a save over it write anything; it says why, as loading does.
+            TableImage empty = TableImage::newEmpty();
+            const archive::MaybeFailure saved =
+                archive::saveArchive(testsupport::codec(), empty, path("a.tbl"), "", archive::SaveOptions());
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(*saved, (archive::Failure{archive::ErrorCode::SaveUnproven, archive::Operation::SaveFile}));
+            EXPECT_EQ(saved->problem, c.problem);
             EXPECT_EQ(snapshotOf(dir_), before);
             continue;
         }
@@ -415,7 +532,7 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
          },
          [](CrashRecoveryTest& t) { fs::remove_all(t.path("a.tbl")); }, EISDIR},
         {"the rename refused",
-         [](CrashRecoveryTest&) { platform::faults::configure("fail:rename:1:EACCES,fail:rename:2:EACCES"); },
+         [](CrashRecoveryTest&) { platform::faults::configure("fail:rename:1:EACCES,fail:rename:2:EACCES,fail:rename:3:EACCES"); },
          [](CrashRecoveryTest&) { platform::faults::configure(nullptr); }, EACCES},
     };
     const testsupport::BuiltArchive fresh = testsupport::buildArchive(kOther, {"", {}, 0});
@@ -439,8 +556,14 @@ TEST_F(CrashRecoveryTest, StoppedSaveThatCannotBeFinishedIsNotLoaded) {
         EXPECT_EQ(loaded.failure->path, path("a.tbl"));
         EXPECT_EQ(loaded.failure->systemError, c.systemError);
         EXPECT_EQ(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Pending);
+        // A save over it stops before it writes anything, and says why.
+        TableImage other = TableImage::newEmpty();
+        const archive::MaybeFailure saved =
+            archive::saveArchive(testsupport::codec(), other, path("a.tbl"), "", archive::SaveOptions());
+        EXPECT_EQ(saved, (archive::Failure{archive::ErrorCode::SaveUnfinished, archive::Operation::SaveFile}));
         EXPECT_EQ(testsupport::readFile(path("a.$t$")), newTable);
         EXPECT_EQ(testsupport::readFile(path("a.pp")), fresh.pack);
+        EXPECT_TRUE(fs::exists(path("a.$j$")));
 
         c.unblock(*this);
         EXPECT_TRUE(readPair(path("a.tbl")) == contentsOf(kOther));
@@ -478,6 +601,61 @@ TEST_F(CrashRecoveryTest, FilesHeldByAnotherCopyAreLeftAlone) {
         EXPECT_NE(archive::recoverInterruptedSave(path("a.tbl")), Recovery::Busy);
         EXPECT_TRUE(tempFiles(dir_).empty());
     }
+}
+
+// Another program renames its own file onto the table while the recovery, holding
+// the table, judges the stopped save (advisory locks bind only this program): the new
+// table is not put in place of that file, and loading says the save is unfinished.
+TEST_F(CrashRecoveryTest, AFileAnotherProgramPutsAtTheTableMeanwhileIsNotReplaced) {
+    writePair("a.tbl", kOld);
+    const testsupport::BuiltArchive fresh = testsupport::buildArchive(kOther, {"", {}, 0});
+    StoppedSave(path("a.tbl"), SavePlan::Rebuild)
+        .begin()
+        .writeNewPack(fresh.pack)
+        .writeNewTable(testsupport::encodeTable(fresh.table, true))
+        .commit()
+        .renamePack();
+    // The recovery holds the table, the journal and the waiting table (its first three
+    // opens), then reads and renames.
+    const std::string paused = path("../" + fs::path(dir_.path()).filename().string() + ".paused");
+    platform::faults::configure(("pause:open:3:" + paused).c_str());
+    archive::RecoveryResult recovery;
+    std::atomic<bool> done{false};
+    std::thread recovering([&] {
+        recovery = archive::recoverStoppedSave(path("a.tbl"));
+        done = true;
+    });
+    while (!fs::exists(paused) && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(fs::exists(paused)) << "the recovery ended before its third open";
+    if (fs::exists(paused)) {
+        testsupport::writeFile(path("theirs"), "their table");
+        fs::rename(path("theirs"), path("a.tbl"));
+        fs::remove(paused);
+    }
+    recovering.join();
+    platform::faults::configure(nullptr);
+
+    EXPECT_EQ(recovery.outcome, Recovery::Pending);
+    EXPECT_EQ(recovery.error, platform::kReplacedMeanwhile);
+    EXPECT_EQ(testsupport::readFile(path("a.tbl")), "their table");
+    EXPECT_TRUE(fs::exists(path("a.$t$")));
+    EXPECT_TRUE(fs::exists(path("a.$j$")));
+}
+
+// A journal is a few lines: a file of gigabytes at its name (a disk image, say) is read
+// no further than a journal goes, and is no journal.
+TEST_F(CrashRecoveryTest, AHugeFileAtTheJournalsNameIsReadNoFurtherThanAJournalGoes) {
+    writePair("a.tbl", kOld);
+    StoppedSave(path("a.tbl"), SavePlan::Rebuild).begin();
+    fs::resize_file(path("a.$j$"), std::uintmax_t(1) << 30);  // sparse: costs no disk
+    platform::faults::configure("");
+    const archive::RecoveryResult recovery = archive::recoverStoppedSave(path("a.tbl"));
+    const unsigned long reads = platform::faults::operations(Kind::Read);
+    platform::faults::configure(nullptr);
+    EXPECT_EQ(recovery.outcome, Recovery::Unproven);
+    EXPECT_EQ(recovery.problem, Problem::JournalDamaged);
+    EXPECT_LE(reads, 8u);
+    EXPECT_EQ(fs::file_size(path("a.$j$")), std::uintmax_t(1) << 30);
 }
 
 // ---- Saves killed after each file operation ------------------------------------------

@@ -124,6 +124,54 @@ TEST(SaveJournalTest, TheCommitLineIsCheckedAgainstItself) {
     EXPECT_EQ(archive::readJournal(beginning + forged, "a.tbl").form, JournalForm::Damaged);
 }
 
+// A line whose check holds but which is not as a save writes one (another writer, a
+// journal edited by hand and its check made anew) is no journal: every field must be
+// of its form. The beginning names the table a.tbl ("612e74626c") and, with its stamp,
+// the pack a.pp ("612e7070").
+TEST(SaveJournalTest, LinesASaveWouldNotWriteAreNoJournalThoughTheirCheckHolds) {
+    const auto checked = [](const std::string& fields) {
+        char check[17];
+        std::snprintf(check, sizeof check, "%016llx", static_cast<unsigned long long>(archive::digestOf(fields)));
+        return fields + " check " + check + "\n";
+    };
+    const std::string header = "MoraPack save journal 2\n";
+    const std::string stamp = "v:10:-20:0123456789abcdef";
+    const std::string begin = "begin 612e74626c rebuild " + stamp + " 612e7070 " + stamp;
+    const std::string commit = "commit c:2304:fedcba9876543210 612e7070 c:99999:1111222233334444";
+    // As the save writes them, they are read.
+    ASSERT_EQ(archive::readJournal(header + checked(begin), "a.tbl").form, JournalForm::Begun);
+    ASSERT_EQ(archive::readJournal(header + checked(begin) + checked(commit), "a.tbl").form, JournalForm::Committed);
+
+    struct Case {
+        const char* what;
+        std::string begin;
+        std::string commit;  // "" for none
+    };
+    const Case cases[] = {
+        {"a number of 15 digits", "begin 612e74626c rebuild v:10:-20:0123456789abcde 612e7070 " + stamp, ""},
+        {"a number with an upper-case digit", "begin 612e74626c rebuild v:10:-20:0123456789ABCDEF 612e7070 " + stamp, ""},
+        {"a name of an odd number of digits", "begin 612e74626 rebuild " + stamp + " 612e7070 " + stamp, ""},
+        {"an empty table name", "begin  rebuild " + stamp + " 612e7070 " + stamp, ""},
+        {"a stamp without its v", "begin 612e74626c rebuild x:10:-20:0123456789abcdef 612e7070 " + stamp, ""},
+        {"a stamp of five parts", "begin 612e74626c rebuild v:10:-20:0123456789abcdef:1 612e7070 " + stamp, ""},
+        {"an unknown plan", "begin 612e74626c maybe " + stamp + " 612e7070 " + stamp, ""},
+        {"a first line that does not begin", "start 612e74626c rebuild " + stamp + " 612e7070 " + stamp, ""},
+        {"a pack named without its stamp", "begin 612e74626c rebuild " + stamp + " 612e7070 -", ""},
+        {"a pack's stamp without its name", "begin 612e74626c rebuild " + stamp + " - " + stamp, ""},
+        {"a field too many", begin + " -", ""},
+        {"a second line that does not commit", begin, "finish c:2304:fedcba9876543210 612e7070 c:99999:1111222233334444"},
+        {"a print without its c", begin, "commit x:2304:fedcba9876543210 612e7070 c:99999:1111222233334444"},
+        {"a pack named without its proof", begin, "commit c:2304:fedcba9876543210 612e7070 -"},
+        {"a proof without its pack's name", begin, "commit c:2304:fedcba9876543210 - c:99999:1111222233334444"},
+        {"a proof of no form", begin, "commit c:2304:fedcba9876543210 612e7070 p:99999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = header + checked(c.begin) + (c.commit.empty() ? "" : checked(c.commit));
+        EXPECT_EQ(archive::readJournal(text, "a.tbl").form, JournalForm::Damaged);
+    }
+}
+
 // A journal cut at its creation is told apart only by the table it begins to name: the
 // beginning of another table's journal (a.TBL beside a.tbl) is not this table's.
 TEST(SaveJournalTest, ACutBeginningBelongsToTheTableItNames) {
@@ -190,8 +238,23 @@ TEST(SaveJournalTest, ReadsTheEarlierFormat) {
     EXPECT_FALSE(archive::earlierPrintMatches(read.commit->table, dir.file("a.$t$")));
     // A print of a file over 8 MiB was of samples only: it proves nothing.
     EXPECT_FALSE(archive::earlierPrintMatches({std::uint64_t(9) << 20, 1}, dir.file("a.$t$")));
+    // One of 8 MiB was of every byte.
+    const std::string whole = testsupport::patternBytes(std::size_t(8) << 20, 2);
+    testsupport::writeFile(dir.file("big"), whole);
+    EXPECT_TRUE(archive::earlierPrintMatches({whole.size(), fnv(whole)}, dir.file("big")));
+    platform::LockedFile big = platform::LockedFile::openForReading(dir.file("big"));
+    EXPECT_TRUE(archive::earlierPrintMatches({whole.size(), fnv(whole)}, big));
+    big.close();
+    testsupport::writeFile(dir.file("big"), whole + "x");
+    EXPECT_FALSE(archive::earlierPrintMatches({whole.size() + 1, fnv(whole + "x")}, dir.file("big")));
+
+    // A commit line changed but for its check is no commit of the earlier format either.
+    std::string changed = text;
+    changed[changed.find("commit ") + 7] ^= 1;
+    EXPECT_EQ(archive::readJournal(changed, "a.tbl").form, JournalForm::Damaged);
 
     EXPECT_EQ(archive::readJournal("MoraPack save journal 1\ntable 612e74626c\n", "a.tbl").form, JournalForm::Begun);
+    EXPECT_EQ(archive::readJournal("MoraPack save journal 1\ntablX 612e74626c\n", "a.tbl").form, JournalForm::Damaged);
     EXPECT_EQ(archive::readJournal("MoraPack save journal 1\ntable 612e74", "a.tbl").form, JournalForm::CutAtCreation);
 }
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "archive/codec.h"
 #include "support/ArchiveBuilder.h"
+#include "platform/fault_injection.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -282,6 +284,32 @@ TEST_F(TableFileTest, TablesCutShortAreRefused) {
     // Every way a masked body can end was among them.
     EXPECT_EQ(lzssTails, (std::set<std::size_t>{0, 1, 2, 3}));
     EXPECT_EQ(literalTails, (std::set<std::size_t>{1, 3}));  // 9 * (plain / 8) + 1 bytes, plain = 2048 + 80 n + 256
+}
+
+// A whole table followed by a gigabyte (something appended to it, a disk image with a
+// table at its start): its few bucket counts claim little, but no stream of its plain
+// length could be that long, and it is refused from its first bytes, whatever the
+// encoder. (Read whole, it would cost a gigabyte of memory before the decoder refused
+// it.) The file is sparse: it costs no disk.
+TEST_F(TableFileTest, ATableFollowedByAGigabyteIsRefusedFromItsFirstBytes) {
+    const testsupport::BuiltArchive built = testsupport::buildArchive(kMembers);
+    for (const bool lzss : {true, false}) {
+        SCOPED_TRACE(lzss ? "LZSS" : "literal");
+        const std::string path = dir_.file("long.tbl");
+        testsupport::writeFile(path, testsupport::encodeTable(built.table, lzss));
+        ASSERT_FALSE(archive::loadTableFile(path, testsupport::codec()).failure);
+        std::filesystem::resize_file(path, (std::uintmax_t(1) << 30) + 5);
+
+        platform::faults::configure("");
+        const archive::LoadResult loaded = archive::loadTableFile(path, testsupport::codec());
+        const unsigned long reads = platform::faults::operations(platform::faults::Kind::Read);
+        platform::faults::configure(nullptr);
+        EXPECT_EQ(loaded.failure, (Failure{ErrorCode::TableRead, Operation::OpenFile}));
+        if (loaded.failure) {
+            EXPECT_EQ(loaded.failure->path, path);
+        }
+        EXPECT_LE(reads, 2u) << "read beyond its first bytes";
+    }
 }
 
 TEST_F(TableFileTest, FilesThatCannotBeOpened) {

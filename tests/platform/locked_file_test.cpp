@@ -384,3 +384,58 @@ TEST_F(LockedFileTest, MakeFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new file is put in place of the one this program holds only while the name still
+// holds that very file: another program may rename its own file onto the name, or
+// remove it, whatever the lock (advisory locks bind only this program).
+TEST_F(LockedFileTest, ReplaceHeldFileReplacesOnlyTheFileItHolds) {
+    struct Case {
+        const char* what;
+        void (*meanwhile)(const TempFolder& folder);  // done while the target is held
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"nothing happened meanwhile", [](const TempFolder&) {}, true},
+        {"another program renamed its own file onto the name",
+         [](const TempFolder& folder) {
+             writeFile(folder / "theirs", "their own table");
+             ASSERT_EQ(::rename((folder / "theirs").c_str(), (folder / "a.tbl").c_str()), 0);
+         },
+         false},
+        {"the held file was removed", [](const TempFolder& folder) { ASSERT_EQ(::unlink((folder / "a.tbl").c_str()), 0); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        writeFile(dir / "a.tbl", "old table");
+        writeFile(dir / "a.$t$", "new table");
+        LockedFile held = LockedFile::openForReading(dir / "a.tbl");
+        LockedFile fresh = LockedFile::openForReading(dir / "a.$t$");
+        ASSERT_TRUE(held.isOpen());
+        ASSERT_TRUE(fresh.isOpen());
+        c.meanwhile(dir);
+        const std::string before = readFile(dir / "a.tbl");
+
+        errno = 0;
+        const bool replaced = platform::replaceHeldFile(fresh, dir / "a.tbl", held);
+        EXPECT_EQ(replaced, c.replaced);
+        // Where open files can be replaced, the lock on the file replaced is kept until
+        // the caller lets it go.
+        EXPECT_EQ(held.isOpen(), platform::openFilesCanBeReplaced());
+        if (c.replaced) {
+            EXPECT_EQ(readFile(dir / "a.tbl"), "new table");
+            EXPECT_EQ(fresh.path(), dir / "a.tbl");
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.tbl"});
+        } else {
+            EXPECT_EQ(errno, platform::kReplacedMeanwhile);
+            EXPECT_EQ(readFile(dir / "a.tbl"), before);
+            EXPECT_EQ(readFile(dir / "a.$t$"), "new table");
+            EXPECT_EQ(fresh.path(), dir / "a.$t$");
+        }
+    }
+}
+
+}  // namespace

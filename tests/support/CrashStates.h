@@ -419,7 +419,9 @@ inline std::size_t exploreCrashStates(const Recording& recording, const Check& c
     std::vector<std::vector<const Event*>> pending(objects);
     std::vector<std::optional<std::vector<detail::Variant>>> variants(objects);
 
-    TempFolder root;
+    // The states are laid down in memory where the system allows: the code a check runs
+    // on each may sync its folder, and there are many.
+    TempFolder root(memoryFolderBase());
     std::set<std::string> seen;
     std::size_t explored = 0;
 

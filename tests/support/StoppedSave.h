@@ -5,6 +5,8 @@
 // them as they are then), the two renames. A test stops after any step, or changes a
 // file in between, and has the recovery judge what is there. Free of GoogleTest and Qt.
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -28,8 +30,9 @@ public:
     std::string newTablePath() const { return archive::tempTablePathFor(table_); }
     std::string packPath() const { return archive::packPathFor(table_); }
 
-    // The journal's beginning, naming `journalTable` (the table's own name unless given).
-    StoppedSave& begin(const std::string& journalTable = "") {
+    // The journal's beginning, naming `journalTable` (the table's own name unless given)
+    // and the pack as `packName` (the found pack's own name unless given).
+    StoppedSave& begin(const std::string& journalTable = "", const std::string& packName = "") {
         archive::JournalBegin begin;
         begin.tableName = journalTable.empty() ? platform::fileNamePart(table_) : journalTable;
         begin.plan = plan_;
@@ -38,7 +41,7 @@ public:
         if (std::filesystem::exists(packPath())) {
             begin.pack = archive::versionStampOf(packPath(), error);
             if (!begin.pack) throw std::runtime_error("no stamp of " + packPath());
-            begin.packName = platform::fileNamePart(packPath());
+            begin.packName = packName.empty() ? platform::fileNamePart(packPath()) : packName;
         }
         writeFile(journalPath(), archive::journalBeginning(begin));
         return *this;
@@ -72,6 +75,25 @@ public:
         writeFile(journalPath(), readFile(journalPath()) + archive::journalCommitLine(commit));
         return *this;
     }
+    // The commit of a save by the earlier version instead (journal format 1): its table
+    // line, then a commit line with the fingerprints of the new table and of the pack
+    // it describes (the new pack, or the pack as found with KeepPack), checked. It
+    // replaces any journal there: the earlier format had no beginning of this kind.
+    StoppedSave& commitEarlier() {
+        const std::string table = readFile(newTablePath());
+        const std::string pack = plan_ == archive::SavePlan::KeepPack ? packPath() : newPackPath();
+        std::string fields = "commit " + std::to_string(table.size()) + " " + hex16(earlierFingerprint(table)) + " ";
+        if (std::filesystem::exists(pack)) {
+            const std::string bytes = readFile(pack);
+            fields += hexOf(platform::fileNamePart(packPath())) + " " + std::to_string(bytes.size()) + " " +
+                      hex16(earlierFingerprint(bytes));
+        } else {
+            fields += "- 0 " + hex16(0);
+        }
+        writeFile(journalPath(), "MoraPack save journal 1\ntable " + hexOf(platform::fileNamePart(table_)) + "\n" +
+                                     fields + " check " + hex16(fnv1a(fields)) + "\n");
+        return *this;
+    }
     StoppedSave& renamePack() {
         std::filesystem::rename(newPackPath(), packPath());
         return *this;
@@ -82,6 +104,37 @@ public:
     }
 
 private:
+    // FNV-1a, 64 bits, as the earlier format made its fingerprints and checks.
+    static std::uint64_t fnv1a(const std::string& bytes) {
+        std::uint64_t value = 0xCBF29CE484222325ull;
+        for (const unsigned char byte : bytes) {
+            value ^= byte;
+            value *= 0x100000001B3ull;
+        }
+        return value;
+    }
+    // The earlier fingerprint of a whole file: its size (8 bytes, little-endian), the
+    // offset 0 of its one span (8 bytes), then its bytes.
+    static std::uint64_t earlierFingerprint(const std::string& bytes) {
+        std::string stream(16, '\0');
+        for (int i = 0; i < 8; ++i) stream[std::size_t(i)] = char(std::uint64_t(bytes.size()) >> (8 * i));
+        return fnv1a(stream + bytes);
+    }
+    static std::string hex16(std::uint64_t number) {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(number));
+        return text;
+    }
+    static std::string hexOf(const std::string& bytes) {
+        static const char digits[] = "0123456789abcdef";
+        std::string text;
+        for (const unsigned char byte : bytes) {
+            text += digits[byte >> 4];
+            text += digits[byte & 15];
+        }
+        return text;
+    }
+
     std::string table_;
     archive::SavePlan plan_;
 };

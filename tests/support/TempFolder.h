@@ -12,12 +12,25 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace testsupport {
+
+// Where tests that lay down thousands of small folders, and run code that syncs each
+// of them, make those folders: in memory (/dev/shm), where a sync costs nothing, when
+// the system has such a folder; otherwise the system's temp folder.
+inline std::filesystem::path memoryFolderBase() {
+    std::error_code error;
+    const std::filesystem::path memory = "/dev/shm";
+    if (std::filesystem::is_directory(memory, error) && ::access(memory.c_str(), W_OK | X_OK) == 0) return memory;
+    return std::filesystem::temp_directory_path();
+}
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morapack-test-XXXXXX").string();
+    // Under `base`, the system's temp folder unless given.
+    explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "morapack-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }

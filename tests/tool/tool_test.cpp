@@ -8,7 +8,9 @@
 #include <csignal>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,6 +25,7 @@
 #include "archive/codec.h"
 #include "archive/table_file.h"
 #include "platform/cp932.h"
+#include "platform/fault_injection.h"
 #include "platform/locked_file.h"
 #include "platform/text_encoding.h"
 #include "support/StoppedSave.h"
@@ -1639,6 +1642,170 @@ TEST_F(ToolTest, FileWildcardsMatchFilesOnWindowsAndNameThemselvesOnLinux) {
         ASSERT_EQ(run({"add", "x.tbl", "new/*grass*"}).status, 0);
         EXPECT_EQ(tableEntries("x.tbl"), (std::vector<testsupport::Entry>{{"grass.bmp", 0, 7}, {"x.bmpx", 7, 9}}));
     }
+}
+
+// ---- Two programs at once -------------------------------------------------------------
+
+// A pair whose save stopped between its renames (the new pack in place, its table
+// waiting beside the journal that proves it), opened by two programs at the same
+// moment, round after round. While one of them finishes the stopped save, the other
+// must wait or refuse: never read the old table over the new pack. Each run either
+// shows the new archive, its members with their bytes, or fails (status 1) with a line
+// that says the files are in use; one of the two always finishes the save. (Windows
+// renames over no open file: the one finishing lets go of the table just before its
+// rename, and the other may open it in that moment; the rename then fails and the
+// save stays stopped, intact, for the next opening to finish.)
+TEST_F(ToolTest, TwoProgramsOpeningAStoppedSaveAtOnceNeverMixTheTables) {
+    const testsupport::BuiltArchive oldArchive =
+        testsupport::buildArchive({{"alpha.bmp", patternBytes(3000, 1)}, {"beta.x", "beta"}});
+    const testsupport::BuiltArchive newArchive =
+        testsupport::buildArchive({{"alpha.bmp", "replaced"}, {"new.bmp", patternBytes(4000, 7)}});
+    std::string newList;
+    std::string newBytes;
+    for (const auto& [name, offset, length] : testsupport::entriesOf(newArchive.table)) {
+        newList += name + "\t" + std::to_string(offset) + "\t" + std::to_string(length) + "\n";
+        newBytes += newArchive.pack.substr(offset, length);
+    }
+    // Some of the new members' bytes, one after another in table order.
+    const auto isMemberSequence = [&](const std::string& bytes) {
+        std::size_t at = 0;
+        for (const auto& [name, offset, length] : testsupport::entriesOf(newArchive.table))
+            if (bytes.compare(at, length, newArchive.pack, offset, length) == 0) at += length;
+        return at == bytes.size();
+    };
+    // The table in use, or (extracting) the pack, for each member it could not read;
+    // the run that finished the stopped save says so first.
+    const auto isInUse = [](const std::string& err) {
+        const std::string table = "morapack-tool: cannot open the table a.tbl: in use by another program (locked)";
+        const std::string pack = ": cannot open a.pp: in use by another program (locked)";
+        const std::string finishedIt = "morapack-tool: a.tbl: an earlier save of it had stopped before its last step; "
+                                       "its new table a.$t$ was put in place now, so that save is finished";
+        std::istringstream lines(err);
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (count == 0 && line == finishedIt) continue;
+            const bool packLine = line.rfind("morapack-tool: ", 0) == 0 && line.size() > pack.size() &&
+                                  line.compare(line.size() - pack.size(), pack.size(), pack) == 0;
+            if (line != table && !packLine) return false;
+            ++count;
+        }
+        return count > 0;
+    };
+    const bool windows = testsupport::toolUnderLauncher();
+    const auto isUnfinished = [](const std::string& err) {
+        return err.rfind("morapack-tool: cannot open a.tbl: ", 0) == 0 &&
+               err.find("an earlier save stopped with its new table in a.$t$, which cannot be put in place") !=
+                   std::string::npos;
+    };
+    const std::vector<std::string> commands[] = {{"list", "a.tbl"}, {"extract", "-O", "a.tbl"}};
+    // Under Wine each run starts a Windows process, which takes far longer.
+    const int rounds = windows ? 12 : 100;
+    int shown = 0;
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::filesystem::remove_all(work.path());
+        std::filesystem::create_directories(home());
+        testsupport::writePair(file("a.tbl"), oldArchive);
+        testsupport::StoppedSave(file("a.tbl"), archive::SavePlan::Rebuild)
+            .begin()
+            .writeNewPack(newArchive.pack)
+            .writeNewTable(testsupport::encodeTable(newArchive.table))
+            .commit()
+            .renamePack();
+
+        // Both commands of a round, the same or one of each.
+        const std::vector<std::string>& first = commands[round % 2];
+        const std::vector<std::string>& second = commands[(round / 2) % 2];
+        ToolResult results[2];
+        std::thread other([&] { results[1] = run(second); });
+        results[0] = run(first);
+        other.join();
+
+        int finished = 0;
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<std::string>& command = i == 0 ? first : second;
+            const ToolResult& r = results[i];
+            SCOPED_TRACE(command[0]);
+            if (r.status == 0) {
+                EXPECT_EQ(r.out, command[0] == "list" ? newList : newBytes) << "the old table read over the new pack";
+                ++finished;
+                ++shown;
+            } else {
+                EXPECT_EQ(r.status, 1) << r.err;
+                // Refused as a whole (the table in use while the other finishes the
+                // save), or, extracting, a member whose pack the other one holds while
+                // it extracts too: what was written is the new members' bytes.
+                if (command[0] == "list") {
+                    EXPECT_EQ(r.out, "");
+                } else {
+                    EXPECT_TRUE(isMemberSequence(r.out)) << "not the new members' bytes";
+                }
+                // Only ever because the other one has the files: no false alarm about the
+                // journal or the save, which the other one has just settled.
+                EXPECT_TRUE(isInUse(r.err) || (windows && isUnfinished(r.err))) << r.err;
+                ++refused;
+            }
+        }
+        if (windows && finished == 0) {
+            const ToolResult alone = run({"list", "a.tbl"});
+            EXPECT_EQ(alone.status, 0) << alone.err;
+            EXPECT_EQ(alone.out, newList);
+            ++finished;
+        }
+        EXPECT_GE(finished, 1) << "neither finished the stopped save: " << results[0].err << results[1].err;
+        // However they met, the save is finished and nothing of it is left.
+        EXPECT_EQ(readFile(file("a.tbl")), testsupport::encodeTable(newArchive.table));
+        EXPECT_EQ(readFile(file("a.pp")), newArchive.pack);
+        EXPECT_EQ(entries(""), (std::vector<std::string>{"a.pp", "a.tbl", "home"}));
+    }
+    std::printf("%d runs showed the new archive, %d refused\n", shown, refused);
+}
+
+// The same meeting at its worst moment: this program has looked at the stopped save's
+// files and opened the table, and is held there while another program finishes the
+// save; the files it looked at are gone when it goes on. It must see the new archive
+// (or refuse), not take the journal that vanished for one it cannot read.
+TEST_F(ToolTest, AProgramThatLookedAtAStoppedSaveWhileAnotherFinishedItLoadsTheNewArchive) {
+    const testsupport::BuiltArchive oldArchive =
+        testsupport::buildArchive({{"alpha.bmp", patternBytes(3000, 1)}, {"beta.x", "beta"}});
+    const testsupport::BuiltArchive newArchive =
+        testsupport::buildArchive({{"alpha.bmp", "replaced"}, {"new.bmp", patternBytes(4000, 7)}});
+    std::filesystem::create_directories(home());
+    testsupport::writePair(file("a.tbl"), oldArchive);
+    testsupport::StoppedSave(file("a.tbl"), archive::SavePlan::Rebuild)
+        .begin()
+        .writeNewPack(newArchive.pack)
+        .writeNewTable(testsupport::encodeTable(newArchive.table))
+        .commit()
+        .renamePack();
+
+    // This program's first file operation is the open of the table, after its look at
+    // the files of the save; it waits there.
+    testsupport::TempFolder signals;
+    const std::string paused = signals.file("paused");
+    platform::faults::configure(("pause:open:1:" + paused).c_str());
+    archive::LoadResult loaded;
+    std::atomic<bool> done{false};
+    std::thread self([&] {
+        loaded = archive::loadTableFile(file("a.tbl"), testsupport::codec());
+        done = true;
+    });
+    while (!std::filesystem::exists(paused) && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!std::filesystem::exists(paused)) {
+        self.join();
+        platform::faults::configure(nullptr);
+        FAIL() << "the load opened nothing";
+    }
+    const ToolResult other = run({"list", "a.tbl"});
+    std::filesystem::remove(paused);
+    self.join();
+    platform::faults::configure(nullptr);
+
+    EXPECT_EQ(other.status, 0) << other.err;
+    ASSERT_FALSE(loaded.failure) << archive::messageFor(*loaded.failure).text;
+    EXPECT_EQ(testsupport::entriesOf(loaded.table), testsupport::entriesOf(newArchive.table));
+    EXPECT_EQ(entries(""), (std::vector<std::string>{"a.pp", "a.tbl", "home"}));
 }
 
 }  // namespace

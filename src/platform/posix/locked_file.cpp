@@ -238,7 +238,7 @@ int openRegular(const std::string& path, int flags, Lock lock, int& error, mode_
     struct stat named;
     if (lock == Lock::Exclusive &&
         (::stat(path.c_str(), &named) != 0 || named.st_dev != info.st_dev || named.st_ino != info.st_ino)) {
-        error = EWOULDBLOCK;
+        error = kReplacedMeanwhile;
         sysClose(fd);
         return -1;
     }

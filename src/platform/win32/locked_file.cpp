@@ -150,9 +150,14 @@ HANDLE openRegular(const std::string& path, DWORD access, Create create, Lock lo
     // Windows lets nobody remove or rename a file held without delete sharing, but a
     // Linux program under Wine may, in the moment between the open and the lock: the
     // file at the path must still be the one opened once the lock is taken.
-    if (lock == Lock::Exclusive && (!lockHeldRange(handle, access) || !namesOpenFile(*wide, handle))) {
+    if (lock == Lock::Exclusive && !lockHeldRange(handle, access)) {
         ::CloseHandle(handle);
         error = EWOULDBLOCK;
+        return INVALID_HANDLE_VALUE;
+    }
+    if (lock == Lock::Exclusive && !namesOpenFile(*wide, handle)) {
+        ::CloseHandle(handle);
+        error = kReplacedMeanwhile;
         return INVALID_HANDLE_VALUE;
     }
     if (recording && create != Create::No && !existed) faults::recordOpen(descriptorOf(handle), path.c_str(), 1, false);
