@@ -44,22 +44,7 @@ public:
     // At most `count` bytes from `offset` of the file (fewer only where it ends):
     // 0, or the errno of the failed seek or read.
     int read(std::uint64_t offset, std::size_t count, std::string& bytes) {
-        bytes.clear();
-        if (offset >= size_ || count == 0) return 0;
-        if (!file_.seekTo(offset)) return file_.lastError();
-        bytes.resize(std::size_t(std::min<std::uint64_t>(count, size_ - offset)));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const long long got = file_.readSome(&bytes[done], bytes.size() - done);
-            if (got < 0) {
-                bytes.clear();
-                return file_.lastError();
-            }
-            if (got == 0) break;  // the file got shorter since its size was taken
-            done += std::size_t(got);
-        }
-        bytes.resize(done);
-        return 0;
+        return platform::readSpan(file_, size_, offset, count, bytes);
     }
 
 private:

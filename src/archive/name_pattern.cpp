@@ -9,21 +9,10 @@
 namespace archive {
 namespace {
 
-// The byte length of the UTF-8 sequence at `at`: 1 for ASCII, and for a byte that does
-// not begin a complete sequence (it then stands alone).
-std::size_t sequenceLength(std::string_view text, std::size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead >= 0xF5 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
-    if (at + length > text.size()) return 1;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-    return length;
-}
-
 std::vector<std::string_view> charactersOf(std::string_view text) {
     std::vector<std::string_view> characters;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = sequenceLength(text, at);
+        const std::size_t length = platform::utf8StepAt(text, at);
         characters.push_back(text.substr(at, length));
         at += length;
     }
@@ -85,7 +74,7 @@ bool WildcardPattern::walk(std::size_t from, std::size_t to, std::string_view te
     std::size_t pi = from, ti = 0;
     std::size_t star = std::string::npos, starText = 0;
     while (ti < text.size()) {
-        const std::size_t length = sequenceLength(text, ti);
+        const std::size_t length = platform::utf8StepAt(text, ti);
         if (pi < to && tokens_[pi].kind == Kind::AnyRun) {
             star = pi++;
             starText = ti;
@@ -94,7 +83,7 @@ bool WildcardPattern::walk(std::size_t from, std::size_t to, std::string_view te
             ti += length;
         } else if (star != std::string::npos) {
             pi = star + 1;
-            starText += sequenceLength(text, starText);
+            starText += platform::utf8StepAt(text, starText);
             ti = starText;
         } else {
             return false;
@@ -120,7 +109,7 @@ bool WildcardPattern::matchesExactly(std::string_view text) const {
     std::size_t head = 0;
     for (std::size_t pi = 0; pi < firstStar_; ++pi) {
         if (head >= text.size()) return false;
-        const std::size_t length = sequenceLength(text, head);
+        const std::size_t length = platform::utf8StepAt(text, head);
         if (tokens_[pi].kind == Kind::Literal && tokens_[pi].character != text.substr(head, length)) return false;
         head += length;
     }

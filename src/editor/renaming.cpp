@@ -22,16 +22,6 @@ TextId refusalFor(archive::NewNameProblem problem) {
     return TextId::RenameEmptyName;
 }
 
-// The byte length of the UTF-8 sequence at `at` (1 for a byte that begins none).
-std::size_t sequenceLength(const std::string& text, std::size_t at) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead >= 0xF5 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
-    if (at + length > text.size()) return 1;
-    for (std::size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-    return length;
-}
-
 }  // namespace
 
 RenameWalk::RenameWalk(std::vector<std::string> oldNames, std::vector<std::string> takenNames, Questions& questions,
@@ -83,7 +73,7 @@ std::size_t RenameWalk::cp932Length(const std::string& text) {
     if (const auto bytes = platform::utf8ToCp932(text)) return bytes->size();
     std::size_t length = 0;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t width = sequenceLength(text, at);
+        const std::size_t width = platform::utf8StepAt(text, at);
         const auto bytes = platform::utf8ToCp932(text.substr(at, width));
         length += bytes ? bytes->size() : 2;
         at += width;

@@ -89,6 +89,12 @@ int readSpanUnlocked(const std::string& path, std::uint64_t offset, std::size_t 
     const long long size = file.size();
     if (size < 0) return errno != 0 ? errno : EIO;
     fileSize = std::uint64_t(size);
+    return readSpan(file, fileSize, offset, maxBytes, bytes);
+}
+
+int readSpan(LockedFile& file, std::uint64_t fileSize, std::uint64_t offset, std::size_t maxBytes,
+             std::string& bytes) {
+    bytes.clear();
     if (offset >= fileSize || maxBytes == 0) return 0;
     if (!file.seekTo(offset)) return file.lastError();
     const std::size_t wanted = std::size_t(std::min<std::uint64_t>(maxBytes, fileSize - offset));

@@ -137,6 +137,9 @@ bool readWholeFile(const std::string& path, std::string& contents);
 // the file ends.
 int readSpanUnlocked(const std::string& path, std::uint64_t offset, std::size_t maxBytes, std::string& bytes,
                      std::uint64_t& fileSize);
+// The same read from an open file whose size was taken as `fileSize`.
+int readSpan(LockedFile& file, std::uint64_t fileSize, std::uint64_t offset, std::size_t maxBytes,
+             std::string& bytes);
 
 // Deletes a file; true when it is gone afterwards.
 bool removeFile(const std::string& path);

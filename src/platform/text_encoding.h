@@ -52,6 +52,13 @@ bool readsAsUtf8(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
 // The byte length of the valid UTF-8 sequence at `at`; 0 when none begins there.
 std::size_t utf8CharacterLength(std::string_view bytes, std::size_t at);
+// How far a walk over text moves from `at`: one whole character, or one byte where no
+// valid sequence begins (the byte then stands for itself), so that any bytes are
+// walked through.
+inline std::size_t utf8StepAt(std::string_view bytes, std::size_t at) {
+    const std::size_t length = utf8CharacterLength(bytes, at);
+    return length == 0 ? 1 : length;
+}
 
 // UTF-16 code units (two bytes each, in the given byte order) as UTF-8; nullopt for
 // an odd byte count or a surrogate without its partner.
