@@ -576,19 +576,23 @@ TEST_F(ToolTest, AStoppedSaveThatARunSettlesIsToldOnce) {
 // the Windows pass: a save of the .exe under Wine, judged by the Linux tool): both
 // read one journal alike, its version stamps included.
 TEST_F(ToolTest, AStoppedSaveIsFinishedByTheLinuxBuildAsByThisOne) {
-    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "old bytes"}}));
     put("b.bmp", "B");
+    // The Linux build lists x.tbl after this build's save was killed after `point`.
+    const auto killedThenListed = [&](const std::string& point) {
+        testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "old bytes"}}));
+        EXPECT_EQ(run({"add", "x.tbl", "b.bmp"}, {{"MORAPACK_FAULT", point}}).status, -1);
+        EXPECT_TRUE(std::filesystem::exists(file("x.$j$")));
+        const ToolResult listed = testsupport::runCommand(testsupport::linuxToolCommand(), {"list", "x.tbl"},
+                                                          work.path(), {{"MORAPACK_HOME", home()}});
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        for (const char* leftover : {"x.$t$", "x.$p$", "x.$j$"})
+            EXPECT_FALSE(std::filesystem::exists(file(leftover))) << leftover;
+        return listed;
+    };
     // Killed right after the new pack's rename: the new table waits beside it.
-    const ToolResult killed = run({"add", "x.tbl", "b.bmp"}, {{"MORAPACK_FAULT", "kill:rename:1"}});
-    ASSERT_EQ(killed.status, -1) << killed.err;
-    ASSERT_TRUE(std::filesystem::exists(file("x.$t$")));
-    const ToolResult linux = testsupport::runCommand(testsupport::linuxToolCommand(), {"list", "x.tbl"}, work.path(),
-                                                     {{"MORAPACK_HOME", home()}});
-    EXPECT_EQ(linux.status, 0) << linux.err;
-    EXPECT_EQ(linux.out, "a.bmp\t0\t9\nb.bmp\t9\t1\n");
-    EXPECT_NE(linux.err.find("so that save is finished"), std::string::npos) << linux.err;
-    for (const char* leftover : {"x.$t$", "x.$p$", "x.$j$"})
-        EXPECT_FALSE(std::filesystem::exists(file(leftover))) << leftover;
+    const ToolResult finished = killedThenListed("kill:rename:1");
+    EXPECT_EQ(finished.out, "a.bmp\t0\t9\nb.bmp\t9\t1\n");
+    EXPECT_NE(finished.err.find("so that save is finished"), std::string::npos) << finished.err;
 
     // Killed right before that rename, after its commit: nothing was replaced, and the
     // pair is judged as the save found it by the version stamps its journal holds.
@@ -606,16 +610,9 @@ TEST_F(ToolTest, AStoppedSaveIsFinishedByTheLinuxBuildAsByThisOne) {
     }
     ASSERT_FALSE(before.empty()) << traced.err;
     SCOPED_TRACE(before);
-    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "old bytes"}}));
-    ASSERT_EQ(run({"add", "x.tbl", "b.bmp"}, {{"MORAPACK_FAULT", before}}).status, -1);
-    ASSERT_TRUE(std::filesystem::exists(file("x.$j$")));
-    const ToolResult undone = testsupport::runCommand(testsupport::linuxToolCommand(), {"list", "x.tbl"}, work.path(),
-                                                      {{"MORAPACK_HOME", home()}});
-    EXPECT_EQ(undone.status, 0) << undone.err;
+    const ToolResult undone = killedThenListed(before);
     EXPECT_EQ(undone.out, "a.bmp\t0\t9\n");
     EXPECT_NE(undone.err.find("before it replaced anything"), std::string::npos) << undone.err;
-    for (const char* leftover : {"x.$t$", "x.$p$", "x.$j$"})
-        EXPECT_FALSE(std::filesystem::exists(file(leftover))) << leftover;
 }
 
 // In a shared (sticky) folder another user's file left where a save's file goes can be
