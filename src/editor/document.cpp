@@ -192,15 +192,34 @@ bool Document::writeArchive() {
     // Cancel stops the save between two members; the archive and the pair on disk are
     // then as they were, and nothing needs to be said. Nobody can press it without a
     // display, so no progress is shown there.
+    // It counts the bytes of the new pack: the leading span, then the members in table
+    // order.
     std::unique_ptr<Progress> progress;
-    if (questions_.interactive())
-        progress = display_.startProgress(texts_.title(archive::Operation::SaveFile), int(session_.memberCount()),
-                                          kSaveProgressDelayMs);
-    int copied = 0;
+    std::vector<std::uint32_t> lengths;
+    std::uint64_t written = 0;
+    if (questions_.interactive()) {
+        const archive::TableImage& table = session_.table();
+        written = session_.leadingSpan();
+        std::uint64_t total = written;
+        lengths.reserve(table.entryCount());
+        for (int i = 0; i < int(table.entryCount()); ++i) {
+            lengths.push_back(table.storedLength(i));
+            total += lengths.back();
+        }
+        progress = display_.startProgress(texts_.title(archive::Operation::SaveFile), total, kSaveProgressDelayMs);
+    }
+    std::size_t copied = 0;
     archive::ArchiveSession::SaveProgress events;
-    events.afterEachMember = [this, &progress, &copied] {
-        ++copied;
-        if (progress) return progress->step(copied);
+    events.afterEachMember = [this, &progress, &lengths, &copied, &written] {
+        if (!progress) {
+            display_.letEventsRun();
+            return true;
+        }
+        if (copied < lengths.size()) written += lengths[copied++];
+        return progress->step(written);
+    };
+    events.whileCopying = [this, &progress](std::uint64_t packBytes) {
+        if (progress) return progress->step(packBytes);
         display_.letEventsRun();
         return true;
     };

@@ -391,8 +391,9 @@ void Editor::extractSelected(const std::vector<bool>& selected) {
     const BusyFlag::Scope busy(busy_);
     archive::ExtractReport report;
     {
-        const std::unique_ptr<Progress> progress = display_.startProgress(
-            texts_.title(archive::Operation::ExtractFile), int(records.size()), kExtractProgressDelayMs);
+        const std::unique_ptr<Progress> progress =
+            display_.startProgress(texts_.title(archive::Operation::ExtractFile),
+                                   extractionTotal(*document_.table(), records), kExtractProgressDelayMs);
         report = extractRecords(document_, questions_, texts_, *progress, records, folder, NameClash::Ask);
     }  // the progress closes before the report
     tellNotExtracted(report.failed);
@@ -421,8 +422,9 @@ bool Editor::prepareDragOut(const std::vector<bool>& selected, DragOutFiles& fil
     archive::ExtractReport report;
     {
         const BusyFlag::Scope busy(busy_);
-        const std::unique_ptr<Progress> progress = display_.startProgress(
-            texts_.title(archive::Operation::ExtractFile), int(records.size()), kExtractProgressDelayMs);
+        const std::unique_ptr<Progress> progress =
+            display_.startProgress(texts_.title(archive::Operation::ExtractFile),
+                                   extractionTotal(*document_.table(), records), kExtractProgressDelayMs);
         report = extractRecords(document_, questions_, texts_, *progress, records, folder, NameClash::AnotherName);
     }
     // Cancel: no drag at all, and nothing of it left.

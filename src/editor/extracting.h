@@ -5,6 +5,7 @@
 // (archive::extractMembers): the same safe file names, the same question before an
 // existing file is replaced, and the same report of what could not be written.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,16 @@ class Texts;
 enum class NameClash { Ask, AnotherName };
 
 // Writes the records (of the open archive's table) into `folder` (with its trailing
-// "/"), stepping `progress` before each and during each copy, so the window repaints
-// and Cancel works also inside one large member. Stops at Cancel (of the progress or
+// "/"), stepping `progress` (toward extractionTotal() of the records) before each and
+// during each copy, so the window repaints and Cancel works also inside one large
+// member. Stops at Cancel (of the progress or
 // of the question): the report says so.
 archive::ExtractReport extractRecords(Document& document, Questions& questions, const Texts& texts,
                                       Progress& progress, const std::vector<int>& records, const std::string& folder,
                                       NameClash clash);
+
+// What the progress of extracting `records` counts: their bytes, and one for each.
+std::uint64_t extractionTotal(const archive::TableImage& table, const std::vector<int>& records);
 
 // The error box's text that lists the members that could not be written (the first
 // twenty by name, the rest counted).
