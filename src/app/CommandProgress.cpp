@@ -35,6 +35,11 @@ CommandProgress::CommandProgress(QWidget* parent, const QString& title, std::uin
       total_(total),
       delayMs_(delayMs) {
     dialog_->setWindowTitle(title);
+    // Wide enough that a window manager's title bar shows the whole title beside its
+    // buttons, not "ファイ… aPack".
+    constexpr int kTitleBarButtons = 120;
+    dialog_->setMinimumWidth(
+        std::max(dialog_->sizeHint().width(), dialog_->fontMetrics().horizontalAdvance(title) + kTitleBarButtons));
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setMinimumDuration(std::numeric_limits<int>::max());
     dialog_->setAutoReset(false);
