@@ -6,6 +6,7 @@
 // existing file is replaced, and the same report of what could not be written.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ struct DragOutFiles {
     std::vector<std::string> files;  // the files written there, to be carried by the drag
     // The members that could not be written, told once the drag is over.
     std::vector<archive::ExtractReport::Failed> notWritten;
+    // Why no drag could be prepared at all, told once the button is released: the
+    // members are more than a drag carries, or the drag's folder could not be made.
+    bool tooLarge = false;
+    std::optional<archive::Failure> refusal;
 };
+
+// The most a drag of members carries: what is written while the user holds the
+// button, with no box to show progress or Cancel. Larger members go out by Extract.
+inline constexpr std::uint64_t kDragOutLimit = std::uint64_t(64) << 20;
 
 }  // namespace editor
