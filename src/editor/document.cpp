@@ -162,7 +162,17 @@ bool Document::saveAs() {
     // A ".pp" name would make the table and the pack one path, and the table would be
     // written over the pack just built; it names the pair instead, as in Open.
     const WaitingScope wait(display_);
-    return saveTo(archive::tableNameFor(chosen));
+    const std::string previous = path();
+    if (saveTo(archive::tableNameFor(chosen))) return true;
+    // A Save as that failed (or was cancelled) leaves the archive under the name it
+    // had: the name chosen may be another archive's, which a later Save must not take
+    // for this one's.
+    if (path() != previous) {
+        session_.setTablePath(previous);
+        listener_.pathChanged();
+        listener_.stateChanged();
+    }
+    return false;
 }
 
 bool Document::saveTo(const std::string& tablePath) {

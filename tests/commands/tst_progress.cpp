@@ -249,13 +249,15 @@ void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
     QCOMPARE(files(form.editor().settings().programFolder + "Temp"), stagedBefore);
     QCOMPARE(files(window.folder().toStdString()), folderBefore);  // no pair, no $p$ or $t$
     QCOMPARE(form.editor().document().sourcePath(), table);
+    // A cancelled Save as leaves the archive under its own name.
+    QCOMPARE(form.editor().document().path(), table);
     QVERIFY(!progressOf(form) || !progressOf(form)->isVisible());
     QVERIFY(!form.editor().busy());
 
     // Nothing is lost: saving again writes everything.
     QTest::mouseClick(ui.saveButton, Qt::LeftButton);
     QVERIFY(!form.editor().document().isModified());
-    const std::string saved = saveAs ? window.path("other.tbl") : table;
+    const std::string saved = table;
     const std::vector<Member> onDisk = testsupport::readArchive(saved);
     QCOMPARE(onDisk.size(), members.size() + 1);
     QCOMPARE(onDisk.front().name, std::string("m100.bin"));
