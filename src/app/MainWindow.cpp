@@ -159,6 +159,9 @@ void MainWindow::createControls() {
         const editor::ScreenRect& rect = initial.button(place.which);
         button->setGeometry(rect.left, rect.top, rect.width, rect.height);
         button->setAutoDefault(false);
+        // Enter presses the focused button, as on Windows (Qt's buttons outside a
+        // dialog take only Space).
+        button->installEventFilter(this);
         // The buttons keep the form's size. A caption wider than its button
         // ("Save Wendo List (&J)") would be cut on both sides of its middle: it is
         // drawn smaller, on two lines, or at last shortened at its end with its access
@@ -445,6 +448,15 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) layOutControls();
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (button->isEnabled()) button->animateClick();
+            return true;
+        }
+    }
     MemberListView* list = controls_.memberList;
     if (list && watched == list->viewport()) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {

@@ -78,6 +78,8 @@ private slots:
     void controlsAreWhereTheFormPutsThem();
     void startsWithoutAnArchive();
     void theListGrowsWithTheWindowAndTheButtonsKeepToItsRight();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void menusHoldEveryItemWithItsShortcut();
     void commandsFollowTheArchiveAndTheSelection_data();
     void commandsFollowTheArchiveAndTheSelection();
@@ -178,6 +180,28 @@ void MainWindowTest::theListGrowsWithTheWindowAndTheButtonsKeepToItsRight() {
     QTRY_COMPARE(f.size(), QSize(435, f.menuBar()->height() + 343));
     QCOMPARE(ui.memberList->geometry(), QRect(12, 4, 333, 317));
     QCOMPARE(ui.listButton->geometry(), QRect(352, 296, 75, 25));
+}
+
+void MainWindowTest::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void MainWindowTest::enterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    WindowFixture w;
+    MainWindow& f = *w.form;
+    f.activateWindow();
+    f.controls().newButton->setFocus();
+    QTRY_VERIFY(f.controls().newButton->hasFocus());
+    QTest::keyClick(f.controls().newButton, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    // New makes an untitled archive.
+    QTRY_VERIFY(f.editor().document().isOpen());
+    QCOMPARE(f.windowTitle(), QString::fromUtf8("無題 - MoraPack v.1.04"));
+    // A disabled button stays so: Enter on nothing does nothing.
+    QVERIFY(!f.controls().saveButton->isEnabled());
 }
 
 void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
