@@ -43,6 +43,37 @@ TEST(ScreenEdgeTest, ThePreviewOpensBesideAndComesBackWhereItWasKeptOnScreen) {
     EXPECT_TRUE(editor::previewPlace(ScreenRect{1200, 700, 300, 200}, main, area) == (ScreenRect{980, 600, 300, 200}));
 }
 
+TEST(ScreenEdgeTest, ThePreviewNeverCoversTheMainWindowsButtons) {
+    struct Case {
+        const char* name;
+        ScreenRect area, main;
+        int smallestWidth;  // the preview at least this wide
+    };
+    const Case cases[] = {
+        // Centred by the window manager on 1366 x 768: no side holds 600 x 420, the
+        // right one (455 wide) takes a narrower preview.
+        {"1366x768, centred", {0, 0, 1366, 768}, {462, 194, 441, 380}, 400},
+        // QT_SCALE_FACTOR=2 on 1600 x 1000: 800 x 500 in the window's pixels, no side
+        // holds even the smallest preview: over the list.
+        {"scaled twice", {0, 0, 800, 500}, {180, 60, 441, 380}, 300},
+        // The main window at the screen's right edge.
+        {"at the right edge", {0, 0, 1024, 600}, {583, 100, 441, 380}, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenRect preview = editor::previewPlace(std::nullopt, c.main, c.area);
+        EXPECT_TRUE(c.area.contains(preview)) << preview.left << "," << preview.top << " " << preview.width << "x"
+                                              << preview.height;
+        EXPECT_GE(preview.width, c.smallestWidth);
+        EXPECT_GE(preview.height, editor::kSmallestPreviewHeight);
+        // The button column: the main window's rightmost 83 client pixels and its border.
+        const ScreenRect buttons{c.main.left + c.main.width - 91, c.main.top, 91, c.main.height};
+        const bool apart = preview.left + preview.width <= buttons.left || preview.left >= buttons.left + buttons.width ||
+                           preview.top + preview.height <= buttons.top || preview.top >= buttons.top + buttons.height;
+        EXPECT_TRUE(apart) << preview.left << "," << preview.top << " " << preview.width << "x" << preview.height;
+    }
+}
+
 TEST(MainWindowLayoutTest, TheFormsPlacesAtItsSizeAndTheListGrowsWithTheWindow) {
     using editor::MainButton;
     struct Case {
