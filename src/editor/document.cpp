@@ -211,8 +211,9 @@ bool Document::writeArchive() {
         const archive::TableImage& table = session_.table();
         written = session_.leadingSpan();
         std::uint64_t total = written;
-        lengths.reserve(table.entryCount());
-        for (int i = 0; i < int(table.entryCount()); ++i) {
+        const int count = int(table.entryCount());
+        lengths.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
             lengths.push_back(table.storedLength(i));
             total += lengths.back();
         }
