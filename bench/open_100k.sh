@@ -2,6 +2,13 @@
 # Opening an archive of 100,000 members in the main window until its list is painted,
 # side by side with `tar -tf` listing a tar of the same 100,000 names (goal: within 1.2x), and its peak memory against the window alone.
 #
+# First, as a user meets it: the program itself (build/morapack), headless, opening
+# the archive from its command line and ending, its table in the literal form (9 MB,
+# as 再圧縮実行=0 saves it), against `tar -tf` (goal: at most 1.2x), and its peak
+# memory against the same run on an archive without members (goal: at most 1.5x: the
+# table file and the decoded table are never both whole in memory, and nothing is
+# kept per member beyond the list's row).
+#
 #   bench/open_100k.sh [members (default 100000)] [runs (default 5)]
 #
 # BUILD_DIR selects the build folder (default: build). The window runs on Qt's offscreen
@@ -15,8 +22,9 @@ RUNS=${2:-5}
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
   cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$BUILD_DIR" --target open_100k_window >/dev/null
+cmake --build "$BUILD_DIR" --target open_100k_window morapack >/dev/null
 PROGRAM="$BUILD_DIR/bench/open_100k_window"
+WINDOW="$PWD/$BUILD_DIR/morapack"
 
 WORK=$(mktemp -d /tmp/morapack-open-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -28,6 +36,8 @@ mkdir -p "$MORAPACK_HOME" "$WORK/files"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 "$PROGRAM" make "$WORK/big.tbl" "$COUNT"
+"$PROGRAM" make "$WORK/literal.tbl" "$COUNT" literal
+"$PROGRAM" make "$WORK/empty.tbl" 0 literal
 # The same names as empty files, then one tar of them.
 "$PROGRAM" names "$COUNT" | (cd "$WORK/files" && xargs touch)
 tar -cf "$WORK/big.tar" -C "$WORK/files" .
@@ -39,6 +49,25 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # One untimed round of each warms the page cache.
 listed=$(tar -tf "$WORK/big.tar" | grep -vc '/$')
 "$PROGRAM" open "$WORK/big.tbl" >/dev/null
+
+# The program itself, from its command line to its end.
+run_ms() { local start end; start=$(now_ns); "$@" >/dev/null 2>&1; end=$(now_ns); echo $(( (end - start) / 1000 )); }
+"$WINDOW" "$WORK/literal.tbl" >/dev/null 2>&1
+program_tar=()
+program_open=()
+for _ in $(seq "$(( RUNS * 2 + 1 ))"); do
+  program_tar+=("$(run_ms tar -tf "$WORK/big.tar")")
+  program_open+=("$(run_ms "$WINDOW" "$WORK/literal.tbl")")
+done
+peak_program_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+program_kb=$(peak_program_kb "$WINDOW" "$WORK/literal.tbl")
+empty_kb=$(peak_program_kb "$WINDOW" "$WORK/empty.tbl")
+awk -v t="$(printf '%s\n' "${program_tar[@]}" | median)" -v o="$(printf '%s\n' "${program_open[@]}" | median)" \
+    -v size="$(stat -c %s "$WORK/literal.tbl")" -v p="$program_kb" -v e="$empty_kb" 'BEGIN {
+  printf "the program, %s members from its command line (table %.1f MB, literal), median of the runs:\n", "'"$COUNT"'", size / 1e6
+  printf "  tar -tf %.1f ms, morapack %.1f ms   ratio %.2f (goal <= 1.2)\n", t / 1000, o / 1000, o / t
+  printf "  peak memory %.1f MB, on an archive without members %.1f MB   ratio %.2f (goal <= 1.5)\n", p / 1024, e / 1024, p / e
+}'
 
 tar_ms=()
 open_ms=()

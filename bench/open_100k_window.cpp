@@ -2,7 +2,10 @@
 // platform is set (offscreen in bench/open_100k.sh): from the click on Open until the
 // member list has been painted.
 //
-//   open_100k_window make <table.tbl> <count>   writes an archive pair of <count> members
+//   open_100k_window make <table.tbl> <count> [literal]
+//                                               writes an archive pair of <count> members,
+//                                               its table LZSS-encoded, or in the literal
+//                                               form (as 再圧縮実行=0 saves it)
 //   open_100k_window names <count>              prints the member names, one a line
 //   open_100k_window commands <table.tbl>       opens it, then prints the milliseconds the
 //                                               window is held by Select all, Invert,
@@ -87,7 +90,7 @@ std::string memberName(int i) {
     return name;
 }
 
-int makeArchive(const std::string& tablePath, int count) {
+int makeArchive(const std::string& tablePath, int count, bool literal) {
     // The records are laid out directly: appending 100,000 members one by one would
     // move the growing block thousands of times, which is the add command's cost, not
     // what this measures.
@@ -108,8 +111,9 @@ int makeArchive(const std::string& tablePath, int count) {
         offset += table.storedLength(i);
     }
     const std::size_t n = table.used() + archive::kSlackBytes;
-    std::vector<std::uint8_t> out(archive::lzssEncodeBound(n));
-    const std::size_t size = benchCodec().encodeLzss(table.block().data(), n, out.data());
+    std::vector<std::uint8_t> out(std::max(archive::lzssEncodeBound(n), archive::literalEncodeBound(n)));
+    const std::size_t size = literal ? benchCodec().encodeLiteral(table.block().data(), n, out.data())
+                                     : benchCodec().encodeLzss(table.block().data(), n, out.data());
     std::ofstream(tablePath, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(size));
     // The pack is not read when an archive is opened; a sparse file of the right size.
     const std::string packPath = tablePath.substr(0, tablePath.rfind('.')) + ".pp";
@@ -233,7 +237,8 @@ int main(int argc, char** argv) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
 
-    if (mode == "make" && argc >= 4) return makeArchive(argv[2], std::atoi(argv[3]));
+    if (mode == "make" && argc >= 4)
+        return makeArchive(argv[2], std::atoi(argv[3]), argc >= 5 && std::string(argv[4]) == "literal");
     if (mode == "open") return openArchive(form, seam, QString::fromLocal8Bit(argv[2]));
     if (mode == "commands") return timeCommands(form, seam, QString::fromLocal8Bit(argv[2]));
     if (mode == "idle") {

@@ -24,7 +24,7 @@ package_packages=(
 )
 other_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
   clang-14 libclang-rt-14-dev
   groff-base bash-completion
   desktop-file-utils appstream

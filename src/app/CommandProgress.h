@@ -5,11 +5,14 @@
 //
 // The delay counts working time only: while the command waits for the user (a
 // question, the replace dialog) its clock stands still, so the dialog never pops up
-// over a question that is being read. The dialog is shown between two steps.
+// over a question that is being read. The dialog is shown between two steps. Its bar
+// counts what the command counts (bytes and files, editor/progress.h), scaled to the
+// bar's range.
 
 #include <QElapsedTimer>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 #include "editor/progress.h"
@@ -19,19 +22,20 @@ class QWidget;
 
 class CommandProgress : public editor::Progress {
 public:
-    // `steps`: how many steps the command takes (files, members). `delayMs`: working
-    // time before the dialog appears. `cancelText`: its button's caption.
-    CommandProgress(QWidget* parent, const QString& title, int steps, int delayMs, const QString& cancelText);
+    // `total`: what the command counts when it is done. `delayMs`: working time
+    // before the dialog appears. `cancelText`: its button's caption.
+    CommandProgress(QWidget* parent, const QString& title, std::uint64_t total, int delayMs,
+                    const QString& cancelText);
     ~CommandProgress() override;
     CommandProgress(const CommandProgress&) = delete;
     CommandProgress& operator=(const CommandProgress&) = delete;
 
-    // Before a step (`done` steps are finished): shows the dialog when its time has
-    // come, updates it now and then, and lets pending events run (the window repaints;
-    // of the user's input only the dialog's Cancel gets through). False once Cancel
-    // was pressed.
-    bool step(int done) override;
-    bool step(int done, const std::string& label) override;
+    // `done` of the total are finished: shows the dialog when its time has come,
+    // updates it now and then, and lets pending events run (the window repaints; of
+    // the user's input only the dialog's gets through: Cancel, Escape). False once
+    // Cancel was pressed.
+    bool step(std::uint64_t done) override;
+    bool step(std::uint64_t done, const std::string& label) override;
     void pause() override;
     void resume() override;
     bool cancelled() const;
@@ -56,11 +60,12 @@ public:
     };
 
 private:
-    bool stepWith(int done, const QString& label);
+    bool stepWith(std::uint64_t done, const QString& label);
 
     class Dialog;
     QWidget* parent_;
     std::unique_ptr<Dialog> dialog_;
+    std::uint64_t total_;
     int delayMs_;
     QElapsedTimer clock_;
     QElapsedTimer sinceUpdate_;

@@ -125,8 +125,9 @@ std::optional<std::string> DialogQuestions::askPatterns(const std::string& patte
 
 bool DialogQuestions::interactive() const { return seam_.interactive(); }
 
-std::unique_ptr<editor::Progress> DialogQuestions::startProgress(const std::string& title, int steps, int delayMs) {
-    return std::make_unique<CommandProgress>(&window_, qtext(title), steps, delayMs,
+std::unique_ptr<editor::Progress> DialogQuestions::startProgress(const std::string& title, std::uint64_t total,
+                                                                int delayMs) {
+    return std::make_unique<CommandProgress>(&window_, qtext(title), total, delayMs,
                                              qtext(*texts_, editor::TextId::CancelButton));
 }
 

@@ -38,7 +38,7 @@ public:
     std::optional<std::string> askPatterns(const std::string& patterns) override;
     bool interactive() const override;
 
-    std::unique_ptr<editor::Progress> startProgress(const std::string& title, int steps, int delayMs) override;
+    std::unique_ptr<editor::Progress> startProgress(const std::string& title, std::uint64_t total, int delayMs) override;
     void letEventsRun() override;
     void setWaiting(bool waiting) override;
 

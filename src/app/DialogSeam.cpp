@@ -2,6 +2,9 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -82,7 +85,27 @@ QString QtDialogSeam::showSaveDialog(QWidget* parent, const FileDialog& dialog) 
 QString DialogSeam::chooseFolder(QWidget*, const QString&, const QString&) { return {}; }
 
 QString QtDialogSeam::chooseFolder(QWidget* parent, const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(parent, title, start);
+    // A dialog of its own, as the file dialogs are, placed over the window that asks:
+    // left to the window system, the folder dialog came up at the screen's top-left.
+    QFileDialog folderDialog(parent, title, start);
+    folderDialog.setOptions(dialogOptions() | QFileDialog::ShowDirsOnly);
+    folderDialog.setFileMode(QFileDialog::Directory);
+    folderDialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (parent) {
+        folderDialog.adjustSize();
+        const QRect over = parent->window()->frameGeometry();
+        QRect place(QPoint(), folderDialog.frameGeometry().size());
+        place.moveCenter(over.center());
+        if (const QScreen* screen = parent->window()->screen()) {
+            const QRect area = screen->availableGeometry();
+            place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() - place.width() + 1)));
+            place.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() - place.height() + 1)));
+        }
+        folderDialog.move(place.topLeft());
+    }
+    if (folderDialog.exec() != QDialog::Accepted) return {};
+    const QStringList folders = folderDialog.selectedFiles();
+    return folders.isEmpty() ? QString() : folders.first();
 }
 
 DialogSeam::Answer HeadlessDialogSeam::messageBox(QWidget*, const QString& text, const QString& title, Icon icon,

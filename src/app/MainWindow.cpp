@@ -36,14 +36,7 @@
 #include "app/QtText.h"
 #include "app/WindowFont.h"
 #include "editor/editor.h"
-
-namespace {
-
-constexpr int kClientWidth = 435;
-constexpr int kClientHeight = 343;
-constexpr int kStatusBarHeight = 22;
-
-}  // namespace
+#include "editor/main_window_layout.h"
 
 MainWindow::MainWindow(DialogSeam& seam, QStringList arguments, QWidget* parent)
     : QMainWindow(parent),
@@ -61,7 +54,9 @@ MainWindow::MainWindow(DialogSeam& seam, QStringList arguments, QWidget* parent)
     createMenus();
     wireCommands();
     view_->follow(*editor_, *members_);
-    setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+    // The form's size at first and at the least; larger, the list grows with it.
+    setMinimumSize(editor::kMainClientWidth, menuBar()->sizeHint().height() + editor::kMainClientHeight);
+    resize(minimumSize());
     setAcceptDrops(true);
     dragOut_ = new MemberDragOut(*editor_, *controls_.memberList);
     editor_->run([this] { startUp(); });
@@ -134,30 +129,39 @@ void MainWindow::createControls() {
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
 
+    // The controls move whenever the client area changes its size.
+    client->installEventFilter(this);
+
+    using editor::MainButton;
     struct ButtonPlace {
         QPushButton** field;
         const char* name;
         TextId caption;
-        int top;
+        MainButton which;
     };
     MainWindowControls& c = controls_;
     const ButtonPlace buttons[] = {
-        {&c.newButton, "New1", TextId::NewButton, 4},
-        {&c.openButton, "Open1", TextId::OpenButton, 36},
-        {&c.addButton, "Add1", TextId::AddButton, 69},
-        {&c.renameButton, "Rename1", TextId::RenameButton, 101},
-        {&c.deleteButton, "Delete1", TextId::DeleteButton, 134},
-        {&c.saveButton, "Save1", TextId::SaveButton, 166},
-        {&c.saveAsButton, "SaveAs1", TextId::SaveAsButton, 199},
-        {&c.closeButton, "Close1", TextId::CloseButton, 231},
-        {&c.exitButton, "Exit1", TextId::ExitButton, 264},
-        {&c.listButton, "List1", TextId::ListButton, 296},
+        {&c.newButton, "New1", TextId::NewButton, MainButton::New},
+        {&c.openButton, "Open1", TextId::OpenButton, MainButton::Open},
+        {&c.addButton, "Add1", TextId::AddButton, MainButton::Add},
+        {&c.renameButton, "Rename1", TextId::RenameButton, MainButton::Rename},
+        {&c.deleteButton, "Delete1", TextId::DeleteButton, MainButton::Delete},
+        {&c.saveButton, "Save1", TextId::SaveButton, MainButton::Save},
+        {&c.saveAsButton, "SaveAs1", TextId::SaveAsButton, MainButton::SaveAs},
+        {&c.closeButton, "Close1", TextId::CloseButton, MainButton::Close},
+        {&c.exitButton, "Exit1", TextId::ExitButton, MainButton::Exit},
+        {&c.listButton, "List1", TextId::ListButton, MainButton::List},
     };
+    const editor::MainWindowLayout initial = editor::mainWindowLayout(editor::kMainClientWidth, editor::kMainClientHeight);
     for (const auto& place : buttons) {
         auto* button = new QPushButton(qtext(texts, place.caption), client);
         button->setObjectName(QString::fromLatin1(place.name));
-        button->setGeometry(352, place.top, 75, 25);
+        const editor::ScreenRect& rect = initial.button(place.which);
+        button->setGeometry(rect.left, rect.top, rect.width, rect.height);
         button->setAutoDefault(false);
+        // Enter presses the focused button, as on Windows (Qt's buttons outside a
+        // dialog take only Space).
+        button->installEventFilter(this);
         // The buttons keep the form's size. A caption wider than its button
         // ("Save Wendo List (&J)") would be cut on both sides of its middle: it is
         // drawn smaller, on two lines, or at last shortened at its end with its access
@@ -168,7 +172,8 @@ void MainWindow::createControls() {
 
     c.memberList = new MemberListView(*members_, client);
     c.memberList->setObjectName(QStringLiteral("ListBox1"));
-    c.memberList->setGeometry(12, 4, 333, 317);
+    c.memberList->setGeometry(initial.memberList.left, initial.memberList.top, initial.memberList.width,
+                              initial.memberList.height);
     c.memberList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     c.memberList->viewport()->installEventFilter(this);
     c.memberList->installEventFilter(this);
@@ -181,7 +186,7 @@ void MainWindow::createControls() {
     c.statusBar = new QStatusBar(this);
     c.statusBar->setObjectName(QStringLiteral("StatusBar1"));
     c.statusBar->setSizeGripEnabled(false);
-    c.statusBar->setFixedHeight(kStatusBarHeight);
+    c.statusBar->setFixedHeight(editor::kStatusBarHeight);
     c.selectionStatus = new QLabel(c.statusBar);
     c.selectionStatus->setObjectName(QStringLiteral("StatusPanel0"));
     c.selectionStatus->setFixedWidth(200);
@@ -257,6 +262,22 @@ void MainWindow::createMenus() {
     for (QAction* action : c.popupMenu->actions()) action->setShortcutContext(Qt::WidgetShortcut);
 }
 
+void MainWindow::layOutControls() {
+    // The client area of the form holds the status bar, which the main window lays out
+    // below its central widget.
+    const QWidget* client = centralWidget();
+    const editor::MainWindowLayout layout =
+        editor::mainWindowLayout(client->width(), client->height() + controls_.statusBar->height());
+    const auto place = [](QWidget* widget, const editor::ScreenRect& rect) {
+        widget->setGeometry(rect.left, rect.top, rect.width, rect.height);
+    };
+    const MainWindowControls& c = controls_;
+    QPushButton* const buttons[] = {c.newButton,  c.openButton,   c.addButton,   c.renameButton, c.deleteButton,
+                                    c.saveButton, c.saveAsButton, c.closeButton, c.exitButton,   c.listButton};
+    for (int i = 0; i < editor::kMainButtonCount; ++i) place(buttons[i], layout.buttons[std::size_t(i)]);
+    place(c.memberList, layout.memberList);
+}
+
 std::vector<bool> MainWindow::selection() const { return selectedLineMarks(*controls_.memberList); }
 
 void MainWindow::wireCommands() {
@@ -296,9 +317,21 @@ void MainWindow::startUp() {
     editor_->startUp(place);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    if (const std::optional<editor::ScreenRect> moved = editor::mainWindowPlaceAtStart(
-            place, {x(), y(), frame.width(), frame.height()}, {area.left(), area.top(), area.width(), area.height()}))
+    const QRect available = screen ? screen->availableGeometry() : area;
+    // The size it was left at, on this screen.
+    const int menuHeight = menuBar()->sizeHint().height();
+    const QSize decorations = frame.size() - QMainWindow::size();
+    const editor::MainWindowSize size = editor::mainWindowSizeAtStart(
+        editor_->settings().mainWindowSize,
+        {available.left(), available.top(), available.width() - decorations.width(),
+         available.height() - decorations.height() - menuHeight});
+    resize(size.clientWidth, menuHeight + size.clientHeight);
+    const QSize frameSize = QMainWindow::size() + decorations;
+    if (const std::optional<editor::ScreenRect> moved =
+            editor::mainWindowPlaceAtStart(place, {x(), y(), frameSize.width(), frameSize.height()},
+                                           {area.left(), area.top(), area.width(), area.height()}))
         move(moved->left, moved->top);
+    if (size.maximised) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::firstActivation() {
@@ -343,9 +376,6 @@ void MainWindow::showPopupMenu(const QPoint& position) {
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    // The client area is fixed: 435 x 343 below the menu bar, status bar included.
-    const int height = menuBar()->sizeHint().height() + kClientHeight;
-    if (size() != QSize(kClientWidth, height)) setFixedSize(kClientWidth, height);
     if (!activated_) {
         activated_ = true;
         // The first activation works the command line through, once the window shows.
@@ -360,7 +390,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // The preview's place goes into the settings with the rest.
+    // The window's size, and the preview's place, go into the settings with the rest;
+    // a maximised window keeps the size it comes back to.
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    editor_->settings().mainWindowSize =
+        editor::MainWindowSize{normal.width(), normal.height() - menuBar()->sizeHint().height(), isMaximized()};
     if (preview_) {
         const QRect place = preview_->place();
         editor_->settings().previewPlace = editor::ScreenRect{place.left(), place.top(), place.width(), place.height()};
@@ -413,6 +447,16 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) layOutControls();
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (button->isEnabled()) button->animateClick();
+            return true;
+        }
+    }
     MemberListView* list = controls_.memberList;
     if (list && watched == list->viewport()) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {

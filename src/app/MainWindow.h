@@ -61,6 +61,8 @@ protected:
 private:
     void createControls();
     void createMenus();
+    // Puts the controls where the editor's layout has them for the client's size.
+    void layOutControls();
     // Each control runs its command through the editor, one at a time.
     void wireCommands();
     // Reads the settings and puts the window where they keep it.

@@ -4,6 +4,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/ListSelection.h"
@@ -51,7 +52,13 @@ void MemberDragOut::finish(const std::string& folder, bool dropped) {
 void MemberDragOut::startDrag() {
     std::string folder;
     QMimeData* data = prepare(folder);
-    if (!data) return;
+    if (!data) {
+        // The reason waits for the button's release, wherever the pointer is then.
+        if (!toldAtRelease_) qApp->installEventFilter(this);
+        toldAtRelease_ = true;
+        selectionAtPress_ = selectedLineMarks(*list_);
+        return;
+    }
     // The drag object belongs to Qt from here on: on X11 the drop's target reads its
     // data after exec() has returned.
     auto* drag = new QDrag(list_.data());
@@ -69,8 +76,30 @@ bool MemberDragOut::eventFilter(QObject* watched, QEvent* event) {
     // The viewport's events also come while the window and the list are being torn
     // down, when neither is what it was any more: nothing of them is looked at until
     // the event is known to be one of the mouse's.
-    if (watched != viewport_) return false;
     const QEvent::Type type = event->type();
+    if (toldAtRelease_) {
+        // A drag that was not made changes nothing either: the rest of the gesture
+        // does not sweep a selection in the list, nor does its release end a click.
+        const bool onList = watched == viewport_;
+        if (type == QEvent::MouseMove) return onList;
+        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            toldAtRelease_ = false;
+            qApp->removeEventFilter(this);
+            // After the release: the box is the gesture's end. The list, which saw a
+            // press and no click, may have dropped its selection meanwhile (a window
+            // that opens while a button is held ends the press where the pointer
+            // is): it gets it back, as the user left it.
+            QTimer::singleShot(0, this, [this] {
+                tellNotWritten();
+                if (list_ && selectedLineMarks(*list_) != selectionAtPress_) {
+                    replaceLineSelection(*list_, selectionAtPress_);
+                    editor_.selectionChanged(selectedMemberCount(*list_));
+                }
+            });
+            return onList;
+        }
+    }
+    if (watched != viewport_) return false;
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
     MemberListView* list = list_;

@@ -7,8 +7,9 @@
 // its own list.
 //
 // The files are written before the drag starts, so they exist whenever the drop's
-// target reads them (on X11 that is after the drag has ended), and no question can
-// come while the user holds the button. A drag that nobody took removes its folder at
+// target reads them (on X11 that is after the drag has ended), and no box can come
+// while the user holds the button: why a drag was not made, or what it could not
+// carry, is said once the button is released. A drag that nobody took removes its folder at
 // once; after a drop the folder stays until the window closes, because the target may
 // still be copying from it then.
 
@@ -17,6 +18,7 @@
 #include <QPointer>
 
 #include <string>
+#include <vector>
 
 #include "editor/extracting.h"
 
@@ -64,4 +66,8 @@ private:
     int pressRow_ = -1;
     // The drag being prepared or under way.
     editor::DragOutFiles files_;
+    // A drag that could not be prepared, told once the button is released.
+    bool toldAtRelease_ = false;
+    // The selection when that drag began, which the gesture leaves as it was.
+    std::vector<bool> selectionAtPress_;
 };

@@ -29,6 +29,10 @@ namespace {
 
 // A member that takes longer than this shows "loading" instead of the last one.
 constexpr int kLoadingDelayMs = 150;
+// The largest picture decoded for the preview, a side, and what decoding it may take:
+// 8192 x 8192 at 8 bytes a pixel (16 bits a channel).
+constexpr int kLargestDecodedSide = 8192;
+constexpr int kDecodeAllocationMb = 512;
 
 PreviewResult message(const PreviewRequest& request, const QString& info, const QString& text) {
     PreviewResult result;
@@ -56,6 +60,12 @@ PreviewResult decodedImage(const editor::Texts& texts, const PreviewRequest& req
     reader.setDecideFormatFromContent(!preview.formatByExtension);
     const QSize imageSize = reader.size();
     const QByteArray format = reader.format();
+    // Qt's readers refuse pictures of more than 128 MB decoded, which a valid
+    // 8000 x 8000 PNG is: taken for "damaged". Pictures up to kLargestDecodedSide a side
+    // are decoded (and shrunk at once); larger ones are said to be too large.
+    if (imageSize.isValid() && std::max(imageSize.width(), imageSize.height()) > kLargestDecodedSide)
+        return message(request, qtext(preview.info), qtext(texts(editor::TextId::ImageTooLarge)));
+    reader.setAllocationLimit(kDecodeAllocationMb);
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return message(request, qtext(preview.info), qtext(editor::undecodableImageText(texts, utf8(reader.errorString()))));

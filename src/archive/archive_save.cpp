@@ -97,11 +97,18 @@ MaybeFailure writePack(const TableImage& table, const std::string& sourcePackPat
     pack = createTemporary(tempPack, replaced);
     if (!pack) return fileFailure(ErrorCode::ImageCreate, tempPack, pack.openError());
 
+    // The bytes of the pack before the span being copied.
+    std::uint64_t written = 0;
+    CopyWatch watch;
+    if (options.whileCopying)
+        watch = [&written, &options](std::uint64_t copied) { return options.whileCopying(written + copied); };
     MaybeFailure failure;
-    if (options.minOffset != 0) failure = copySpan("", 0, pack, sourcePack, options.minOffset);
+    if (options.minOffset != 0) failure = copySpan("", 0, pack, sourcePack, options.minOffset, watch);
+    written = options.minOffset;
     const int count = countOf(table);
     for (int i = 0; i < count && !failure; ++i) {
-        failure = copySpan(table.stagedPath(i), table.packOffset(i), pack, sourcePack, table.storedLength(i));
+        failure = copySpan(table.stagedPath(i), table.packOffset(i), pack, sourcePack, table.storedLength(i), watch);
+        written += table.storedLength(i);
         if (!failure && options.afterEachMember && !options.afterEachMember())
             failure = saveFailure(ErrorCode::Cancelled);
     }

@@ -34,6 +34,11 @@ struct SaveOptions {
     // like every failure before the pair is replaced, leaves the table, its staged
     // files and the pair on disk as they were, the new pack removed.
     std::function<bool()> afterEachMember;
+    // Runs during the copies into a rebuilt pack, between pieces of a megabyte at the
+    // most, with the bytes the new pack holds so far (the leading span included), so
+    // that a window repaints, shows them and takes Cancel within one large member too.
+    // False stops the save as afterEachMember does.
+    std::function<bool(std::uint64_t packBytes)> whileCopying;
     // The pack the source table was loaded with ("" for the source's own sibling, found
     // whatever its letter case). A save under the source table replaces this pack.
     std::string sourcePack;

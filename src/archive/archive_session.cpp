@@ -230,7 +230,8 @@ void ArchiveSession::removeStagedFile(const std::string& path) {
 }
 
 MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQuestion& mayReplace,
-                                       StagedMember& staged) {
+                                       StagedMember& staged,
+                                       const std::function<bool(std::uint64_t copied, std::uint64_t size)>& watch) {
     staged = StagedMember();
     StageOutcome& outcome = staged.outcome;
     if (!table_) return addFailure(ErrorCode::OutOfMemory);
@@ -264,7 +265,9 @@ MaybeFailure ArchiveSession::stageFile(const std::string& path, const ReplaceQue
         stagedFile.file.close();
         removeStagedFile(stagedFile.path);
     };
-    MaybeFailure copyFailure = copySpan("", 0, stagedFile.file, &source, std::uint64_t(size));
+    CopyWatch copyWatch;
+    if (watch) copyWatch = [&watch, size](std::uint64_t copied) { return watch(copied, std::uint64_t(size)); };
+    MaybeFailure copyFailure = copySpan("", 0, stagedFile.file, &source, std::uint64_t(size), copyWatch);
     // A file written to while it was copied would be staged cut short or mixed: refused.
     if (!copyFailure && source.size() != size)
         copyFailure = withCause(saveFailure(ErrorCode::ContentRead), path, 0);
@@ -328,7 +331,12 @@ MaybeFailure ArchiveSession::addFiles(const std::vector<std::string>& paths, con
             continue;
         }
         StagedMember staged;
-        if (MaybeFailure failure = stageFile(path, mayReplace, staged)) {
+        if (MaybeFailure failure = stageFile(path, mayReplace, staged, events.whileCopying)) {
+            // Stopped during its copy: the file is not a member, and nothing went wrong.
+            if (failure->code == ErrorCode::Cancelled) {
+                report.stopped = true;
+                return std::nullopt;
+            }
             report.failedPath = path;
             return failure;
         }
@@ -430,6 +438,7 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
     options.sourcePack = target.ofSource ? target.pack : sourcePack_;
     options.rebuildPack = removedPackedMembers_;
     options.afterEachMember = progress.afterEachMember;
+    options.whileCopying = progress.whileCopying;
     options.afterEachStagedRemoved = progress.afterEachStagedRemoved;
     // The source pair is checked before anything is written, and again once the new
     // files are complete, right before the first rename: another program may have

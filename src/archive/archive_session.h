@@ -60,6 +60,10 @@ struct AddEvents {
     std::function<bool(std::size_t index, const std::string& path)> beforeEach;
     // After each file staged or kept (a window repaints there).
     std::function<void()> afterEach;
+    // During each file's copy into its staged file, between pieces of a megabyte at
+    // the most, with its bytes copied so far and its size; false stops the walk at
+    // that file, which does not become a member (the files before it do).
+    std::function<bool(std::uint64_t copied, std::uint64_t size)> whileCopying;
 };
 
 // What an add operation did, gathered over every run of files of one operation.
@@ -160,7 +164,10 @@ public:
     // own failures, title of saving a file (ContentOpen, ContentRead, ImageWrite,
     // OutOfMemory), after which the window also says that the staged file could not
     // be made.
-    MaybeFailure stageFile(const std::string& path, const ReplaceQuestion& mayReplace, StagedMember& staged);
+    // `watch`, when given, runs during the copy (see copySpan); false stops it, and the
+    // staging fails with Cancelled, nothing changed.
+    MaybeFailure stageFile(const std::string& path, const ReplaceQuestion& mayReplace, StagedMember& staged,
+                           const std::function<bool(std::uint64_t copied, std::uint64_t size)>& watch = {});
     // Adds files one after the other, as every front-end adds them (the window's Add
     // and drop, its command line, morapack-tool): table and pack files (.tbl, .pp, any
     // letter case) are passed over, every other file is staged. The walk stops at the
@@ -189,6 +196,9 @@ public:
     struct SaveProgress {
         // After each member written into a rebuilt pack; false cancels the save.
         std::function<bool()> afterEachMember;
+        // During the copies into a rebuilt pack, with the bytes it holds so far (see
+        // SaveOptions::whileCopying); false cancels the save.
+        std::function<bool(std::uint64_t packBytes)> whileCopying;
         // After each staged file deleted once the new pair is in place.
         std::function<void()> afterEachStagedRemoved;
     };

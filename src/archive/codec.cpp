@@ -392,4 +392,118 @@ DecodeResult Codec::decodeBlock(std::uint8_t* block, std::size_t n, std::uint8_t
     return result;
 }
 
+BlockStreamDecoder::BlockStreamDecoder(Codec& codec, std::uint64_t blockSize, std::uint8_t* out, std::size_t outCapacity)
+    : codec_(codec), blockSize_(blockSize), out_(out), capacity_(outCapacity) {
+    const std::uint32_t code = codec.settings().masks.BodyCode;
+    for (int k = 0; k < 4; ++k) key_[k] = std::uint8_t(code >> (8 * k));
+    maskedEnd_ = blockSize < 4 ? 0 : 4 + (blockSize - 4) / 4 * 4;
+    // No length word: nothing to decode, and the ring is left alone.
+    if (blockSize < 4) {
+        stopped_ = true;
+        return;
+    }
+    ringAt_ = codec.settings().DecodeRingStart & kRingMask;
+    std::memset(codec.ring().data(), 0, ringAt_);  // the upper part keeps what the last codec call left
+}
+
+// Both parses read the stream as decodeBlock does: a flag byte leads 8 items (its bits
+// from the lowest: 1 a literal byte, 0 a match of two bytes), and the flag bits left
+// are counted in bits 8.. of `flags`. An item whose bytes have not all come yet waits
+// for the next run.
+void BlockStreamDecoder::decodeRun(const std::uint8_t* bytes, std::size_t count) {
+    Parse& parse = decoding_;
+    std::uint8_t* const ring = codec_.ring().data();
+    unsigned flags = parse.flags;
+    Expect expect = parse.expect;
+    unsigned a = ringAt_;
+    std::size_t produced = result_.produced;
+    std::size_t i = 0;
+    while (i < count) {
+        if (expect == Expect::Flags) {
+            flags = bytes[i++] | 0xFF00u;
+        } else if (expect == Expect::Literal) {
+            if (produced == capacity_) {
+                result_.overflow = true;
+                stopped_ = true;
+                break;
+            }
+            const std::uint8_t b = bytes[i++];
+            out_[produced++] = b;
+            ring[a] = b;
+            a = (a + 1) & kRingMask;
+            flags >>= 1;
+        } else if (expect == Expect::MatchLow) {
+            parse.low = bytes[i++];
+            expect = Expect::MatchHigh;
+            continue;
+        } else {
+            const unsigned b1 = bytes[i++];
+            const unsigned p = parse.low | (b1 & 0xF0) << 4;
+            unsigned length = (b1 & 0x0F) + kMinMatch;
+            if (length > capacity_ - produced) {
+                length = unsigned(capacity_ - produced);
+                result_.overflow = true;
+            }
+            for (unsigned j = 0; j < length; ++j) {
+                const std::uint8_t b = ring[(p + j) & kRingMask];
+                out_[produced++] = b;
+                ring[a] = b;
+                a = (a + 1) & kRingMask;
+            }
+            if (result_.overflow) {
+                stopped_ = true;
+                break;
+            }
+            flags >>= 1;
+        }
+        expect = (flags & 0x100) == 0 ? Expect::Flags : flags & 1 ? Expect::Literal : Expect::MatchLow;
+    }
+    parse.flags = flags;
+    parse.expect = expect;
+    ringAt_ = a;
+    result_.produced = produced;
+}
+
+void BlockStreamDecoder::countRun(const std::uint8_t* bytes, std::size_t count) {
+    Parse& parse = counting_;
+    unsigned flags = parse.flags;
+    Expect expect = parse.expect;
+    std::uint64_t described = described_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t byte = bytes[i];
+        if (expect == Expect::Flags) {
+            flags = byte | 0xFF00u;
+        } else if (expect == Expect::MatchLow) {
+            expect = Expect::MatchHigh;
+            continue;
+        } else {
+            described += expect == Expect::Literal ? 1 : (byte & 0x0Fu) + kMinMatch;
+            flags >>= 1;
+        }
+        expect = (flags & 0x100) == 0 ? Expect::Flags : flags & 1 ? Expect::Literal : Expect::MatchLow;
+    }
+    parse.flags = flags;
+    parse.expect = expect;
+    described_ = described;
+}
+
+void BlockStreamDecoder::feed(const std::uint8_t* bytes, std::size_t count) {
+    // The length word, which the caller reads.
+    while (count > 0 && at_ < 4) {
+        ++bytes;
+        --count;
+        ++at_;
+    }
+    if (at_ >= blockSize_) return;
+    count = std::size_t(std::min<std::uint64_t>(count, blockSize_ - at_));
+    unmasked_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) unmasked_[k] = std::uint8_t(bytes[k] ^ key_[(at_ + k - 4) & 3]);
+    countRun(unmasked_.data(), count);
+    // The decoder reads the body's last partial word as it is in the file.
+    const std::size_t whole = at_ >= maskedEnd_ ? 0 : std::size_t(std::min<std::uint64_t>(count, maskedEnd_ - at_));
+    if (!stopped_) decodeRun(unmasked_.data(), whole);
+    if (!stopped_ && whole < count) decodeRun(bytes + whole, count - whole);
+    at_ += count;
+}
+
 }  // namespace archive

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace archive {
 
@@ -83,6 +84,55 @@ private:
 
     CodecSettings settings_;
     RingBuffer ring_{};
+};
+
+// A block decoded as its bytes arrive, a piece at a time, so that a table file is
+// never whole in memory beside its decoded table: the same plain bytes, the same ring
+// afterwards and the same stop at an overflow as Codec::decodeBlock on the whole block
+// (whose body's last 1 to 3 bytes, past its whole words, stay masked), given the
+// block's whole size beforehand.
+//
+// It also counts what the stream describes when every body byte is read as the
+// encoders write it, the last partial word unmasked with the low-order bytes of the
+// body code: a stream the encoders wrote describes exactly its plain length, one cut
+// short describes less (a table file that a copy or a write stopped).
+class BlockStreamDecoder {
+public:
+    BlockStreamDecoder(Codec& codec, std::uint64_t blockSize, std::uint8_t* out, std::size_t outCapacity);
+    // The next `count` bytes of the block, in order, from its length word on.
+    void feed(const std::uint8_t* bytes, std::size_t count);
+    // What the decoding gave so far (all of it once every byte was fed).
+    DecodeResult result() const { return result_; }
+    // The plain bytes the stream describes, read as the encoders write it.
+    std::uint64_t described() const { return described_; }
+
+private:
+    // Where a parse of the stream stands: the flag bits left (bits 8.. count them, as
+    // the decoder keeps them) and which byte of an item comes next.
+    enum class Expect { Flags, Literal, MatchLow, MatchHigh };
+    struct Parse {
+        unsigned flags = 0;
+        Expect expect = Expect::Flags;
+        unsigned low = 0;  // a match's first byte
+    };
+    // Runs of bytes through each parse, which keeps where it stands between runs.
+    void decodeRun(const std::uint8_t* bytes, std::size_t count);
+    void countRun(const std::uint8_t* bytes, std::size_t count);
+
+    Codec& codec_;
+    std::uint64_t blockSize_;
+    std::uint64_t maskedEnd_;  // the body's whole words end here
+    std::uint64_t at_ = 0;     // the block's bytes fed so far
+    std::uint8_t key_[4];
+    std::uint8_t* out_;
+    std::size_t capacity_;
+    unsigned ringAt_ = 0;
+    bool stopped_ = false;
+    Parse decoding_;
+    Parse counting_;
+    DecodeResult result_;
+    std::uint64_t described_ = 0;
+    std::vector<std::uint8_t> unmasked_;  // a run's bytes, unmasked
 };
 
 }  // namespace archive

@@ -5,6 +5,7 @@
 #include "archive/staging.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
+#include "platform/text_encoding.h"
 
 namespace archive {
 namespace {
@@ -23,6 +24,7 @@ bool startsWith(const std::string& bytes, const char* prefix, std::size_t at = 0
 }
 
 bool hasImageSignature(const std::string& head) {
+    if (startsWith(head, "DDS ") && head.size() >= 8 && le32(head, 4) == 124) return true;
     // A BMP file: "BM" and a known size of its info header at byte 14.
     if (startsWith(head, "BM") && head.size() >= 18) {
         const std::uint32_t infoSize = le32(head, 14);
@@ -40,9 +42,43 @@ bool isRiffWave(const std::string& head) { return startsWith(head, "RIFF") && st
 // and the end-of-file mark that old editors put at the end.
 bool isTextControl(unsigned char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == 0x1A; }
 
+// The bytes as Unicode text when their encoding is one of Unicode's (a byte-order
+// mark, or UTF-8 by the settings file's rule), as UTF-8; a character cut by the end of
+// bytes that stop before the member does is left out.
+std::optional<std::string> unicodeText(const std::string& head, bool complete) {
+    std::string bytes = head;
+    if (!complete) {
+        // The last character may have lost its end to the cut.
+        const platform::TextEncoding encoding = platform::textEncodingOf(bytes);
+        if (encoding == platform::TextEncoding::Utf16Le || encoding == platform::TextEncoding::Utf16Be) {
+            if (bytes.size() % 2) bytes.pop_back();
+        } else {
+            for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+                const unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+                if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+                const std::size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                if (needed > back) bytes.resize(bytes.size() - back);
+                break;
+            }
+        }
+    }
+    switch (platform::textEncodingOf(bytes)) {
+    case platform::TextEncoding::Utf8WithMark: {
+        std::string text = bytes.substr(3);
+        if (!platform::isValidUtf8(text)) return std::nullopt;
+        return text;
+    }
+    case platform::TextEncoding::Utf8: return bytes;
+    case platform::TextEncoding::Utf16Le: return platform::utf16ToUtf8(std::string_view(bytes).substr(2), false);
+    case platform::TextEncoding::Utf16Be: return platform::utf16ToUtf8(std::string_view(bytes).substr(2), true);
+    default: return std::nullopt;
+    }
+}
+
 bool decodesAsText(const std::string& head, bool complete) {
     if (head.empty()) return false;
-    const std::optional<std::string> text = platform::cp932ToUtf8Strict(head, !complete);
+    std::optional<std::string> text = unicodeText(head, complete);
+    if (!text) text = platform::cp932ToUtf8Strict(head, !complete);
     if (!text) return false;
     for (std::size_t i = 0; i < text->size(); ++i) {
         const unsigned char c = static_cast<unsigned char>((*text)[i]);
@@ -78,7 +114,7 @@ std::string shownWithEscapes(const std::string& head, bool complete) {
 ContentKind classifyMember(const std::string& name, const std::string& head, bool complete) {
     const std::string extension = memberExtension(name);
     if (extension == ".bmp" || extension == ".tga" || extension == ".png" || extension == ".jpg" ||
-        extension == ".jpeg" || extension == ".gif" || hasImageSignature(head))
+        extension == ".jpeg" || extension == ".gif" || extension == ".dds" || hasImageSignature(head))
         return ContentKind::Image;
     if (extension == ".wav" || isRiffWave(head)) return ContentKind::Wave;
     if (extension == ".txt" || extension == ".ini" || extension == ".csv") return ContentKind::Text;
@@ -234,7 +270,8 @@ std::string describeWave(const WaveInfo& info) {
 
 std::string memberText(const std::string& head, bool complete) {
     std::string decoded;
-    if (const std::optional<std::string> strict = platform::cp932ToUtf8Strict(head, !complete)) decoded = *strict;
+    if (std::optional<std::string> unicode = unicodeText(head, complete)) decoded = std::move(*unicode);
+    else if (const std::optional<std::string> strict = platform::cp932ToUtf8Strict(head, !complete)) decoded = *strict;
     else decoded = shownWithEscapes(head, complete);
     std::string text;
     text.reserve(decoded.size());
@@ -273,6 +310,150 @@ std::string hexDump(const std::string& bytes) {
         out += " |" + ascii + "|\n";
     }
     return out;
+}
+
+// ---- DDS textures -----------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint32_t kDdsHeaderSize = 124;
+constexpr std::uint32_t kDdsPixelFormatSize = 32;
+constexpr std::uint32_t kFourCcFlag = 0x4;
+constexpr std::uint32_t kRgbFlag = 0x40;
+// The largest side a DDS file may claim: DirectX's own limit is 16384.
+constexpr std::uint32_t kLargestDdsSide = 65536;
+
+// A channel of a masked pixel as 8 bits.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t most = 0;  // the channel's largest value
+    explicit Channel(std::uint32_t m) : mask(m) {
+        if (!mask) return;
+        while (!(mask >> shift & 1)) ++shift;
+        most = mask >> shift;
+    }
+    std::uint32_t of(std::uint32_t pixel) const { return most ? ((pixel & mask) >> shift) * 255 / most : 0; }
+};
+
+// RGB 565 as 0xFFRRGGBB, each channel widened to 8 bits.
+std::uint32_t fromRgb565(std::uint16_t c) {
+    const std::uint32_t r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+    return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t wa, std::uint32_t wb) {
+    const std::uint32_t sum = wa + wb;
+    std::uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= (((a >> shift & 0xFF) * wa + (b >> shift & 0xFF) * wb) / sum) << shift;
+    return out;
+}
+
+// The colour part of a DXT block: two 565 colours and sixteen 2-bit indices. DXT1
+// blocks whose first colour is not above the second have three colours and black.
+void decodeColourBlock(const unsigned char* block, bool dxt1, std::uint32_t colours[16]) {
+    const std::uint16_t c0 = std::uint16_t(block[0] | block[1] << 8);
+    const std::uint16_t c1 = std::uint16_t(block[2] | block[3] << 8);
+    std::uint32_t palette[4] = {fromRgb565(c0), fromRgb565(c1), 0, 0};
+    if (!dxt1 || c0 > c1) {
+        palette[2] = mix(palette[0], palette[1], 2, 1);
+        palette[3] = mix(palette[0], palette[1], 1, 2);
+    } else {
+        palette[2] = mix(palette[0], palette[1], 1, 1);
+        palette[3] = 0xFF000000u;
+    }
+    const std::uint32_t indices = std::uint32_t(block[4]) | std::uint32_t(block[5]) << 8 |
+                                  std::uint32_t(block[6]) << 16 | std::uint32_t(block[7]) << 24;
+    for (int i = 0; i < 16; ++i) colours[i] = palette[indices >> (2 * i) & 3];
+}
+
+}  // namespace
+
+std::string DdsLayout::formatName() const {
+    switch (format) {
+    case DdsFormat::Dxt1: return "DXT1";
+    case DdsFormat::Dxt3: return "DXT3";
+    case DdsFormat::Dxt5: return "DXT5";
+    default: return (bitsPerPixel == 32 ? "RGBA " : "RGB ") + std::to_string(bitsPerPixel) + " bit";
+    }
+}
+
+std::optional<DdsLayout> ddsLayout(const std::string& head, DdsProblem& problem, std::string& fourCC) {
+    problem = DdsProblem::NotDds;
+    fourCC.clear();
+    if (!startsWith(head, "DDS ")) return std::nullopt;
+    problem = DdsProblem::Damaged;
+    if (head.size() < 128 || le32(head, 4) != kDdsHeaderSize || le32(head, 76) != kDdsPixelFormatSize)
+        return std::nullopt;
+    DdsLayout layout;
+    layout.height = le32(head, 12);
+    layout.width = le32(head, 16);
+    if (layout.width == 0 || layout.height == 0 || layout.width > kLargestDdsSide || layout.height > kLargestDdsSide)
+        return std::nullopt;
+    const std::uint32_t flags = le32(head, 80);
+    if (flags & kFourCcFlag) {
+        fourCC = head.substr(84, 4);
+        std::uint64_t blockBytes = 16;
+        if (fourCC == "DXT1") {
+            layout.format = DdsFormat::Dxt1;
+            blockBytes = 8;
+        } else if (fourCC == "DXT3") {
+            layout.format = DdsFormat::Dxt3;
+        } else if (fourCC == "DXT5") {
+            layout.format = DdsFormat::Dxt5;
+        } else {
+            problem = DdsProblem::Unsupported;
+            return std::nullopt;
+        }
+        layout.pixelRowsPerRow = 4;
+        layout.rowBytes = (std::uint64_t(layout.width) + 3) / 4 * blockBytes;
+    } else if (flags & kRgbFlag) {
+        layout.bitsPerPixel = le32(head, 88);
+        layout.redMask = le32(head, 92);
+        layout.greenMask = le32(head, 96);
+        layout.blueMask = le32(head, 100);
+        if (layout.bitsPerPixel != 24 && layout.bitsPerPixel != 32) {
+            problem = DdsProblem::Unsupported;
+            fourCC = "RGB " + std::to_string(layout.bitsPerPixel) + " bit";
+            return std::nullopt;
+        }
+        // Masks that leave no colour, or reach past the pixel: nothing to show.
+        const std::uint64_t all = std::uint64_t(layout.redMask) | layout.greenMask | layout.blueMask;
+        if (all == 0 || (layout.bitsPerPixel == 24 && all > 0xFFFFFF)) return std::nullopt;
+        layout.rowBytes = std::uint64_t(layout.width) * (layout.bitsPerPixel / 8);
+    } else {
+        problem = DdsProblem::Unsupported;
+        return std::nullopt;
+    }
+    problem = DdsProblem::None;
+    return layout;
+}
+
+void decodeDdsRow(const DdsLayout& layout, const unsigned char* bytes, std::uint32_t* pixels) {
+    const std::uint32_t width = layout.width;
+    if (layout.format == DdsFormat::Rgb) {
+        const Channel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
+        const std::uint32_t step = layout.bitsPerPixel / 8;
+        for (std::uint32_t x = 0; x < width; ++x, bytes += step) {
+            std::uint32_t pixel = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
+            if (step == 4) pixel |= std::uint32_t(bytes[3]) << 24;
+            pixels[x] = 0xFF000000u | red.of(pixel) << 16 | green.of(pixel) << 8 | blue.of(pixel);
+        }
+        return;
+    }
+    // Blocks of 4 x 4 pixels; DXT3 and DXT5 keep their alpha in the block's first
+    // eight bytes, before its colours.
+    const bool dxt1 = layout.format == DdsFormat::Dxt1;
+    const std::uint32_t blockBytes = dxt1 ? 8 : 16;
+    const std::uint32_t blocks = (width + 3) / 4;
+    std::uint32_t colours[16];
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        decodeColourBlock(bytes + b * blockBytes + (dxt1 ? 0 : 8), dxt1, colours);
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 4 && b * 4 + x < width; ++x)
+                pixels[std::uint64_t(y) * width + b * 4 + x] = colours[y * 4 + x];
+    }
 }
 
 }  // namespace archive

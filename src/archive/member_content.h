@@ -25,11 +25,12 @@ constexpr std::size_t kHexDumpBytes = 4096;
 // The kind of a member. `name`: its CP932 name; `head`: its first bytes; `complete`:
 // `head` holds the whole member.
 // - Picture: a picture file's extension (".bmp", ".tga", ".png", ".jpg", ".jpeg",
-//   ".gif") or the signature of a BMP, PNG, JPEG or GIF file.
+//   ".gif", ".dds") or the signature of a BMP, PNG, JPEG, GIF or DDS file.
 // - Sound: ".wav", or a RIFF file of form WAVE.
 // - Text: ".txt", ".ini" and ".csv" always; ".x" in its text form ("xof " ... "txt ");
-//   any other member whose bytes are all CP932 characters and hold no control
-//   characters but tab, line ends, form feed and the end-of-file mark (0x1A).
+//   any other member whose bytes are all characters of its encoding (CP932, or UTF-8
+//   or UTF-16 as memberText tells them) and hold no control characters but tab, line
+//   ends, form feed and the end-of-file mark (0x1A).
 // - Anything else, an empty member included: binary.
 ContentKind classifyMember(const std::string& name, const std::string& head, bool complete);
 
@@ -99,10 +100,50 @@ std::string waveFormatName(std::uint16_t formatTag);
 // One line for a header: "PCM, 2 channels, 44100 Hz, 16 bit, 3.25 s".
 std::string describeWave(const WaveInfo& info);
 
-// The text of a member's first bytes as UTF-8, line ends as "\n". When `complete` is
-// false, a lead byte whose second byte was not read is left out; bytes that are not
-// CP932 show as "\xNN".
+// The text of a member's first bytes as UTF-8, line ends as "\n". Its encoding is
+// told as the settings file's is (platform/text_encoding.h): a byte-order mark says
+// UTF-8 or UTF-16; bytes without one are UTF-8 when they read as UTF-8 by that rule
+// (an editor on Linux or a non-Japanese Windows wrote them), else CP932, the game's
+// own. When `complete` is false, a character whose last bytes were not read is left
+// out; bytes that are not CP932 show as "\xNN".
 std::string memberText(const std::string& head, bool complete);
+
+// ---- DDS textures -----------------------------------------------------------------
+// The DirectDraw Surface files the game's textures come in: the main picture of the
+// common forms, uncompressed RGB and RGBA of 24 or 32 bits a pixel (any channel
+// masks) and the block-compressed DXT1, DXT3 and DXT5. Mipmaps after it are not read.
+
+enum class DdsFormat { Rgb, Dxt1, Dxt3, Dxt5 };
+
+struct DdsLayout {
+    DdsFormat format = DdsFormat::Rgb;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t pixelOffset = 128;  // where the main picture starts
+    // A stored row: one row of pixels (Rgb) or of 4 x 4 blocks (DXT), and the pixel
+    // rows it holds.
+    std::uint64_t rowBytes = 0;
+    std::uint32_t pixelRowsPerRow = 1;
+    std::uint64_t rowCount() const { return (std::uint64_t(height) + pixelRowsPerRow - 1) / pixelRowsPerRow; }
+    // Uncompressed: bits a pixel and the channels' masks.
+    std::uint32_t bitsPerPixel = 0;
+    std::uint32_t redMask = 0;
+    std::uint32_t greenMask = 0;
+    std::uint32_t blueMask = 0;
+    // Its name as the info line says it ("DXT5", "RGBA 32 bit").
+    std::string formatName() const;
+};
+
+// Why a DDS file cannot be shown.
+enum class DdsProblem { None, NotDds, Damaged, Unsupported };
+
+// The layout of a DDS file's main picture from its first bytes; `problem` says why
+// there is none (`fourCC` then names an unsupported compressed form).
+std::optional<DdsLayout> ddsLayout(const std::string& head, DdsProblem& problem, std::string& fourCC);
+
+// Decodes one stored row (`bytes`, layout.rowBytes of them) into
+// width x pixelRowsPerRow pixels 0xFFRRGGBB, row after row (alpha left out).
+void decodeDdsRow(const DdsLayout& layout, const unsigned char* bytes, std::uint32_t* pixels);
 
 // Lines of 16 bytes: offset (8 hex digits), the bytes in hex (a gap after the
 // eighth), and the printable ASCII characters between bars ("." for the others).

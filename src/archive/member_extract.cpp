@@ -142,7 +142,7 @@ bool MemberExtractor::insidePack(int index) {
 }
 
 MaybeFailure MemberExtractor::extract(int index, const std::string& destination, bool replaceExisting,
-                                      const std::function<bool()>& keepGoing) {
+                                      const CopyWatch& watch) {
     // The open archive's own files are never written: replacing its pack would lose
     // every member, and its table the whole archive. The pack's exact name counts too
     // when the pack was found in another letter case: a file of that name would be
@@ -170,7 +170,7 @@ MaybeFailure MemberExtractor::extract(int index, const std::string& destination,
     if (!part) return withCause(extractFailure(ErrorCode::ExtractCreate), destination, part.openError());
 
     MaybeFailure failure = copySpan(staged, staged.empty() ? table_.packOffset(index) : 0, part,
-                                    staged.empty() ? &pack_ : nullptr, table_.storedLength(index), keepGoing);
+                                    staged.empty() ? &pack_ : nullptr, table_.storedLength(index), watch);
     if (failure) {
         // The copier speaks of a save's files; here its destination is the extracted
         // file, named as the caller asked for it rather than by its temporary name.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/failure.h"
+#include "archive/span_copy.h"
 #include "archive/table.h"
 #include "platform/file_identity.h"
 #include "platform/locked_file.h"
@@ -70,10 +71,11 @@ public:
     // ContentOpen / ContentRead (the pack or the staged file), ExtractCreate,
     // ExtractWrite, OutOfMemory. Each names its file and, where the system gave one,
     // its errno.
-    // `keepGoing`, when given, runs during the copy (see copySpan): false stops it with
-    // Cancelled, the destination as it was.
+    // `watch`, when given, runs during the copy with the member's bytes copied so far
+    // (see copySpan): false stops it with Cancelled, the destination as it was and no
+    // part of the member left anywhere.
     MaybeFailure extract(int index, const std::string& destination, bool replaceExisting,
-                         const std::function<bool()>& keepGoing = {});
+                         const CopyWatch& watch = {});
 
 private:
     // The pack, open and the one the table describes; else why not.
@@ -109,9 +111,10 @@ struct ExtractEvents {
     // The member `name` was written to `destination`, "NAME (n).EXT", because `met`,
     // the file its own name gives, is that of another member of this extraction.
     std::function<void(const std::string& name, const std::string& met, const std::string& destination)> whenBeside;
-    // During each member's copy, after each megabyte (a window repaints there); false
-    // stops the extraction, the member being copied not written.
-    std::function<bool()> whileCopying;
+    // During each member's copy, after each megabyte, with the member's bytes copied so
+    // far (a window repaints there and shows them); false stops the extraction, the
+    // member being copied not written.
+    CopyWatch whileCopying;
     // A member could not be written (after its failure, the extraction goes on).
     std::function<void(const std::string& name, const std::string& destination, const Failure& failure)> whenFailed;
 };

@@ -195,4 +195,79 @@ MaybeFailure shrinkPlainBitmap(const BitmapLayout& layout, std::uint64_t length,
     return std::nullopt;
 }
 
+MaybeFailure readDdsShrunk(const MemberLocation& where, const DdsLayout& layout, int maxSide, ShrunkPicture& picture) {
+    LookedAtFile file(where);
+    if (MaybeFailure failure = file.open()) return failure;
+    const MemberSpanReader read = [&](std::uint64_t offset, std::size_t count, std::string& bytes) {
+        return file.read(where.offset + offset, count, bytes);
+    };
+    if (MaybeFailure failure = shrinkDds(layout, where.length, maxSide, kShrinkReadBytes, read, where.path, picture))
+        return failure;
+    if (MaybeFailure changed = file.stillThePack()) {
+        picture = ShrunkPicture();
+        return changed;
+    }
+    return std::nullopt;
+}
+
+MaybeFailure shrinkDds(const DdsLayout& layout, std::uint64_t length, int maxSide, std::size_t readBytes,
+                       const MemberSpanReader& read, const std::string& path, ShrunkPicture& picture) {
+    const Failure readFailure{ErrorCode::ContentRead, Operation::ExtractFile};
+    const std::uint64_t width = layout.width;
+    const std::uint64_t height = layout.height;
+    const std::uint64_t rows = layout.rowCount();
+    if (width == 0 || height == 0 || layout.rowBytes == 0 || maxSide <= 0 || layout.pixelOffset > length ||
+        rows > (length - layout.pixelOffset) / layout.rowBytes)
+        return withCause(readFailure, path, 0);
+    const std::uint64_t side = std::uint64_t(maxSide);
+    const std::uint64_t longer = std::max(width, height);
+    const std::uint64_t step = std::max<std::uint64_t>(1, longer / side + (longer % side != 0));
+    picture.step = int(step);
+    picture.width = int(width / step + (width % step != 0));
+    picture.height = int(height / step + (height % step != 0));
+    picture.pixels.assign(std::size_t(picture.width) * std::size_t(picture.height), 0xFF000000u);
+
+    // Whole stored rows per read: at least one, however long.
+    const std::uint64_t rowsPerRead = std::max<std::uint64_t>(1, readBytes / layout.rowBytes);
+    std::string chunk;
+    std::vector<std::uint32_t> decoded(std::size_t(width) * layout.pixelRowsPerRow);
+    std::vector<std::uint64_t> sums(std::size_t(picture.width) * 3);
+    std::uint64_t blockRows = 0;
+    std::uint64_t pixelRow = 0;
+    auto endPixelRow = [&] {
+        ++blockRows;
+        ++pixelRow;
+        if (blockRows < step && pixelRow < height) return;
+        std::uint32_t* target = picture.pixels.data() + (pixelRow - 1) / step * std::uint64_t(picture.width);
+        for (std::uint64_t x = 0; x < std::uint64_t(picture.width); ++x) {
+            const std::uint64_t n = std::min(step, width - x * step) * blockRows;
+            const std::uint64_t* sum = sums.data() + x * 3;
+            target[x] = 0xFF000000u | std::uint32_t(sum[0] / n) << 16 | std::uint32_t(sum[1] / n) << 8 | std::uint32_t(sum[2] / n);
+        }
+        std::fill(sums.begin(), sums.end(), 0);
+        blockRows = 0;
+    };
+    for (std::uint64_t row = 0; row < rows;) {
+        const std::uint64_t count = std::min(rowsPerRead, rows - row);
+        if (const int error = read(layout.pixelOffset + row * layout.rowBytes, std::size_t(count * layout.rowBytes), chunk))
+            return withCause(Failure{ErrorCode::ContentOpen, Operation::ExtractFile}, path, error);
+        if (chunk.size() != count * layout.rowBytes) return withCause(readFailure, path, 0);
+        for (std::uint64_t r = 0; r < count; ++r) {
+            decodeDdsRow(layout, reinterpret_cast<const unsigned char*>(chunk.data()) + r * layout.rowBytes, decoded.data());
+            for (std::uint32_t y = 0; y < layout.pixelRowsPerRow && pixelRow < height; ++y) {
+                const std::uint32_t* p = decoded.data() + std::uint64_t(y) * width;
+                for (std::uint64_t x = 0; x < width; ++x) {
+                    std::uint64_t* sum = sums.data() + x / step * 3;
+                    sum[0] += p[x] >> 16 & 0xFF;
+                    sum[1] += p[x] >> 8 & 0xFF;
+                    sum[2] += p[x] & 0xFF;
+                }
+                endPixelRow();
+            }
+        }
+        row += count;
+    }
+    return std::nullopt;
+}
+
 }  // namespace archive

@@ -93,4 +93,13 @@ using MemberSpanReader = std::function<int(std::uint64_t offset, std::size_t cou
 MaybeFailure shrinkPlainBitmap(const BitmapLayout& layout, std::uint64_t length, int maxSide, std::size_t readBytes,
                                const MemberSpanReader& read, const std::string& path, ShrunkPicture& picture);
 
+// A DDS member's main picture (`layout` from its header, member_content.h), read a
+// stored row at a time (never more than kShrinkReadBytes at once, and one decoded row
+// of blocks) and shrunk as readPlainBitmapShrunk shrinks a BMP. Pixels past the
+// member's end fail with ContentRead.
+MaybeFailure readDdsShrunk(const MemberLocation& where, const DdsLayout& layout, int maxSide, ShrunkPicture& picture);
+// readDdsShrunk on the bytes `read` hands out (see shrinkPlainBitmap).
+MaybeFailure shrinkDds(const DdsLayout& layout, std::uint64_t length, int maxSide, std::size_t readBytes,
+                       const MemberSpanReader& read, const std::string& path, ShrunkPicture& picture);
+
 }  // namespace archive

@@ -13,7 +13,7 @@ namespace {
 // members of hundreds of megabytes; the buffer is never larger than the span itself.
 constexpr std::uint64_t kCopyPiece = std::uint64_t(1) << 20;
 constexpr std::uint64_t kPageSize = 4096;
-// The pieces of an in-kernel copy that someone watches (keepGoing): as small as the
+// The pieces of an in-kernel copy that someone watches: as small as the
 // buffered copy's, so that Cancel and repainting wait for no more than a megabyte.
 constexpr std::uint64_t kWatchedPiece = kCopyPiece;
 
@@ -35,14 +35,14 @@ Failure fileFailure(ErrorCode code, const platform::LockedFile& file) {
 // two pieces, which measured slower on ext4 than one large read and write.
 std::uint64_t copyInKernel(platform::LockedFile& source, std::uint64_t offset,
                            platform::LockedFile& destination, std::uint64_t length,
-                           const std::function<bool()>& keepGoing, bool& stopped) {
+                           const CopyWatch& watch, bool& stopped) {
     const long long end = destination.size();
     if (end < 0 || (offset - std::uint64_t(end)) % kPageSize != 0) return 0;
     // With someone waiting on the copy, in pieces they can step in between.
-    const std::uint64_t piece = keepGoing ? kWatchedPiece : std::uint64_t(1) << 30;
+    const std::uint64_t piece = watch ? kWatchedPiece : std::uint64_t(1) << 30;
     std::uint64_t done = 0;
     while (done < length) {
-        if (keepGoing && done != 0 && !keepGoing()) {
+        if (watch && done != 0 && !watch(done)) {
             stopped = true;
             return done;
         }
@@ -59,7 +59,7 @@ std::uint64_t copyInKernel(platform::LockedFile& source, std::uint64_t offset,
 
 MaybeFailure copySpan(const std::string& sourcePath, std::uint64_t offset,
                       platform::LockedFile& destination, platform::LockedFile* source,
-                      std::uint64_t length, const std::function<bool()>& keepGoing) {
+                      std::uint64_t length, const CopyWatch& watch) {
     // Not zero-filled: every byte written is read first.
     const std::size_t bufferSize = std::size_t(std::max<std::uint64_t>(1, std::min(length, kCopyPiece)));
     std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bufferSize]);
@@ -78,7 +78,7 @@ MaybeFailure copySpan(const std::string& sourcePath, std::uint64_t offset,
     if (!destination.seekToEnd()) return fileFailure(ErrorCode::ImageWrite, destination);
 
     bool stopped = false;
-    std::uint64_t done = copyInKernel(*source, offset, destination, length, keepGoing, stopped);
+    std::uint64_t done = copyInKernel(*source, offset, destination, length, watch, stopped);
     if (stopped) return saveFailure(ErrorCode::Cancelled);
     if (done != 0) {
         // copy_file_range leaves both file positions where they were; the buffered copy
@@ -87,7 +87,7 @@ MaybeFailure copySpan(const std::string& sourcePath, std::uint64_t offset,
         if (!destination.seekToEnd()) return fileFailure(ErrorCode::ImageWrite, destination);
     }
     while (done < length) {
-        if (keepGoing && done != 0 && !keepGoing()) return saveFailure(ErrorCode::Cancelled);
+        if (watch && done != 0 && !watch(done)) return saveFailure(ErrorCode::Cancelled);
         const std::size_t piece = std::size_t(std::min<std::uint64_t>(length - done, bufferSize));
         // A source that ends inside the span delivers fewer bytes than asked: a failure.
         if (!source->readExactly(buffer.get(), piece)) return fileFailure(ErrorCode::ContentRead, *source);

@@ -17,11 +17,15 @@ namespace archive {
 // fails with ContentRead, as from an unusable pack). Failures carry the title of a
 // save: ContentOpen, ContentRead (positioning, a failed or short read), ImageWrite,
 // OutOfMemory. The destination stays open in every case.
-// `keepGoing`, when given, runs after each piece of the copy (a megabyte at the
-// most): a window lets its events run there during a long copy, and false stops the
-// copy with Cancelled.
+// Watches a long copy: runs between two pieces of it (a megabyte at the most) with
+// the bytes of the span copied so far; a window shows them and lets its events run
+// there, and false stops the copy with Cancelled (the destination then holds a part of
+// the span, for the caller to remove).
+using CopyWatch = std::function<bool(std::uint64_t copied)>;
+
+// `watch`, when given, runs between the pieces of the copy (see CopyWatch).
 MaybeFailure copySpan(const std::string& sourcePath, std::uint64_t offset,
                       platform::LockedFile& destination, platform::LockedFile* source,
-                      std::uint64_t length, const std::function<bool()>& keepGoing = {});
+                      std::uint64_t length, const CopyWatch& watch = {});
 
 }  // namespace archive

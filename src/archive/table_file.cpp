@@ -150,38 +150,65 @@ std::optional<std::uint64_t> claimedEntriesAtStart(std::vector<std::uint8_t> fil
     return claimedEntries(plain);
 }
 
-// Reads an open table file whole, after the checks its first bytes allow: a file
+// Reads and decodes an open table file, after the checks its first bytes allow: a file
 // longer than any stream of the plain length its length word gives, or whose bucket
 // slots claim more records than that length holds, is refused before the rest of it
 // is read. A link to a file of gigabytes, or a stray file of random bytes, therefore
-// costs a few kilobytes, and the memory a table takes stays in proportion to it.
-MaybeFailure readTableBytes(platform::LockedFile& file, std::vector<std::uint8_t>& bytes, Codec& codec) {
+// costs a few kilobytes, and the memory a table takes stays in proportion to it. The
+// rest is decoded as it is read, a piece at a time: the file and its decoded table are
+// never both whole in memory (a table of 100,000 members is 8 MB either way). The
+// checks are those of loadTableFromBytes, in its order, and a refusal leaves the
+// codec's ring as that one does.
+LoadResult readAndDecode(platform::LockedFile& file, Codec& codec) {
     const long long size = file.size();
-    if (size < 0) return openFailure(ErrorCode::TableRead);
+    if (size < 0) return failed(ErrorCode::TableRead);
     const std::uint64_t fileSize = std::uint64_t(size);
-    const std::size_t head = std::size_t(std::min<std::uint64_t>(fileSize, kBucketStreamBytes));
-    bytes.assign(head, 0);
-    if (!file.readExactly(bytes.data(), head)) return openFailure(ErrorCode::TableRead);
-    if (fileSize < 4) return openFailure(ErrorCode::TableRead);
-    const std::uint64_t plain = codec.plainLength(bytes.data());
+    const std::size_t headSize = std::size_t(std::min<std::uint64_t>(fileSize, kBucketStreamBytes));
+    std::vector<std::uint8_t> head(headSize, 0);
+    if (!file.readExactly(head.data(), headSize)) return failed(ErrorCode::TableRead);
+    if (fileSize < 4) return failed(ErrorCode::TableRead);
+    const std::uint64_t plain = codec.plainLength(head.data());
     if (plain < kBucketAreaSize || fileSize - 4 > maxStreamBytes(plain) || plain > maxPlainLength(fileSize - 4))
-        return openFailure(ErrorCode::TableRead);
-    const std::optional<std::uint64_t> entries = claimedEntriesAtStart(bytes, codec);
-    if (entries && kBucketAreaSize + std::uint64_t(kRecordSize) * *entries > plain)
-        return openFailure(ErrorCode::TableRead);
+        return failed(ErrorCode::TableRead);
+    const std::optional<std::uint64_t> entries = claimedEntriesAtStart(head, codec);
+    if (entries && kBucketAreaSize + std::uint64_t(kRecordSize) * *entries > plain) return failed(ErrorCode::TableRead);
 
-    // A file that ends early (it shrank since its size was taken) leaves the rest of
-    // the bytes zero, which the decoding below refuses as a stream cut short.
-    bytes.resize(std::size_t(fileSize), 0);
-    std::size_t done = head;
-    while (done < bytes.size()) {
-        const std::size_t piece = std::min(bytes.size() - done, kReadPiece);
-        const long long got = file.readSome(bytes.data() + done, piece);
-        if (got < 0) return openFailure(ErrorCode::TableRead);
-        if (got == 0) break;
-        done += std::size_t(got);
+    // Plain length + 256 zero bytes: what a stream leaves unwritten stays zero, and
+    // the save may read 256 bytes past the last record.
+    std::vector<std::uint8_t> block(std::size_t(plain) + kSlackBytes, 0);
+    const RingBuffer ringBefore = codec.ring();
+    BlockStreamDecoder decoder(codec, fileSize, block.data(), block.size());
+    decoder.feed(head.data(), head.size());
+    std::uint64_t done = head.size();
+    std::vector<std::uint8_t> piece(std::size_t(std::min<std::uint64_t>(fileSize - done, kReadPiece)));
+    bool cut = false;
+    while (done < fileSize) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(fileSize - done, piece.size()));
+        const long long got = file.readSome(piece.data(), want);
+        if (got < 0) return failed(ErrorCode::TableRead);
+        // A file that ends early shrank since its size was taken: a stream cut short.
+        if (got == 0) {
+            cut = true;
+            break;
+        }
+        decoder.feed(piece.data(), std::size_t(got));
+        done += std::uint64_t(got);
     }
-    return std::nullopt;
+    // A stream that ends before its plain length would load with the missing bytes
+    // zero: records without names, which the next save would drop. It is a file cut
+    // short (a copy or a write that stopped), refused like any unreadable one, before
+    // the decoding counts: the ring is as it was.
+    if (cut || decoder.described() < plain) {
+        codec.ring() = ringBefore;
+        return failed(ErrorCode::TableRead);
+    }
+    if (decoder.result().overflow) return failed(ErrorCode::TableRead);
+    // The records must lie within the plain bytes; the 256 bytes after them then lie
+    // within the block as well.
+    if (kBucketAreaSize + std::uint64_t(kRecordSize) * claimedEntries(block) > plain) return failed(ErrorCode::TableRead);
+    LoadResult result;
+    result.table = TableImage::fromDecoded(std::move(block));
+    return result;
 }
 
 }  // namespace
@@ -200,14 +227,9 @@ LoadResult readTableFile(const std::string& path, Codec& codec) {
             result.failure = withCause(openFailure(ErrorCode::TableOpen), path, file.openError());
             return result;
         }
-        std::vector<std::uint8_t> bytes;
-        if (MaybeFailure failure = readTableBytes(file, bytes, codec)) {
-            LoadResult result;
-            result.failure = withCause(*failure, path, file.lastError());
-            return result;
-        }
-        file.close();
-        return loadTableFromBytes(std::move(bytes), codec);
+        LoadResult result = readAndDecode(file, codec);
+        if (result.failure) result.failure = withCause(*result.failure, path, file.lastError());
+        return result;
     } catch (const std::bad_alloc&) {
         return failed(ErrorCode::OutOfMemory);
     } catch (const std::length_error&) {

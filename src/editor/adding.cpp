@@ -5,6 +5,7 @@
 #include "editor/questions.h"
 #include "editor/settings.h"
 #include "editor/texts.h"
+#include "platform/locked_file.h"
 #include "platform/paths.h"
 
 namespace editor {
@@ -71,17 +72,36 @@ void gather(archive::AddReport& into, const archive::AddReport& run) {
 bool AddOperation::addFiles(const std::vector<std::string>& paths, archive::AddReport* run) {
     archive::AddReport& report = run ? *run : report_;
     // Nobody can press Cancel without a display, so no progress is shown there.
+    // It counts the files' bytes and one for each file.
     std::unique_ptr<Progress> progress;
-    if (options_.progress && questions_.interactive())
-        progress = display_.startProgress(texts_.title(archive::Operation::AddFile), int(paths.size()),
-                                          kAddProgressDelayMs);
+    std::vector<std::uint64_t> sizes;
+    if (options_.progress && questions_.interactive()) {
+        std::uint64_t total = 0;
+        sizes.reserve(paths.size());
+        for (const std::string& path : paths) {
+            sizes.push_back(platform::fileSize(path));
+            total += sizes.back() + 1;
+        }
+        progress = display_.startProgress(texts_.title(archive::Operation::AddFile), total, kAddProgressDelayMs);
+    }
+    // The units of the files before the current one.
+    std::uint64_t before = 0;
+    std::size_t current = 0;
     archive::AddEvents events;
     events.mayReplace = [this, &progress](const std::string& uncut) {
         return policy_.shouldReplace(uncut, progress.get());
     };
     // Cancel stops the walk as a failure does: the files staged so far stay.
-    events.beforeEach = [&progress](std::size_t index, const std::string& path) {
-        return !progress || progress->step(int(index), platform::fileNamePart(path));
+    events.beforeEach = [&](std::size_t index, const std::string& path) {
+        if (!progress) return true;
+        for (; current < index && current < sizes.size(); ++current) before += sizes[current] + 1;
+        return progress->step(before, platform::fileNamePart(path));
+    };
+    // Within one large file as well: Cancel there leaves the archive as it was before it.
+    events.whileCopying = [&](std::uint64_t copied, std::uint64_t) {
+        if (progress) return progress->step(before + copied);
+        display_.letEventsRun();
+        return true;
     };
     events.afterEach = [this] {
         const auto now = std::chrono::steady_clock::now();

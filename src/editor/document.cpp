@@ -162,7 +162,17 @@ bool Document::saveAs() {
     // A ".pp" name would make the table and the pack one path, and the table would be
     // written over the pack just built; it names the pair instead, as in Open.
     const WaitingScope wait(display_);
-    return saveTo(archive::tableNameFor(chosen));
+    const std::string previous = path();
+    if (saveTo(archive::tableNameFor(chosen))) return true;
+    // A Save as that failed (or was cancelled) leaves the archive under the name it
+    // had: the name chosen may be another archive's, which a later Save must not take
+    // for this one's.
+    if (path() != previous) {
+        session_.setTablePath(previous);
+        listener_.pathChanged();
+        listener_.stateChanged();
+    }
+    return false;
 }
 
 bool Document::saveTo(const std::string& tablePath) {
@@ -192,15 +202,35 @@ bool Document::writeArchive() {
     // Cancel stops the save between two members; the archive and the pair on disk are
     // then as they were, and nothing needs to be said. Nobody can press it without a
     // display, so no progress is shown there.
+    // It counts the bytes of the new pack: the leading span, then the members in table
+    // order.
     std::unique_ptr<Progress> progress;
-    if (questions_.interactive())
-        progress = display_.startProgress(texts_.title(archive::Operation::SaveFile), int(session_.memberCount()),
-                                          kSaveProgressDelayMs);
-    int copied = 0;
+    std::vector<std::uint32_t> lengths;
+    std::uint64_t written = 0;
+    if (questions_.interactive()) {
+        const archive::TableImage& table = session_.table();
+        written = session_.leadingSpan();
+        std::uint64_t total = written;
+        const int count = int(table.entryCount());
+        lengths.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            lengths.push_back(table.storedLength(i));
+            total += lengths.back();
+        }
+        progress = display_.startProgress(texts_.title(archive::Operation::SaveFile), total, kSaveProgressDelayMs);
+    }
+    std::size_t copied = 0;
     archive::ArchiveSession::SaveProgress events;
-    events.afterEachMember = [this, &progress, &copied] {
-        ++copied;
-        if (progress) return progress->step(copied);
+    events.afterEachMember = [this, &progress, &lengths, &copied, &written] {
+        if (!progress) {
+            display_.letEventsRun();
+            return true;
+        }
+        if (copied < lengths.size()) written += lengths[copied++];
+        return progress->step(written);
+    };
+    events.whileCopying = [this, &progress](std::uint64_t packBytes) {
+        if (progress) return progress->step(packBytes);
         display_.letEventsRun();
         return true;
     };

@@ -93,7 +93,8 @@ public:
     void discard();
     // Writes the archive under its name; an untitled archive asks for one (saveAs).
     bool save();
-    // Asks for a name and saves the archive under it.
+    // Asks for a name and saves the archive under it. A failed (or cancelled) save
+    // leaves the archive's name and state as they were.
     bool saveAs();
     // Saves the archive as `tablePath`, which stays its name even when the save fails.
     bool saveTo(const std::string& tablePath);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -22,9 +23,11 @@
 namespace editor {
 namespace {
 
-// An extraction (and a drag's preparation) shows its progress once it has run this
-// long: a drag waits for it with the button held.
+// An extraction shows its progress once it has run this long.
 constexpr int kExtractProgressDelayMs = 500;
+// A drag's preparation never shows its progress: it would come up under the button the
+// user holds. What it writes is bounded instead (kDragOutLimit).
+constexpr int kDragOutProgressDelayMs = std::numeric_limits<int>::max();
 
 // The regular files directly in a folder, hidden ones included, in the order the
 // file system lists them; sub-folders are not entered.
@@ -391,8 +394,9 @@ void Editor::extractSelected(const std::vector<bool>& selected) {
     const BusyFlag::Scope busy(busy_);
     archive::ExtractReport report;
     {
-        const std::unique_ptr<Progress> progress = display_.startProgress(
-            texts_.title(archive::Operation::ExtractFile), int(records.size()), kExtractProgressDelayMs);
+        const std::unique_ptr<Progress> progress =
+            display_.startProgress(texts_.title(archive::Operation::ExtractFile),
+                                   extractionTotal(*document_.table(), records), kExtractProgressDelayMs);
         report = extractRecords(document_, questions_, texts_, *progress, records, folder, NameClash::Ask);
     }  // the progress closes before the report
     tellNotExtracted(report.failed);
@@ -404,25 +408,33 @@ bool Editor::prepareDragOut(const std::vector<bool>& selected, DragOutFiles& fil
     const std::vector<int> records = list_.recordsOf(selected);
     if (records.empty()) return false;
 
+    // More than can be written while the user holds the button: no drag at all.
+    std::uint64_t bytes = 0;
+    for (const int record : records) bytes += document_.table()->storedLength(record);
+    if (bytes > kDragOutLimit) {
+        files.tooLarge = true;
+        return false;
+    }
+
     // In the staging folder, where the run's claim keeps another copy from removing it
     // and the next run alone removes what a killed run left.
     int error = ENOENT;
     const std::string staging = workspace_->prepareStaging();
     const std::string folder = staging.empty() ? std::string() : archive::createDragFolder(staging, error);
     if (folder.empty()) {
-        showFailure(questions_, texts_,
-                    archive::withCause(archive::Failure{archive::ErrorCode::ExtractCreate, archive::Operation::ExtractFile},
-                                       staging, error));
+        files.refusal = archive::withCause(
+            archive::Failure{archive::ErrorCode::ExtractCreate, archive::Operation::ExtractFile}, staging, error);
         return false;
     }
 
     // Everything is decided before the drag begins: no question may come while the
-    // user holds the button. What could not be written is told once the drag is over.
+    // user holds the button. What could not be written is told once it is released.
     archive::ExtractReport report;
     {
         const BusyFlag::Scope busy(busy_);
-        const std::unique_ptr<Progress> progress = display_.startProgress(
-            texts_.title(archive::Operation::ExtractFile), int(records.size()), kExtractProgressDelayMs);
+        const std::unique_ptr<Progress> progress =
+            display_.startProgress(texts_.title(archive::Operation::ExtractFile),
+                                   extractionTotal(*document_.table(), records), kDragOutProgressDelayMs);
         report = extractRecords(document_, questions_, texts_, *progress, records, folder, NameClash::AnotherName);
     }
     // Cancel: no drag at all, and nothing of it left.
@@ -434,13 +446,12 @@ bool Editor::prepareDragOut(const std::vector<bool>& selected, DragOutFiles& fil
     // The files written; members that could not be written have none.
     for (const std::string& entry : platform::listFolder(folder))
         if (!archive::isExtractPartFileName(entry)) files.files.push_back(folder + entry);
+    files.notWritten = std::move(report.failed);
     if (files.files.empty()) {
         platform::removeFolderTree(folder);
-        tellNotExtracted(report.failed);
         return false;
     }
     files.folder = folder;
-    files.notWritten = std::move(report.failed);
     return true;
 }
 
@@ -450,7 +461,13 @@ void Editor::finishDragOut(const DragOutFiles& files, bool dropped) {
     else platform::removeFolderTree(files.folder);
 }
 
-void Editor::tellNotWritten(const DragOutFiles& files) { tellNotExtracted(files.notWritten); }
+void Editor::tellNotWritten(const DragOutFiles& files) {
+    if (files.tooLarge)
+        questions_.show(Message{texts_(TextId::DragOutTooLarge, kDragOutLimit >> 20),
+                                texts_.title(archive::Operation::ExtractFile), Icon::Warning, Buttons::Ok});
+    if (files.refusal) showFailure(questions_, texts_, *files.refusal);
+    tellNotExtracted(files.notWritten);
+}
 
 // ---- The list export -------------------------------------------------------------------
 

@@ -135,13 +135,16 @@ public:
 
     // Dragging the selected members out of the list: prepareDragOut writes them, as
     // Extract writes them, into a new private folder before the drag begins (two
-    // members of one file name both, the second under another name), so no question
-    // can come while the user holds the button. False when there is nothing to drag,
-    // the folder cannot be made (an error box says so) or Cancel was pressed (nothing
-    // of it is left). After the drag, finishDragOut: a drag nobody took removes its
-    // folder, a dropped one keeps it until the editor ends (the drop's target may
-    // still be copying from it); then tellNotWritten says which members could not be
-    // written.
+    // members of one file name both, the second under another name). Everything is
+    // decided and written before the drag, and no box comes while the user holds the
+    // button: no question, no error, no progress (its display never shows; members
+    // of more than kDragOutLimit bytes together are not dragged at all). False when
+    // there is nothing to drag: nothing selected, too much, the folder cannot be made,
+    // no member could be written, or Cancel (nothing of it is left). After the drag,
+    // finishDragOut: a drag nobody took removes its folder, a dropped one keeps it
+    // until the editor ends (the drop's target may still be copying from it). Once
+    // the button is released (after a drag, or after a false prepareDragOut),
+    // tellNotWritten says why nothing was dragged, or which members were not.
     bool prepareDragOut(const std::vector<bool>& selected, DragOutFiles& files);
     void finishDragOut(const DragOutFiles& files, bool dropped);
     void tellNotWritten(const DragOutFiles& files);

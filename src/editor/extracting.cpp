@@ -14,6 +14,12 @@ constexpr std::size_t kListedFailures = 20;
 
 }  // namespace
 
+std::uint64_t extractionTotal(const archive::TableImage& table, const std::vector<int>& records) {
+    std::uint64_t total = 0;
+    for (const int record : records) total += std::uint64_t(table.storedLength(record)) + 1;
+    return total;
+}
+
 std::string notExtractedText(const Texts& texts, const std::vector<archive::ExtractReport::Failed>& failed) {
     std::string text = texts(TextId::NotExtractedHeader);
     for (std::size_t i = 0; i < failed.size() && i < kListedFailures; ++i)
@@ -28,13 +34,16 @@ archive::ExtractReport extractRecords(Document& document, Questions& questions, 
                                       NameClash clash) {
     const std::string title = texts.title(archive::Operation::ExtractFile);
     enum class ForAll { Ask, Replace, Skip } forAll = ForAll::Ask;
-    int current = 0;
+    const archive::TableImage& table = *document.table();
+    // The units of the members before the current one.
+    std::uint64_t before = 0;
+    std::size_t current = 0;
     archive::ExtractEvents events;
-    events.beforeEach = [&progress, &current](std::size_t index, const std::string& name) {
-        current = int(index);
-        return progress.step(current, platform::cp932ToUtf8(name));
+    events.beforeEach = [&](std::size_t index, const std::string& name) {
+        for (; current < index; ++current) before += std::uint64_t(table.storedLength(records[current])) + 1;
+        return progress.step(before, platform::cp932ToUtf8(name));
     };
-    events.whileCopying = [&progress, &current] { return progress.step(current); };
+    events.whileCopying = [&progress, &before](std::uint64_t copied) { return progress.step(before + copied); };
     // A file that was there is replaced only after a Yes, or a Yes to all. (One that
     // another member of this run went to is never replaced: the member goes beside it.)
     events.whenTaken = [&](const std::string&, const std::string& destination) {

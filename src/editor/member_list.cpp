@@ -29,7 +29,9 @@ public:
     explicit ListOrder(const archive::TableImage& table)
         : table_(table), foldedOf_(std::size_t(table.entryCount()), -1), prefixOf_(std::size_t(table.entryCount())) {
         std::string lowered;
-        for (int i = 0; i < int(table.entryCount()); ++i) {
+        // The count is summed over the 256 bucket slots: taken once, not per record.
+        const int count = int(table.entryCount());
+        for (int i = 0; i < count; ++i) {
             const std::string_view name = table.nameView(i);
             if (!isAscii(name)) {
                 foldedOf_[std::size_t(i)] = int(folded_.size());

@@ -53,9 +53,30 @@ std::optional<MemberPreview> plainBitmap(const Texts& texts, const archive::Memb
     return preview;
 }
 
+// A DDS texture, read and shrunk here a row of blocks at a time (no reader of the
+// window's knows the format).
+std::optional<MemberPreview> ddsTexture(const Texts& texts, const archive::MemberLocation& where,
+                                        const archive::MemberHead& head, const std::string& size) {
+    archive::DdsProblem problem = archive::DdsProblem::None;
+    std::string form;
+    const std::optional<archive::DdsLayout> layout = archive::ddsLayout(head.bytes, problem, form);
+    if (problem == archive::DdsProblem::NotDds) return std::nullopt;
+    if (!layout)
+        return message(size, undecodableImageText(texts, problem == archive::DdsProblem::Unsupported ? "DDS " + form : ""));
+    MemberPreview preview;
+    if (const archive::MaybeFailure failure = archive::readDdsShrunk(where, *layout, kPreviewImageSide, preview.picture))
+        return message(size, failure->code == archive::ErrorCode::ContentRead ? texts(TextId::ImageDamaged)
+                                                                              : texts.failureText(*failure));
+    preview.kind = MemberPreview::Kind::Image;
+    preview.info = texts(TextId::ImageInfo, "DDS " + layout->formatName(), layout->width, layout->height, size);
+    preview.byteCount = size;
+    return preview;
+}
+
 MemberPreview image(const Texts& texts, const std::string& name, const archive::MemberLocation& where,
                     const archive::MemberHead& head) {
     const std::string size = byteCount(texts, head.length);
+    if (std::optional<MemberPreview> dds = ddsTexture(texts, where, head, size)) return *dds;
     if (head.length > archive::kImageReadLimit) return message(size, texts(TextId::ImageTooLarge));
     if (archive::isCutBitmap(head.bytes, head.length)) return message(size, texts(TextId::ImageDamaged));
     if (std::optional<MemberPreview> plain = plainBitmap(texts, where, head, size)) return *plain;

@@ -1,9 +1,10 @@
 #pragma once
 // A save dialog with its checks, in one order for every window: the dialog is shown
-// (Questions::showSaveDialog), and for every file the chosen name writes a read-only
-// file (or a write-protected folder) is refused before anybody is asked to replace it,
-// an existing file is replaced only after a Yes, and a missing one created only after
-// a Yes (as the dialog asks for). A "No" or a refusal shows the dialog again, with the
+// (Questions::showSaveDialog); every file the chosen name writes is checked first, and
+// a read-only file, a write-protected folder or an entry no file can replace (a
+// folder where the pack goes) is refused before anybody is asked anything; then an
+// existing file is replaced only after a Yes, and a missing one created only after a
+// Yes (as the dialog asks for). A "No" or a refusal shows the dialog again, with the
 // name the user typed.
 
 #include <string>

@@ -41,9 +41,15 @@ std::optional<ScreenRect> mainWindowPlaceAtStart(const StoredPlace& stored, cons
 // The preview's size when it first opens.
 inline constexpr int kPreviewWidth = 600;
 inline constexpr int kPreviewHeight = 420;
+// The smallest preview that the place beside the main window is made for.
+inline constexpr int kSmallestPreviewWidth = 240;
+inline constexpr int kSmallestPreviewHeight = 180;
 // Where the preview first opens: beside the main window (`main`, its frame) on the
 // screen `area`, to its right, else its left, else below or above it, the first that
-// lies wholly on the screen; to its right when none does.
+// lies wholly on the screen. When none does, it takes the largest free side of the
+// screen, made smaller to fit (no smaller than the smallest preview); when no side
+// has room even for that, it goes over the main window's list, never over its
+// buttons, which stay to be pressed.
 ScreenRect previewPlaceBeside(const ScreenRect& main, const ScreenRect& area);
 // Where the preview opens: its last place (`last`, kept in the settings file), else
 // beside the main window; kept on the screen at its bottom and right edges.

@@ -28,6 +28,9 @@ const char* const kPreviewTopKey = "プレビュー縦位置";
 const char* const kPreviewLeftKey = "プレビュー横位置";
 const char* const kPreviewWidthKey = "プレビュー幅";
 const char* const kPreviewHeightKey = "プレビュー高さ";
+const char* const kWidthKey = "幅";
+const char* const kHeightKey = "高さ";
+const char* const kMaximisedKey = "最大化";
 // The smallest preview a stored size gives.
 constexpr int kSmallestPreviewSide = 120;
 
@@ -91,6 +94,15 @@ void SettingsFile::read(const archive::Workspace& workspace, Settings& settings,
     windowPlace.top = ini.readInteger(kDisplaySection, kTopKey, windowPlace.top);
     windowPlace.left = ini.readInteger(kDisplaySection, kLeftKey, windowPlace.left);
     windowPlace.stored = ini.hasKey(kDisplaySection, kTopKey) || ini.hasKey(kDisplaySection, kLeftKey);
+    settings.mainWindowSize.reset();
+    if (ini.hasKey(kDisplaySection, kWidthKey) || ini.hasKey(kDisplaySection, kHeightKey) ||
+        ini.hasKey(kDisplaySection, kMaximisedKey)) {
+        MainWindowSize size;
+        size.clientWidth = ini.readInteger(kDisplaySection, kWidthKey, kMainClientWidth);
+        size.clientHeight = ini.readInteger(kDisplaySection, kHeightKey, kMainClientHeight);
+        size.maximised = ini.readBool(kDisplaySection, kMaximisedKey, false);
+        settings.mainWindowSize = size;
+    }
     settings.renameTop = ini.readInteger(kDisplaySection, kRenameTopKey, 0);
     settings.renameLeft = ini.readInteger(kDisplaySection, kRenameLeftKey, 0);
     settings.askTop = ini.readInteger(kDisplaySection, kAskTopKey, 0);
@@ -116,6 +128,11 @@ bool SettingsFile::write(archive::Workspace& workspace, const Settings& settings
     ini.writeBool(archive::kCodecSection, archive::kRecompressKey, settings.recompress);
     ini.writeInteger(kDisplaySection, kTopKey, windowTop);
     ini.writeInteger(kDisplaySection, kLeftKey, windowLeft);
+    if (const std::optional<MainWindowSize>& size = settings.mainWindowSize) {
+        ini.writeInteger(kDisplaySection, kWidthKey, size->clientWidth);
+        ini.writeInteger(kDisplaySection, kHeightKey, size->clientHeight);
+        ini.writeBool(kDisplaySection, kMaximisedKey, size->maximised);
+    }
     ini.writeInteger(kDisplaySection, kRenameTopKey, settings.renameTop);
     ini.writeInteger(kDisplaySection, kRenameLeftKey, settings.renameLeft);
     ini.writeInteger(kDisplaySection, kAskTopKey, settings.askTop);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/main_window_layout.h"
 #include "editor/screen_edge.h"
 
 namespace archive {
@@ -32,6 +33,9 @@ struct Settings {
     // The preview's place and size (nothing when it was never shown: a run without it
     // leaves the file as it was).
     std::optional<ScreenRect> previewPlace;
+    // The main window's size (nothing when the file keeps none; a window sets it
+    // before it closes, and it is written back then).
+    std::optional<MainWindowSize> mainWindowSize;
 
     // Found at start, never written.
     std::string gameDataFolder;  // with trailing "/"

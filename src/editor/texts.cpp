@@ -95,6 +95,8 @@ constexpr Row kCatalogue[] = {
     {TextId::NotExtractedHeader, {"次のメンバーは取り出せませんでした。"}},
     {TextId::NotExtractedLine, {"%1: %2"}},
     {TextId::MoreNotExtracted, {"ほか %1 件"}},
+    {TextId::DragOutTooLarge,
+     {"ドラッグで取り出せるのは合わせて %1 MB までです。大きなメンバーは Extract (Ctrl+E) で取り出してください。"}},
 
     {TextId::ReplaceTitle, {"入れ替えの確認"}},
     {TextId::ReplaceQuestionText, {"%1 は既に存在します。入れ替えますか？"}},

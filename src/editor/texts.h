@@ -120,6 +120,7 @@ enum class TextId {
     NotExtractedHeader,
     NotExtractedLine,        // %1: the member, %2: why
     MoreNotExtracted,        // %1: how many more
+    DragOutTooLarge,         // %1: the most a drag carries (MiB)
 
     // ---- The replace question -------------------------------------------------------
     ReplaceTitle,

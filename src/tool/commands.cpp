@@ -63,6 +63,12 @@ bool save(const Context& context, archive::ArchiveSession& session) {
         progress.update(++copied, copiedBytes);
         return true;
     };
+    // Within a large member too: the new pack's bytes, less the leading span it keeps.
+    const std::uint64_t leading = context.progress ? session.leadingSpan() : 0;
+    events.whileCopying = [&](std::uint64_t packBytes) {
+        progress.update(copied, packBytes > leading ? packBytes - leading : 0);
+        return true;
+    };
     if (archive::MaybeFailure failure = session.save(context.workspace->recompress(), events)) {
         reportFailure(context.tablePath, *failure);
         return false;
@@ -89,15 +95,30 @@ int addFiles(const Context& context, archive::ArchiveSession& session) {
     archive::AddReport report;
     archive::MaybeFailure failure;
     {
-        Progress progress(context.progress, "adding", "files", paths.size());
+        std::vector<std::uint64_t> sizes;
+        std::uint64_t totalBytes = 0;
+        if (context.progress) {
+            for (const std::string& file : paths) {
+                sizes.push_back(platform::fileSize(file));
+                totalBytes += sizes.back();
+            }
+        }
+        Progress progress(context.progress, "adding", "files", paths.size(), totalBytes);
         std::string path;              // the file being staged
         std::size_t notAddedBefore = 0;
+        std::size_t current = 0;       // the file being staged, and the bytes before it
+        std::uint64_t doneBytes = 0;
         archive::AddEvents events;
         events.mayReplace = [replace](const std::string&) { return replace; };
         events.beforeEach = [&](std::size_t index, const std::string& next) {
-            progress.update(index);
+            for (; current < index && current < sizes.size(); ++current) doneBytes += sizes[current];
+            progress.update(index, doneBytes);
             path = next;
             notAddedBefore = report.notAdded.size();
+            return true;
+        };
+        events.whileCopying = [&](std::uint64_t copied, std::uint64_t) {
+            progress.update(current, doneBytes + copied);
             return true;
         };
         // -v names each member a file became (its member kept by --no-replace is not one).
@@ -229,6 +250,10 @@ int runExtract(const Context& context) {
         for (; counted < index; ++counted) doneBytes += table.storedLength(members[counted]);
         progress.update(index, doneBytes);
         if (context.options.verbose) printVerbose(displayName(name), false);
+        return true;
+    };
+    events.whileCopying = [&](std::uint64_t copied) {
+        progress.update(counted, doneBytes + copied);
         return true;
     };
     events.whenTaken = [&](const std::string& name, const std::string& destination) {

@@ -77,6 +77,9 @@ private slots:
     void controlsAreWhereTheFormPutsThem_data();
     void controlsAreWhereTheFormPutsThem();
     void startsWithoutAnArchive();
+    void theListGrowsWithTheWindowAndTheButtonsKeepToItsRight();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void menusHoldEveryItemWithItsShortcut();
     void commandsFollowTheArchiveAndTheSelection_data();
     void commandsFollowTheArchiveAndTheSelection();
@@ -137,7 +140,8 @@ void MainWindowTest::startsWithoutAnArchive() {
     const MainWindowControls& ui = f.controls();
     QCOMPARE(f.centralWidget()->size(), QSize(435, 343 - 22));
     QCOMPARE(f.size(), QSize(435, f.menuBar()->height() + 343));
-    QCOMPARE(f.minimumSize(), f.maximumSize());
+    // It opens at the form's size, which is also its smallest.
+    QCOMPARE(f.minimumSize(), f.size());
     QCOMPARE(ui.memberList->geometry(), QRect(12, 4, 333, 317));
     QCOMPARE(ui.memberList->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(ui.memberList->count(), 0);
@@ -159,6 +163,45 @@ void MainWindowTest::startsWithoutAnArchive() {
     QVERIFY2(QStringList({"ＭＳ Ｐゴシック", "IPAPGothic", "Noto Sans CJK JP"}).contains(font.family()),
              qPrintable(font.family()));
     QCOMPARE(font.pixelSize(), 12);
+}
+
+void MainWindowTest::theListGrowsWithTheWindowAndTheButtonsKeepToItsRight() {
+    WindowFixture w;
+    MainWindow& f = *w.form;
+    const MainWindowControls& ui = f.controls();
+    f.resize(900, f.menuBar()->height() + 600);
+    QTRY_COMPARE(f.centralWidget()->size(), QSize(900, 600 - 22));
+    QCOMPARE(ui.memberList->geometry(), QRect(12, 4, 900 - 102, 600 - 26));
+    QCOMPARE(ui.newButton->geometry(), QRect(900 - 83, 4, 75, 25));
+    QCOMPARE(ui.listButton->geometry(), QRect(900 - 83, 296, 75, 25));
+    QCOMPARE(ui.statusBar->geometry().top(), f.menuBar()->height() + 600 - 22);
+    // Smaller than the form it does not go: the button column would not fit.
+    f.resize(300, 200);
+    QTRY_COMPARE(f.size(), QSize(435, f.menuBar()->height() + 343));
+    QCOMPARE(ui.memberList->geometry(), QRect(12, 4, 333, 317));
+    QCOMPARE(ui.listButton->geometry(), QRect(352, 296, 75, 25));
+}
+
+void MainWindowTest::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void MainWindowTest::enterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    WindowFixture w;
+    MainWindow& f = *w.form;
+    f.activateWindow();
+    f.controls().newButton->setFocus();
+    QTRY_VERIFY(f.controls().newButton->hasFocus());
+    QTest::keyClick(f.controls().newButton, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    // New makes an untitled archive.
+    QTRY_VERIFY(f.editor().document().isOpen());
+    QCOMPARE(f.windowTitle(), QString::fromUtf8("無題 - MoraPack v.1.04"));
+    // A disabled button stays so: Enter on nothing does nothing.
+    QVERIFY(!f.controls().saveButton->isEnabled());
 }
 
 void MainWindowTest::menusHoldEveryItemWithItsShortcut() {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -80,11 +81,12 @@ class SettingsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void missingFileGivesDefaultsAndExitWritesElevenKeys();
+    void missingFileGivesDefaultsAndExitWritesItsKeys();
     void valuesAreReadByTheProfileRules_data();
     void valuesAreReadByTheProfileRules();
     void changedValuesAreWrittenBackAndOtherLinesKept();
     void storedPositionIsKeptOnScreenAtBottomAndRight();
+    void theWindowComesBackAtItsSizeAndMaximised();
     void installFolderComesFromTheWineRegistry_data();
     void installFolderComesFromTheWineRegistry();
     void failedWriteAtExitIsShownInAnErrorBox();
@@ -97,7 +99,7 @@ private slots:
     void fileAnEditorSavedInUnicodeStaysInItsEncoding();
 };
 
-void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
+void SettingsTest::missingFileGivesDefaultsAndExitWritesItsKeys() {
     std::string iniPath;
     std::string exeFolder;
     {
@@ -126,7 +128,7 @@ void SettingsTest::missingFileGivesDefaultsAndExitWritesElevenKeys() {
         const std::string expected =
             "[設定]\r\nWENDOEDITリストフォルダ=" + exeFolder + "\r\n素材フォルダ=" + exeFolder +
             "\r\n追加時置換=1\r\n追加時確認=1\r\n[圧縮展開]\r\n再圧縮実行=1\r\n[表示]\r\n縦位置=" + std::to_string(top) +
-            "\r\n横位置=" + std::to_string(left) +
+            "\r\n横位置=" + std::to_string(left) + "\r\n幅=435\r\n高さ=343\r\n最大化=0" +
             "\r\nサブフォーム１縦位置=0\r\nサブフォーム１横位置=0\r\nサブフォーム２縦位置=0\r\nサブフォーム２横位置=0\r\n";
         QCOMPARE(QString::fromStdString(text), QString::fromStdString(expected));
         QVERIFY(text.find("マスク") == std::string::npos);
@@ -207,6 +209,38 @@ void SettingsTest::storedPositionIsKeptOnScreenAtBottomAndRight() {
         WindowFixture w({}, false, [](WindowFixture& fx) { writeIni(fx.iniPath(), "[表示]\n縦位置=-300\n横位置=-20\n"); });
         QCOMPARE(w.form->y(), -300);
         QCOMPARE(w.form->x(), -20);
+    }
+}
+
+void SettingsTest::theWindowComesBackAtItsSizeAndMaximised() {
+    {
+        WindowFixture w({}, false, [](WindowFixture& fx) { writeIni(fx.iniPath(), "[表示]\n幅=700\n高さ=450\n"); });
+        const std::string iniPath = w.iniPath();
+        QCOMPARE(w.form->size(), QSize(700, w.form->menuBar()->sizeHint().height() + 450));
+        QVERIFY(!(w.form->windowState() & Qt::WindowMaximized));
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        QCOMPARE(w.form->controls().memberList->width(), 700 - 102);
+        w.form->resize(640, w.form->menuBar()->sizeHint().height() + 400);
+        w.form->showMaximized();
+        QTRY_VERIFY(w.form->isMaximized());
+        w.form->close();
+        w.form.reset();
+        // The size it comes back to when it is shown normally again.
+        const std::string text = readIni(iniPath);
+        QVERIFY2(text.find("幅=640\r\n") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("高さ=400\r\n") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("最大化=1\r\n") != std::string::npos, text.c_str());
+    }
+    {
+        // Kept from a larger screen: no larger than this one.
+        WindowFixture w({}, false, [](WindowFixture& fx) {
+            writeIni(fx.iniPath(), "[表示]\n幅=20000\n高さ=20000\n最大化=1\n");
+        });
+        QVERIFY(w.form->windowState() & Qt::WindowMaximized);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(w.form->width() <= screen.width());
+        QVERIFY(w.form->height() <= screen.height());
     }
 }
 

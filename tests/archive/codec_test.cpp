@@ -419,3 +419,51 @@ TEST_F(CodecTest, DecoderReportsOverflowAndStopsAtCapacity) {
 }
 
 }  // namespace
+
+// The block decoded a piece at a time gives what the whole block gives: the same
+// bytes, count and overflow, the same ring afterwards; and what it counts as described
+// is what the stream's items describe with every byte unmasked as the encoders mask
+// it. Random streams (masked, with partial final words), valid blocks cut anywhere,
+// outputs too small, and pieces of every size from one byte up.
+TEST(BlockStreamDecoderTest, DecodesPieceByPieceAsTheWholeBlockDecodes) {
+    std::mt19937 random(20270104);
+    archive::CodecSettings settings;
+    settings.masks = {0x12345678u, 0x9ABCDEF1u};
+    settings.DecodeRingStart = 4078;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> block;
+        if (round % 3 == 0) {
+            // A valid block, cut at some length.
+            std::vector<std::uint8_t> plain(std::size_t(random() % 5000 + 20));
+            for (std::uint8_t& b : plain) b = std::uint8_t(random() % 7);
+            archive::Codec encoder(settings);
+            block.resize(archive::lzssEncodeBound(plain.size()));
+            block.resize(encoder.encodeLzss(plain.data(), plain.size(), block.data()));
+            if (round % 2) block.resize(std::size_t(random() % block.size()));
+        } else {
+            block.resize(std::size_t(random() % 3000));
+            for (std::uint8_t& b : block) b = std::uint8_t(random());
+        }
+        const std::size_t capacity = std::size_t(random() % 8000);
+        archive::Codec whole(settings);
+        archive::Codec pieces(settings);
+        // Both start from the same leftover ring.
+        for (std::size_t i = 0; i < archive::kRingSize; ++i) whole.ring()[i] = pieces.ring()[i] = std::uint8_t(random());
+        std::vector<std::uint8_t> copy = block;
+        std::vector<std::uint8_t> expected(capacity + 1, 0xAA);
+        const archive::DecodeResult want = whole.decodeBlock(copy.data(), copy.size(), expected.data(), capacity);
+
+        std::vector<std::uint8_t> got(capacity + 1, 0xAA);
+        archive::BlockStreamDecoder decoder(pieces, block.size(), got.data(), capacity);
+        const std::size_t pieceSize = std::size_t(random() % 64 + 1);
+        for (std::size_t at = 0; at < block.size(); at += pieceSize)
+            decoder.feed(block.data() + at, std::min(pieceSize, block.size() - at));
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(decoder.result().produced, want.produced);
+        EXPECT_EQ(decoder.result().overflow, want.overflow);
+        EXPECT_EQ(got, expected);
+        EXPECT_TRUE(pieces.ring() == whole.ring());
+        if (round % 3 == 0 && round % 2 == 0 && block.size() >= 4)
+            EXPECT_EQ(decoder.described(), whole.plainLength(block.data()));
+    }
+}

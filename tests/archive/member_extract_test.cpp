@@ -440,7 +440,7 @@ TEST(ExtractMembers, AnotherNameAndAStopDuringTheCopy) {
             return true;
         };
         int asked = 0;
-        events.whileCopying = [&] { return ++asked < 2; };
+        events.whileCopying = [&](std::uint64_t) { return ++asked < 2; };
         platform::faults::configure(*rules ? rules : nullptr);
         const archive::ExtractReport report =
             archive::extractMembers(extractor, table, records({"_", "big.bin", "after"}), dir.file("stop/"), events);

@@ -353,3 +353,58 @@ TEST(SiblingPaths, PackCopiedFromWindowsIsFoundInAnyLetterCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table file of more than one read piece (a megabyte), loaded from its file as it
+// is read and decoded piece by piece, and from its bytes whole: the same table or the
+// same refusal, and the codec's ring left the same, for the file whole and damaged in
+// the ways a copy or a disk damages it, on both sides of a piece's end.
+TEST_F(TableFileTest, AFileDecodedAsItIsReadLoadsAsItsBytesLoadWhole) {
+    // Literal: over a megabyte; LZSS (whose encoder takes its time): a smaller one.
+    const auto tableOf = [](int count) {
+        archive::TableImage table = archive::TableImage::newEmpty();
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(table.grow());
+            table.setStoredLength(table.append("member_" + std::to_string(i) + ".bmp"), std::uint32_t(i));
+        }
+        table.sortAndReindex();
+        return table;
+    };
+    const archive::TableImage large = tableOf(14000);
+    const archive::TableImage small = tableOf(1500);
+    for (const bool lzss : {false, true}) {
+        const std::string intact = testsupport::encodeTable(lzss ? small : large, lzss);
+        if (!lzss) ASSERT_GT(intact.size(), std::size_t(1) << 20);
+        struct Damage {
+            const char* name;
+            std::string bytes;
+        };
+        std::vector<Damage> damages = {{"intact", intact},
+                                       {"one byte short", intact.substr(0, intact.size() - 1)},
+                                       {"cut at a piece's end", intact.substr(0, std::min<std::size_t>(intact.size(), 1u << 20))},
+                                       {"cut in the middle", intact.substr(0, intact.size() / 2)},
+                                       {"a byte past the end", intact + "x"}};
+        for (const std::size_t at : {intact.size() / 3, intact.size() - 2, std::min<std::size_t>(intact.size() - 1, (1u << 20) + 1)}) {
+            std::string flipped = intact;
+            flipped[at] = char(flipped[at] ^ 0x5A);
+            damages.push_back({"a byte flipped", flipped});
+        }
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(std::string(lzss ? "LZSS, " : "literal, ") + damage.name);
+            const std::string path = dir_.file("streamed.tbl");
+            testsupport::writeFile(path, damage.bytes);
+            const archive::RingBuffer ringBefore = testsupport::codec().ring();
+            const archive::LoadResult fromFile = archive::loadTableFile(path, testsupport::codec());
+            const archive::RingBuffer ringAfterFile = testsupport::codec().ring();
+            testsupport::codec().ring() = ringBefore;
+            const archive::LoadResult fromBytes = archive::loadTableFromBytes(bytesOf(damage.bytes), testsupport::codec());
+            EXPECT_EQ(bool(fromFile.failure), bool(fromBytes.failure));
+            if (fromFile.failure && fromBytes.failure) EXPECT_EQ(fromFile.failure->code, fromBytes.failure->code);
+            EXPECT_EQ(fromFile.table.block(), fromBytes.table.block());
+            EXPECT_TRUE(ringAfterFile == testsupport::codec().ring());
+        }
+    }
+}
+
+}  // namespace

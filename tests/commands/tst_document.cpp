@@ -545,7 +545,7 @@ private slots:
         QVERIFY(!f.form->editor().document().isModified());
     }
 
-    void captionAfterAFailedSaveAs() {
+    void aFailedSaveAsKeepsTheNameItHad() {
         WindowFixture f;
         const std::string x = f.path("x.tbl");
         const std::string staged = modifiedArchive(f, true);
@@ -556,9 +556,11 @@ private slots:
         QCOMPARE(int(f.seam.boxes.size()), 1);
         QCOMPARE(f.seam.boxes[0].text, QString::fromUtf8("実体ファイルが開けません。"));
         QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
-        QCOMPARE(f.form->windowTitle(), QString("y.tbl - MoraPack v.1.04"));
-        QCOMPARE(f.form->editor().document().path(), y);
+        // The archive keeps the name it had: y.tbl may be another archive's.
+        QCOMPARE(f.form->windowTitle(), QString("x.tbl - MoraPack v.1.04"));
+        QCOMPARE(f.form->editor().document().path(), x);
         QCOMPARE(f.form->editor().document().sourcePath(), x);
+        QVERIFY(f.form->controls().saveButton->isEnabled());
         QVERIFY(f.form->editor().document().isModified());
         QVERIFY(!platform::fileExists(y));
         QVERIFY(!platform::fileExists(f.path("y.pp")));
@@ -566,8 +568,8 @@ private slots:
         // Cancelling Save as changes nothing, not even the caption.
         f.seam.saveAnswers.push_back(QString());
         QTest::mouseClick(f.form->controls().saveAsButton, Qt::LeftButton);
-        QCOMPARE(f.seam.fileDialogs.back().initialPath, q(y));
-        QCOMPARE(f.form->editor().document().path(), y);
+        QCOMPARE(f.seam.fileDialogs.back().initialPath, q(x));
+        QCOMPARE(f.form->editor().document().path(), x);
         QCOMPARE(int(f.seam.boxes.size()), 1);
     }
 
@@ -657,13 +659,14 @@ private slots:
         QTest::newRow("y.tbl typed, y.pp there")
             << "y.tbl" << "y.pp" << false
             << QStringList{create, QStringLiteral("%1y.pp already exists.\nDo you want to replace it?")};
+        // A file of the pair that cannot be written is refused before anything is asked.
         QTest::newRow("y.tbl typed, y.pp read-only")
-            << "y.tbl" << "y.pp" << true
-            << QStringList{create, QStringLiteral("%1y.pp is read-only.\nChoose another file name.")};
+            << "y.tbl" << "y.pp" << true << QStringList{QStringLiteral("%1y.pp is read-only.\nChoose another file name.")};
         QTest::newRow("y.pp typed, y.tbl read-only")
-            << "y.pp" << "y.tbl" << true
-            << QStringList{QStringLiteral("%1y.pp does not exist.\nDo you want to create it?"),
-                           QStringLiteral("%1y.tbl is read-only.\nChoose another file name.")};
+            << "y.pp" << "y.tbl" << true << QStringList{QStringLiteral("%1y.tbl is read-only.\nChoose another file name.")};
+        QTest::newRow("y.tbl typed, y.pp a folder")
+            << "y.tbl" << "y.pp/" << true
+            << QStringList{QStringLiteral("%1y.pp\r\n") + QString::fromUtf8("このファイルは置き換えられないため")};
         QTest::newRow("y.pp typed, y.tbl there")
             << "y.pp" << "y.tbl" << false
             << QStringList{QStringLiteral("%1y.pp does not exist.\nDo you want to create it?"),
@@ -676,9 +679,13 @@ private slots:
         QFETCH(QStringList, questions);
         WindowFixture f;
         modifiedArchive(f, true);
+        const bool folder = existing.endsWith(QLatin1Char('/'));
+        if (folder) existing.chop(1);
         const std::string other = f.path(existing);
-        testsupport::writeFile(other, "someone's file");
-        if (readOnly) QVERIFY(::chmod(other.c_str(), 0444) == 0);
+        if (folder) QVERIFY(platform::makeFolders(other + "/"));
+        else testsupport::writeFile(other, "someone's file");
+        if (readOnly && !folder) QVERIFY(::chmod(other.c_str(), 0444) == 0);
+        const std::string captionBefore = f.form->windowTitle().toStdString();
 
         // Yes to the first question; "No" (or the refusal's OK) to the second, which goes
         // back to the dialog: Cancel there.
@@ -689,10 +696,14 @@ private slots:
 
         QStringList shown;
         for (const ScriptedSeam::Box& box : f.seam.saveDialogBoxes) shown << box.text;
-        QStringList expected;
-        for (const QString& question : questions) expected << question.arg(q(f.path("")));
-        QCOMPARE(shown, expected);
-        QCOMPARE(testsupport::readFile(other), std::string("someone's file"));
+        QCOMPARE(shown.size(), questions.size());
+        for (int i = 0; i < questions.size(); ++i)
+            QVERIFY2(shown[i].startsWith(questions[i].arg(q(f.path("")))), qPrintable(shown[i]));
+        if (folder) QVERIFY(platform::folderExists(other));
+        else QCOMPARE(testsupport::readFile(other), std::string("someone's file"));
+        // The archive keeps its name and state.
+        QCOMPARE(f.form->windowTitle().toStdString(), captionBefore);
+        QVERIFY(f.form->controls().saveButton->isEnabled());
         QVERIFY(!platform::fileExists(f.path(existing == "y.pp" ? "y.tbl" : "y.pp")));
         QVERIFY(f.form->editor().document().isModified());
         QVERIFY(f.seam.boxes.empty());
@@ -720,7 +731,8 @@ private slots:
         QTest::newRow("a hard link to the open table") << "h.tbl" << QStringList{"x.tbl", "x.pp"} << "x.tbl" << "x.tbl";
         QTest::newRow("links into a store") << "l.tbl" << QStringList{"store/y.tbl", "store/y.pp"} << "store/y.tbl"
                                              << "l.tbl";
-        QTest::newRow("a table link without its pack") << "split.tbl" << QStringList{} << "" << "split.tbl";
+        // Refused: the archive keeps the name it had.
+        QTest::newRow("a table link without its pack") << "split.tbl" << QStringList{} << "" << "x.tbl";
     }
     void saveAsThroughALinkAsksAboutTheFilesItWrites() {
         QFETCH(QString, chosen);

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -357,7 +358,8 @@ void TestDragOut::namesDifferingOnlyInLetterCaseAreBothCarried() {
 void TestDragOut::aPackAnotherProgramChangedIsNotCarried() {
     // Another program saved the open archive anew, every member one byte later: the
     // members of the pack are not written for the drag (which then has nothing to
-    // carry), and a box says why; nothing of the drag is left.
+    // carry), and once the button is released a box says why (never while it is
+    // held); nothing of the drag is left.
     WindowFixture window;
     MainWindow& form = *window.form;
     const std::string table = openArchive(window);
@@ -369,6 +371,8 @@ void TestDragOut::aPackAnotherProgramChangedIsNotCarried() {
     QVERIFY(!data);
     QVERIFY(folder.empty());
     QVERIFY(dragFolders(form).isEmpty());
+    QVERIFY(window.seam.boxes.empty());
+    dragOut->tellNotWritten();
     QCOMPARE(window.seam.boxes.size(), std::size_t(1));
     const auto& box = window.seam.boxes.front();
     QCOMPARE(box.title, QString::fromUtf8("ファイルの取り出し - MoraPack"));
@@ -467,14 +471,20 @@ void TestDragOut::aDragWithNothingToOfferIsNoDragAtAll() {
         QTest::mousePress(form.controls().memberList->viewport(), Qt::LeftButton, Qt::NoModifier, from);
         QTest::mouseMove(form.controls().memberList->viewport(), from + QPoint(40, 0));
         QTest::mouseMove(form.controls().memberList->viewport(), from + QPoint(80, 0));
+        QCoreApplication::processEvents();
+        // Nothing while the button is held.
+        QVERIFY(window.seam.boxes.empty());
         QTest::mouseRelease(form.controls().memberList->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(80, 0));
     }
     QCOMPARE(finished.size(), 0);
     QCOMPARE(form.controls().memberList->count(), lines);
     QCOMPARE(form.editor().list().rowOfName("gamma.x") >= 0, true);
     QVERIFY(dragFolders(form).isEmpty());
-    QCOMPARE(window.seam.boxes.size(), std::size_t(1));
+    QTRY_COMPARE(window.seam.boxes.size(), std::size_t(1));
     QVERIFY(window.seam.boxes.front().text.contains(QStringLiteral("gamma.x")));
+    // The gesture that made no drag left the selection as it was.
+    QVERIFY(form.controls().memberList->isRowSelected(form.editor().list().rowOfName("gamma.x")));
+    QCOMPARE(form.controls().selectionStatus->text().trimmed(), QStringLiteral("1 files selected"));
 }
 
 QTEST_MAIN(TestDragOut)

@@ -4,7 +4,11 @@
 // same archive seen by morapack-tool.
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogSeam.h"
 #include "app/MainWindow.h"
 #include "app/MemberListView.h"
 #include "archive/codec.h"
@@ -100,6 +105,7 @@ private slots:
     void progressDialogAppearsAndCancelStops();
     void aSlowAnswerDoesNotBringTheProgressDialog();
     void windowAndToolSeeTheSameArchive();
+    void theFolderDialogOpensOverTheWindow();
 };
 
 // Added files are staged: the first extraction reads the staged files, the second,
@@ -474,4 +480,32 @@ void TestExtract::windowAndToolSeeTheSameArchive() {
 }
 
 QTEST_MAIN(TestExtract)
+// The real folder dialog (not the script's): over the window that asks, wherever that
+// window stands, and on the screen.
+void TestExtract::theFolderDialogOpensOverTheWindow() {
+    QtDialogSeam seam;
+    QWidget window;
+    window.resize(435, 361);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QPoint at : {QPoint(300, 200), QPoint(screen.right() - 500, screen.bottom() - 400)}) {
+        window.move(at);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QRect shownAt;
+        QTimer::singleShot(50, &window, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shownAt = dialog->frameGeometry();
+                dialog->reject();
+            }
+        });
+        QCOMPARE(seam.chooseFolder(&window, QStringLiteral("Extract to folder"), QDir::tempPath()), QString());
+        QVERIFY(shownAt.isValid());
+        QVERIFY2(screen.contains(shownAt) || shownAt.width() > screen.width() || shownAt.height() > screen.height(),
+                 qPrintable(QStringLiteral("%1,%2").arg(shownAt.x()).arg(shownAt.y())));
+        // Over the window: centred on it, as far as the screen lets it.
+        QVERIFY(shownAt.intersects(window.frameGeometry()));
+        QVERIFY(shownAt.left() > screen.left() || window.frameGeometry().left() <= screen.left() + 20);
+    }
+}
+
 #include "tst_extract.moc"

@@ -164,8 +164,25 @@ private slots:
         QTest::addColumn<QString>("expectedFolder");
         QTest::newRow("missing folder") << "nowhere/list.tbl"
                                         << "nowhere/";
-        QTest::newRow("a folder by that name") << "taken/list.tbl"
-                                               << "taken/";
+    }
+
+    // A folder where the list goes: the dialog refuses it before anything is asked or
+    // written, and goes back to the dialog.
+    void aFolderOfTheListsNameIsRefusedByTheDialog() {
+        WindowFixture f;
+        QVERIFY(platform::makeFolders(f.path("taken/list.tbl/")));
+        testsupport::writeArchive(f.path("foo.tbl"), {{"a.bmp", "a"}});
+        openThroughDialog(f, f.path("foo.tbl"));
+        f.seam.saveAnswers.push_back(q(f.path("taken/list.tbl")));
+        f.seam.saveAnswers.push_back(QString());
+        QTest::mouseClick(f.form->controls().listButton, Qt::LeftButton);
+        QCOMPARE(int(f.seam.saveDialogBoxes.size()), 1);
+        QVERIFY2(f.seam.saveDialogBoxes[0].text.startsWith(q(f.path("taken/list.tbl")) + "\r\n" +
+                                                            QString::fromUtf8("このファイルは置き換えられないため")),
+                 qPrintable(f.seam.saveDialogBoxes[0].text));
+        QVERIFY(f.seam.boxes.empty());
+        QCOMPARE(f.seam.fileDialogs.back().initialPath, q(f.path("taken/list.tbl")));
+        QVERIFY(platform::folderExists(f.path("taken/list.tbl")));
     }
     void unwritableFile() {
         QFETCH(QString, chosen);

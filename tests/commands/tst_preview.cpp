@@ -51,6 +51,10 @@ std::vector<Member> sampleMembers() {
         {"fake.bmp", "this is no picture at all"},
         {"pal.bmp", samples::bmp(samples::twoColours(QSize(10, 4), Qt::cyan, Qt::magenta).convertToFormat(QImage::Format_Indexed8))},
         {"top.bmp", samples::topDownBmp(samples::twoColours(QSize(6, 5), Qt::darkRed, Qt::darkGreen))},
+        {"utf8.txt", "UTF-8 で書いた説明\n二行目\n"},
+        {"grass.dds", samples::dxt1(QSize(16, 8), Qt::red, Qt::blue)},
+        {"huge.png", samples::blackPng(8000, 8000)},
+        {"vast.png", samples::blackPng(9000, 200)},
     };
 }
 
@@ -121,6 +125,14 @@ void TestPreview::showsEachKindOfMember_data() {
                                       << "Text" << QString::fromUtf8("キャラクター一覧\n二行目\n");
     QTest::newRow("x in its text form") << QByteArray("mesh.x") << PreviewWindow::State::Text << "Text"
                                         << "xof 0302txt 0032\nMesh {\n}\n";
+    QTest::newRow("txt in UTF-8") << QByteArray("utf8.txt") << PreviewWindow::State::Text << "Text"
+                                  << QString::fromUtf8("UTF-8 で書いた説明\n二行目\n");
+    QTest::newRow("dds") << QByteArray("grass.dds") << PreviewWindow::State::Image << "DDS DXT1, 16 x 8" << "";
+    // Valid, and larger than Qt's readers take by default.
+    QTest::newRow("png of 8000 x 8000") << QByteArray("huge.png") << PreviewWindow::State::Image << "PNG, 8000 x 8000" << "";
+    QTest::newRow("png wider than the preview decodes")
+        << QByteArray("vast.png") << PreviewWindow::State::Message << "bytes"
+        << QString::fromUtf8("画像が大きすぎるため表示しません。");
     QTest::newRow("text without extension") << QByteArray("notes") << PreviewWindow::State::Text << "Text"
                                             << QString::fromUtf8("拡張子なしの説明\n");
     QTest::newRow("binary") << QByteArray("data.bin") << PreviewWindow::State::Binary << "first 4,096 bytes shown"
@@ -168,7 +180,8 @@ void TestPreview::picturesAreDecodedNotJustNamed() {
     for (const Expect& e : {Expect{"chr012_face07.bmp", {40, 30}, Qt::red, Qt::blue},
                             Expect{"sky.tga", {16, 8}, Qt::green, Qt::white},
                             Expect{"pal.bmp", {10, 4}, Qt::cyan, Qt::magenta},
-                            Expect{"top.bmp", {6, 5}, Qt::darkRed, Qt::darkGreen}}) {
+                            Expect{"top.bmp", {6, 5}, Qt::darkRed, Qt::darkGreen},
+                            Expect{"grass.dds", {16, 8}, Qt::red, Qt::blue}}) {
         clickLine(form, rowOf(form, e.name));
         QVERIFY(settled(*preview));
         QCOMPARE(preview->state(), PreviewWindow::State::Image);
@@ -355,8 +368,9 @@ void TestPreview::firstOpensBesideTheMainWindowNeverOverIt_data() {
     QTest::newRow("room on the left only") << QRect(700, 20, 440, 370) << QRect(92, 20, 600, 420);
     QTest::newRow("the screen's width taken: below") << QRect(0, 0, 1280, 300) << QRect(0, 308, 600, 420);
     QTest::newRow("the screen's width taken, low: above") << QRect(0, 450, 1280, 340) << QRect(0, 22, 600, 420);
-    QTest::newRow("the whole screen taken: no side fits, to the right")
-        << QRect(0, 0, 1280, 800) << QRect(1288, 0, 600, 420);
+    // No side has room even for a smaller preview: over the list, short of the buttons.
+    QTest::newRow("the whole screen taken: over the list")
+        << QRect(0, 0, 1280, 800) << QRect(589, 0, 600, 420);
 }
 
 void TestPreview::firstOpensBesideTheMainWindowNeverOverIt() {
@@ -367,7 +381,9 @@ void TestPreview::firstOpensBesideTheMainWindowNeverOverIt() {
         editor::previewPlaceBeside({main.left(), main.top(), main.width(), main.height()}, {0, 0, 1280, 800});
     const QRect place(beside.left, beside.top, beside.width, beside.height);
     QCOMPARE(place, expected);
-    if (screen.contains(place)) QVERIFY(!place.intersects(main));
+    QVERIFY(screen.contains(place));
+    const QRect buttons(main.right() - 90, main.top(), 91, main.height());
+    QVERIFY(!place.intersects(buttons));
 }
 
 QTEST_MAIN(TestPreview)

@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +95,8 @@ private slots:
     void appearsOnceTheWorkHasTakenItsDelay();
     void timeSpentWaitingForTheUserDoesNotCount();
     void cancelEndsTheSteps();
+    void escapeIsTakenWhileTheBarStandsStillAndBytesBeyondAnIntFit();
+    void escapeFromTheWindowSystemIsTakenWithinOneMember();
     void cancelledSaveLeavesThePairAndTheArchiveAsTheyWere_data();
     void cancelledSaveLeavesThePairAndTheArchiveAsTheyWere();
     void cancelledAddKeepsTheFilesStagedSoFar();
@@ -148,6 +153,55 @@ void TestProgress::cancelEndsTheSteps() {
     QVERIFY(!progress.step(1));
 }
 
+// One large member copied: the steps come with bytes that hardly move the bar (or not
+// at all), and the user's Escape must still be taken while the dialog shows.
+void TestProgress::escapeIsTakenWhileTheBarStandsStillAndBytesBeyondAnIntFit() {
+    QWidget parent;
+    parent.show();
+    const std::uint64_t total = std::uint64_t(6) << 30;
+    CommandProgress progress(&parent, QStringLiteral("Work"), total, 0, QStringLiteral("Cancel"));
+    QVERIFY(progress.step(total / 2));
+    QProgressDialog* dialog = progressOf(parent);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->maximum(), 10000);
+    QCOMPARE(dialog->value(), 5000);
+    QTest::qWait(40);
+    QVERIFY(progress.step(total / 2 + 1));
+    QCOMPARE(dialog->value(), 5000);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    QVERIFY(!progress.step(total / 2 + 2));
+}
+
+// On an X server: Escape typed by the user (through the X server's test extension)
+// while one member's copy steps with the same value again and again. The window
+// system's input is what the steps must let through to the shown dialog.
+void TestProgress::escapeFromTheWindowSystemIsTakenWithinOneMember() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X server (run under Xvfb)");
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) QSKIP("needs xdotool");
+    QWidget parent;
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    CommandProgress progress(&parent, QStringLiteral("Work"), 1000, 0, QStringLiteral("Cancel"));
+    QVERIFY(progress.step(0));
+    QProgressDialog* dialog = progressOf(parent);
+    QVERIFY(dialog->isVisible());
+    dialog->activateWindow();
+    QTRY_VERIFY(dialog->isActiveWindow());
+    QProcess key;
+    key.start(xdotool, {QStringLiteral("key"), QStringLiteral("Escape")});
+    QVERIFY(key.waitForFinished(5000));
+    QElapsedTimer since;
+    since.start();
+    bool goesOn = true;
+    // The step of a member whose copy goes on: the bar stands still.
+    while (goesOn && since.elapsed() < 3000) {
+        goesOn = progress.step(0);
+        QThread::msleep(5);
+    }
+    QVERIFY2(!goesOn, "Escape was not taken while the steps went on");
+}
+
 void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere_data() {
     QTest::addColumn<bool>("saveAs");
     QTest::newRow("save") << false;
@@ -195,13 +249,15 @@ void TestProgress::cancelledSaveLeavesThePairAndTheArchiveAsTheyWere() {
     QCOMPARE(files(form.editor().settings().programFolder + "Temp"), stagedBefore);
     QCOMPARE(files(window.folder().toStdString()), folderBefore);  // no pair, no $p$ or $t$
     QCOMPARE(form.editor().document().sourcePath(), table);
+    // A cancelled Save as leaves the archive under its own name.
+    QCOMPARE(form.editor().document().path(), table);
     QVERIFY(!progressOf(form) || !progressOf(form)->isVisible());
     QVERIFY(!form.editor().busy());
 
     // Nothing is lost: saving again writes everything.
     QTest::mouseClick(ui.saveButton, Qt::LeftButton);
     QVERIFY(!form.editor().document().isModified());
-    const std::string saved = saveAs ? window.path("other.tbl") : table;
+    const std::string saved = table;
     const std::vector<Member> onDisk = testsupport::readArchive(saved);
     QCOMPARE(onDisk.size(), members.size() + 1);
     QCOMPARE(onDisk.front().name, std::string("m100.bin"));

@@ -118,9 +118,9 @@ public:
     // ---- ProgressDisplay ------------------------------------------------------------
     struct ProgressRecord {
         std::string title;
-        int steps = 0;
+        std::uint64_t total = 0;
         int delayMs = 0;
-        std::vector<int> done;
+        std::vector<std::uint64_t> done;
         std::vector<std::string> labels;
         int pauses = 0;
         bool pausedAtEnd = false;
@@ -132,7 +132,7 @@ public:
     int waitingDepth = 0;
     int waitings = 0;
 
-    std::unique_ptr<editor::Progress> startProgress(const std::string& title, int steps, int delayMs) override;
+    std::unique_ptr<editor::Progress> startProgress(const std::string& title, std::uint64_t total, int delayMs) override;
     void letEventsRun() override { ++eventRuns; }
     void setWaiting(bool waiting) override {
         waitingDepth += waiting ? 1 : -1;
@@ -210,8 +210,8 @@ class ScriptedProgress : public editor::Progress {
 public:
     ScriptedProgress(ScriptedWindow& window, std::size_t index) : window_(window), index_(index) {}
     ~ScriptedProgress() override { record().pausedAtEnd = paused_ != 0; }
-    bool step(int done) override { return stepWith(done, nullptr); }
-    bool step(int done, const std::string& label) override { return stepWith(done, &label); }
+    bool step(std::uint64_t done) override { return stepWith(done, nullptr); }
+    bool step(std::uint64_t done, const std::string& label) override { return stepWith(done, &label); }
     void pause() override {
         ++paused_;
         ++record().pauses;
@@ -220,7 +220,7 @@ public:
 
 private:
     ScriptedWindow::ProgressRecord& record() { return window_.progresses[index_]; }
-    bool stepWith(int done, const std::string* label) {
+    bool stepWith(std::uint64_t done, const std::string* label) {
         record().done.push_back(done);
         if (label) record().labels.push_back(*label);
         if (window_.cancelAtStep >= 0 && int(record().done.size()) > window_.cancelAtStep) cancelled_ = true;
@@ -232,9 +232,9 @@ private:
     bool cancelled_ = false;
 };
 
-inline std::unique_ptr<editor::Progress> ScriptedWindow::startProgress(const std::string& title, int steps,
+inline std::unique_ptr<editor::Progress> ScriptedWindow::startProgress(const std::string& title, std::uint64_t total,
                                                                        int delayMs) {
-    progresses.push_back({title, steps, delayMs, {}, {}, 0, false});
+    progresses.push_back({title, total, delayMs, {}, {}, 0, false});
     return std::make_unique<ScriptedProgress>(*this, progresses.size() - 1);
 }
 

@@ -169,6 +169,41 @@ TEST(DragOutTest, WritesEveryMemberBeforeTheDragTwoOfOneNameBoth) {
     EXPECT_FALSE(platform::folderExists(files.folder));
 }
 
+TEST(DragOutTest, NoBoxBeforeTheReleaseAndMoreThanADragCarriesIsNoDrag) {
+    struct Case {
+        const char* name;
+        std::vector<testsupport::Member> members;
+        bool movePackAway;
+        std::string toldAtRelease;
+    };
+    const std::string half(std::size_t(editor::kDragOutLimit / 2), 'h');
+    const Case cases[] = {
+        // Together more than a drag writes while the button is held.
+        {"too large", {{"a.bin", half}, {"b.bin", half + "x"}}, false,
+         "ドラッグで取り出せるのは合わせて 64 MB までです。"},
+        // The pack moved away: no member can be written.
+        {"pack moved away", {{"a.bin", "A"}, {"b.bin", "B"}}, true, "次のメンバーは取り出せませんでした。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorFixture f;
+        const std::string table = f.openArchive(c.members);
+        if (c.movePackAway)
+            ASSERT_EQ(std::rename((table.substr(0, table.size() - 4) + ".pp").c_str(), f.home.file("moved.pp").c_str()), 0);
+        f.window.selectNames({"a.bin", "b.bin"});
+        editor::DragOutFiles files;
+        EXPECT_FALSE(f.editor->prepareDragOut(f.window.selection, files));
+        EXPECT_TRUE(files.folder.empty());
+        EXPECT_TRUE(f.window.boxes.empty());
+        EXPECT_TRUE(f.window.progresses.size() <= 1);
+        EXPECT_TRUE(platform::listFolder(f.home.file("Temp/")).empty());
+        // Once the button is released.
+        f.editor->tellNotWritten(files);
+        ASSERT_EQ(f.window.boxes.size(), 1u);
+        EXPECT_EQ(f.window.boxes[0].text.rfind(c.toldAtRelease, 0), 0u) << f.window.boxes[0].text;
+    }
+}
+
 TEST(DragOutTest, CancelLeavesNothingAndNothingSelectedDragsNothing) {
     EditorFixture f;
     f.openArchive({{"a.bmp", "A"}, {"b.bmp", "B"}});
