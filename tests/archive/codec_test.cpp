@@ -463,7 +463,8 @@ TEST(BlockStreamDecoderTest, DecodesPieceByPieceAsTheWholeBlockDecodes) {
         EXPECT_EQ(decoder.result().overflow, want.overflow);
         EXPECT_EQ(got, expected);
         EXPECT_TRUE(pieces.ring() == whole.ring());
-        if (round % 3 == 0 && round % 2 == 0 && block.size() >= 4)
+        if (round % 3 == 0 && round % 2 == 0 && block.size() >= 4) {
             EXPECT_EQ(decoder.described(), whole.plainLength(block.data()));
+        }
     }
 }

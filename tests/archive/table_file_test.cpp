@@ -375,7 +375,9 @@ TEST_F(TableFileTest, AFileDecodedAsItIsReadLoadsAsItsBytesLoadWhole) {
     const archive::TableImage small = tableOf(1500);
     for (const bool lzss : {false, true}) {
         const std::string intact = testsupport::encodeTable(lzss ? small : large, lzss);
-        if (!lzss) ASSERT_GT(intact.size(), std::size_t(1) << 20);
+        if (!lzss) {
+            ASSERT_GT(intact.size(), std::size_t(1) << 20);
+        }
         struct Damage {
             const char* name;
             std::string bytes;
@@ -400,7 +402,9 @@ TEST_F(TableFileTest, AFileDecodedAsItIsReadLoadsAsItsBytesLoadWhole) {
             testsupport::codec().ring() = ringBefore;
             const archive::LoadResult fromBytes = archive::loadTableFromBytes(bytesOf(damage.bytes), testsupport::codec());
             EXPECT_EQ(bool(fromFile.failure), bool(fromBytes.failure));
-            if (fromFile.failure && fromBytes.failure) EXPECT_EQ(fromFile.failure->code, fromBytes.failure->code);
+            if (fromFile.failure && fromBytes.failure) {
+                EXPECT_EQ(fromFile.failure->code, fromBytes.failure->code);
+            }
             EXPECT_EQ(fromFile.table.block(), fromBytes.table.block());
             EXPECT_TRUE(ringAfterFile == testsupport::codec().ring());
         }

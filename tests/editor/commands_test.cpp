@@ -188,8 +188,9 @@ TEST(DragOutTest, NoBoxBeforeTheReleaseAndMoreThanADragCarriesIsNoDrag) {
         SCOPED_TRACE(c.name);
         EditorFixture f;
         const std::string table = f.openArchive(c.members);
-        if (c.movePackAway)
+        if (c.movePackAway) {
             ASSERT_EQ(std::rename((table.substr(0, table.size() - 4) + ".pp").c_str(), f.home.file("moved.pp").c_str()), 0);
+        }
         f.window.selectNames({"a.bin", "b.bin"});
         editor::DragOutFiles files;
         EXPECT_FALSE(f.editor->prepareDragOut(f.window.selection, files));

@@ -88,7 +88,9 @@ TEST_P(LargeMemberProgress, CountsBytesAndStepsWithinOneMember) {
     });
     EXPECT_GE(within, 3) << "steps: " << progress.done.size();
     EXPECT_TRUE(f.window.boxes.empty());
-    if (GetParam().command == Command::DragOut) EXPECT_TRUE(dragged_);
+    if (GetParam().command == Command::DragOut) {
+        EXPECT_TRUE(dragged_);
+    }
 }
 
 TEST_P(LargeMemberProgress, CancelWithinTheMemberLeavesWhatWasThere) {
