@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/screen_edge.h"
+#include "editor/texts.h"
 
 namespace archive {
 class Workspace;
@@ -32,6 +33,10 @@ struct Settings {
     // The preview's place and size (nothing when it was never shown: a run without it
     // leaves the file as it was).
     std::optional<ScreenRect> previewPlace;
+    // The language the user chose for the window (its Language menu); nothing: the
+    // system's (language.h). Written back only when chosen in this run, so a file that
+    // never had the key keeps it away.
+    std::optional<Language> language;
 
     // Found at start, never written.
     std::string gameDataFolder;  // with trailing "/"
@@ -55,7 +60,13 @@ public:
 private:
     std::string listFolderAsRead_;
     std::string materialFolderAsRead_;
+    std::optional<Language> languageAsRead_;
 };
+
+// The language the settings file `path` names for every front-end ("表示" / "言語":
+// "ja" or "en"); nothing when it names none (no file, no key, an empty or unknown
+// value). morapack-tool reads it there too.
+std::optional<Language> languageSetting(const std::string& path);
 
 // The game's data folder: the folder DATA in the game's install folder (INSTALLDIR of
 // its registry key, in the Wine prefix on Linux), with trailing "/"; `fallback` when

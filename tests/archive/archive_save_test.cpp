@@ -326,9 +326,10 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
          ErrorCode::ContentOpen},
         {"the source pack is missing", "a.tbl", [](ArchiveSaveTest& t) { fs::remove(t.path("a.pp")); },
          ErrorCode::ContentRead},
+        // Held by another program, the pack is in use, not unreadable: nothing is written.
         {"the source pack is locked", "a.tbl",
          [](ArchiveSaveTest& t) { t.holder_ = platform::LockedFile::openForReading(t.path("a.pp")); },
-         ErrorCode::ContentRead},
+         ErrorCode::ArchiveInUse},
         {"the source pack ends inside a member", "a.tbl",
          [](ArchiveSaveTest& t) {
              // "LEAD" and 10 bytes of gamma.wav, the first member in the pack.
@@ -437,9 +438,10 @@ TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
         const auto filesBefore = snapshot(dir_.path());
         const auto entriesBefore = testsupport::entriesOf(table);
 
-        // Told as the target being in use by another program.
+        // Told as the archive being in use by another program, not as a table that could
+        // not be put in place: nothing was written.
         const archive::MaybeFailure failure = archive::saveArchive(testsupport::codec(), table, path("b.tbl"), path("a.tbl"), options(table));
-        EXPECT_EQ(failure, saveFailure(ErrorCode::TableReplace));
+        EXPECT_EQ(failure, saveFailure(ErrorCode::ArchiveInUse));
         if (failure) {
             EXPECT_EQ(failure->path, path("b.tbl"));
             EXPECT_EQ(failure->systemError, EWOULDBLOCK);

@@ -13,6 +13,7 @@
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "editor/texts.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST(ExtractTest, MembersThatCannotBeWrittenAreListed) {
     f.window.folderAnswers.push_back(f.home.file("out2"));
     f.editor->run([&] { f.editor->extractSelected(f.window.selection); });
     ASSERT_EQ(f.window.boxes.size(), 1u);
-    const std::string refused = archive::textFor({archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile});
+    const std::string refused = editor::Texts().failureText({archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile});
     EXPECT_EQ(f.window.boxes[0].text,
               "次のメンバーは取り出せませんでした。\na.bmp: " + refused + "\nb.bmp: " + refused);
     EXPECT_EQ(f.window.boxes[0].title, "ファイルの取り出し - MoraPack");
@@ -189,7 +190,7 @@ TEST(ListExportTest, WritesTheListAndRefusesAnArchivesFiles) {
     f.editor->run([&] { f.editor->exportList(); });
     // Over its own table: refused before anything is written.
     ASSERT_EQ(f.window.boxes.size(), 2u);
-    EXPECT_EQ(f.window.boxes[1].text, archive::textFor(archive::ErrorCode::ListOverOpenArchive));
+    EXPECT_EQ(f.window.boxes[1].text, editor::Texts().failureText(archive::ErrorCode::ListOverOpenArchive));
     EXPECT_EQ(testsupport::readArchive(table).size(), 2u);
     EXPECT_EQ(f.window.fileDialogs.back().title, "WendoEdit用List Save file  ");
     EXPECT_EQ(f.window.fileDialogs.back().initialPath, f.home.folder() + "lists.tbl");
@@ -248,7 +249,7 @@ TEST(CommandLineTest, NeverSavesOverATableThatFailedToLoad) {
     EXPECT_FALSE(f.editor->runCommandLine({broken, a, broken}));
     EXPECT_EQ(testsupport::readFile(broken), "not a table");
     ASSERT_EQ(f.window.boxes.size(), 2u);
-    EXPECT_EQ(f.window.boxes[1].text, archive::textFor(archive::ErrorCode::TableNotLoaded));
+    EXPECT_EQ(f.window.boxes[1].text, editor::Texts().failureText(archive::ErrorCode::TableNotLoaded));
 }
 
 struct StatusCase {
