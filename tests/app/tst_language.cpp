@@ -3,6 +3,7 @@
 // while the window is open says everything again.
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -10,9 +11,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
+#include "app/RenameDialog.h"
+#include "app/ReplaceDialog.h"
+#include "app/SelectMatchingDialog.h"
 #include "editor/editor.h"
+#include "editor/renaming.h"
 #include "platform/cp932.h"
 #include "platform/ini_file.h"
 #include "support/ArchiveBuilder.h"
@@ -41,6 +47,41 @@ QStringList standardButtonTexts() {
             box.button(QMessageBox::Cancel)->text()};
 }
 
+// Whether a control's text fits the control at its own font: every line of a button's
+// caption (its access key's "&" not drawn) within the button, less its frame; a label's
+// and a check box's text within the room they have. A caption that had to be shortened
+// (fitted with "...") does not fit either.
+QString fitProblem(const QWidget& control, const QString& text, int room) {
+    if (text.contains(QChar(0x2026))) return control.objectName() + ": shortened to " + text;
+    const QFontMetrics metrics(control.font());
+    for (const QString& line : text.split('\n')) {
+        const QString shown = QString(line).remove(QRegularExpression("&(?!&)"));
+        if (metrics.horizontalAdvance(shown) > room)
+            return control.objectName() + ": " + shown + " is " + QString::number(metrics.horizontalAdvance(shown)) +
+                   " pixels, room " + QString::number(room);
+    }
+    return {};
+}
+
+QStringList fitProblems(const QWidget& window) {
+    QStringList problems;
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(&window)) continue;
+        const QString problem = fitProblem(*button, button->text(), button->width() - 6);
+        if (!problem.isEmpty()) problems << problem;
+    }
+    for (const QCheckBox* box : window.findChildren<QCheckBox*>()) {
+        const QString problem = fitProblem(*box, box->text(), box->width() - 20);
+        if (!problem.isEmpty()) problems << problem;
+    }
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->wordWrap() || !label->isVisibleTo(&window)) continue;
+        const QString problem = fitProblem(*label, label->text(), label->width());
+        if (!problem.isEmpty()) problems << problem;
+    }
+    return problems;
+}
+
 void writeIni(const std::string& path, const std::string& utf8) {
     testsupport::writeFile(path, platform::utf8ToCp932(utf8).value());
 }
@@ -56,6 +97,7 @@ private slots:
     void theSettingsFileNamesTheLanguage();
     void theMenuSwitchesEveryTextAndIsKept();
     void qtsOwnButtonsSpeakTheLanguage();
+    void everyTextFitsItsControlInEveryLanguage();
 };
 
 void LanguageTest::theSystemsLanguageShows_data() {
@@ -144,6 +186,43 @@ void LanguageTest::qtsOwnButtonsSpeakTheLanguage() {
     QCOMPARE(standardButtonTexts(), (QStringList{"&Yes", "&No", "Cancel"}));
     ui.systemLanguageAction->trigger();
     QCOMPARE(standardButtonTexts(), japanese);
+}
+
+// The controls keep the form's pixel places in every language: each caption, label and
+// check box of the main window and of the dialogs shows whole (a caption wider than its
+// button is drawn smaller or on two lines, never shortened).
+void LanguageTest::everyTextFitsItsControlInEveryLanguage() {
+    for (const editor::Language language : editor::kLanguages) {
+        const QString which = language == editor::Language::Japanese ? "Japanese" : "English";
+        WindowFixture w;
+        MainWindow& form = *w.form;
+        editor::Editor& editor = form.editor();
+        editor.chooseLanguage(language);
+        // An archive of many members, with many selected: the status texts at their longest.
+        std::vector<testsupport::Member> members;
+        for (int i = 0; i < 1200; ++i) members.push_back({"m" + std::to_string(i) + ".bmp", "x"});
+        testsupport::writeArchive(w.path("many.tbl"), members);
+        w.seam.openAnswers.push_back({QString::fromStdString(w.path("many.tbl"))});
+        form.controls().openButton->click();
+        form.controls().memberList->selectAll();
+        QVERIFY2(fitProblems(form).isEmpty(), qPrintable(which + ": " + fitProblems(form).join("; ")));
+
+        ReplaceDialog replace(&form, editor.texts(), "texture.bmp", true);
+        replace.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&replace));
+        QVERIFY2(fitProblems(replace).isEmpty(), qPrintable(which + ": " + fitProblems(replace).join("; ")));
+
+        editor::RenameWalk walk({"texture.bmp", "stone.bmp"}, {}, editor.questions(), editor.texts());
+        RenameDialog rename(&form, walk, editor.questions(), editor.texts(), QPoint(0, 0));
+        rename.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rename));
+        QVERIFY2(fitProblems(rename).isEmpty(), qPrintable(which + ": " + fitProblems(rename).join("; ")));
+
+        SelectMatchingDialog matching(&form, editor.texts(), "*.bmp");
+        matching.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&matching));
+        QVERIFY2(fitProblems(matching).isEmpty(), qPrintable(which + ": " + fitProblems(matching).join("; ")));
+    }
 }
 
 QTEST_MAIN(LanguageTest)
