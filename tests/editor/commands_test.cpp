@@ -10,6 +10,7 @@
 
 #include "editor/ScriptedWindow.h"
 #include "editor/command_line.h"
+#include "platform/fault_injection.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
@@ -199,6 +200,21 @@ TEST(ListExportTest, WritesTheListAndRefusesAnArchivesFiles) {
     f.editor->run([&] { f.editor->exportList(); });
     EXPECT_EQ(testsupport::readFile(f.home.file("list.tbl")), "a.bmp,0,3,lists.tbl\r\nb.bmp,3,2,lists.tbl\r\n");
     EXPECT_EQ(f.editor->settings().listFolder, f.home.folder());
+}
+
+// A list that a full disk cannot take: the box says that the disk is full.
+TEST(ListExportTest, AFullDiskIsToldAsSuch) {
+    EditorFixture f;
+    f.openArchive({{"a.bmp", "AAA"}});
+    f.window.saveAnswers = {f.home.file("list.tbl")};
+    f.window.answers = {Answer::Yes};
+    platform::faults::configure("fail:write:1:ENOSPC");
+    f.editor->run([&] { f.editor->exportList(); });
+    platform::faults::configure(nullptr);
+    ASSERT_EQ(f.window.boxes.size(), 2u);
+    EXPECT_EQ(f.window.boxes[1].text,
+              "リストファイルに書き込めません。\r\nディスクの空きが足りません。空きを作ってから、やり直してください。");
+    EXPECT_EQ(f.window.boxes[1].title, "ファイルの保存 - MoraPack");
 }
 
 TEST(CommandLineTest, FilesThenAPackNameMakeANewArchiveAndCloseTheWindow) {

@@ -45,6 +45,7 @@ struct LocaleCase {
     Environment environment;
     std::vector<std::string> arguments;
     const std::string* expected;
+    bool chosen = false;  // --lang decides, whatever the locale
 };
 
 TEST_F(ToolLanguageTest, TheLocaleChoosesUnlessTheUserDid) {
@@ -59,10 +60,15 @@ TEST_F(ToolLanguageTest, TheLocaleChoosesUnlessTheUserDid) {
          &kJapaneseMissing},
         {"English", {{"LANG", "en_US.UTF-8"}}, {"list", "missing.tbl"}, &kEnglishMissing},
         {"another language", {{"LC_MESSAGES", "fr_FR.UTF-8"}}, {"list", "missing.tbl"}, &kEnglishMissing},
-        {"--lang over the locale", {{"LANG", "ja_JP.UTF-8"}}, {"--lang=en", "list", "missing.tbl"}, &kEnglishMissing},
-        {"--lang under C", {{"LANG", "C"}}, {"list", "missing.tbl", "--lang", "ja"}, &kJapaneseMissing},
+        {"--lang over the locale", {{"LANG", "ja_JP.UTF-8"}}, {"--lang=en", "list", "missing.tbl"}, &kEnglishMissing,
+         true},
+        {"--lang under C", {{"LANG", "C"}}, {"list", "missing.tbl", "--lang", "ja"}, &kJapaneseMissing, true},
     };
     for (const LocaleCase& c : cases) {
+        // Under Wine the Windows build reads the user's UI language, which Wine takes
+        // from the locale its server was started in, not from each run's: only the
+        // choices of the command line are the run's own there.
+        if (testsupport::toolUnderLauncher() && !c.chosen) continue;
         const ToolResult r = run(c.arguments, c.environment);
         EXPECT_EQ(r.status, 1) << c.label;
         EXPECT_EQ(r.err, *c.expected) << c.label;
@@ -81,11 +87,15 @@ TEST_F(ToolLanguageTest, TheSettingsFileNamesTheLanguage) {
 }
 
 TEST_F(ToolLanguageTest, HelpUsageAndOutputInEitherLanguage) {
-    const ToolResult english = run({"--help"}, {});
+    // (Under Wine the locale of the run is not the program's: see above.)
+    const ToolResult english =
+        run(testsupport::toolUnderLauncher() ? std::vector<std::string>{"--help", "--lang=en"}
+                                             : std::vector<std::string>{"--help"},
+            {});
     EXPECT_EQ(english.status, 0);
     EXPECT_EQ(english.out.rfind("Usage: morapack-tool [OPTIONS] COMMAND TABLE.tbl [ARGUMENTS...]\n", 0), 0u);
     EXPECT_NE(english.out.find("  --lang=LANG     "), std::string::npos);
-    const ToolResult japanese = run({"--help"}, {{"LANG", "ja_JP.UTF-8"}});
+    const ToolResult japanese = run({"--help", "--lang=ja"}, {});
     EXPECT_EQ(japanese.status, 0);
     EXPECT_EQ(japanese.out.rfind("使い方: morapack-tool [オプション] コマンド TABLE.tbl [引数...]\n", 0), 0u);
 
@@ -94,17 +104,17 @@ TEST_F(ToolLanguageTest, HelpUsageAndOutputInEitherLanguage) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err,
               "morapack-tool: 知らないコマンドです: frobnicate\n'morapack-tool --help' で使い方を表示します。\n");
-    const ToolResult badLanguage = run({"--lang=tlh", "list", "x.tbl"}, {});
+    const ToolResult badLanguage = run({"--lang=tlh", "list", "x.tbl"}, {{"LANG", "C"}});
     EXPECT_EQ(badLanguage.status, 2);
     EXPECT_EQ(badLanguage.err, "morapack-tool: --lang: unknown language tlh (ja or en)\nTry 'morapack-tool --help'.\n");
     EXPECT_EQ(run({"list", "x.tbl", "--lang"}, {}).err, "morapack-tool: --lang needs ja or en\nTry 'morapack-tool --help'.\n");
 
     // What verify lists goes to standard output in the run's language too.
     testsupport::writeArchive(work.file("x.tbl"), {{"a.bmp", "aa"}, {"b.bmp", "b"}});
-    EXPECT_EQ(run({"verify", "x.tbl"}, {}).out, "x.tbl: ok, 2 members\n");
-    EXPECT_EQ(run({"verify", "x.tbl"}, {{"LANG", "ja_JP.UTF-8"}}).out, "x.tbl: 問題なし、メンバー 2 個\n");
+    EXPECT_EQ(run({"verify", "x.tbl", "--lang=en"}, {}).out, "x.tbl: ok, 2 members\n");
+    EXPECT_EQ(run({"verify", "x.tbl", "--lang=ja"}, {}).out, "x.tbl: 問題なし、メンバー 2 個\n");
     // The members' names and numbers are the same in every language.
-    EXPECT_EQ(run({"list", "x.tbl", "--lang=ja"}, {}).out, run({"list", "x.tbl"}, {}).out);
+    EXPECT_EQ(run({"list", "x.tbl", "--lang=ja"}, {}).out, run({"list", "x.tbl", "--lang=en"}, {}).out);
 }
 
 }  // namespace
