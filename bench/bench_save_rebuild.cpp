@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
             },
             ok);
         if (!ok) {
-            std::fprintf(stderr, "save failed: %s\n", archive::textFor(failure->code).c_str());
+            std::fprintf(stderr, "save failed: %s\n", std::to_string(int(failure->code)).c_str());
             status = 1;
         }
         const std::uint64_t expected = fs::file_size(archive::packPathFor(source)) - std::uint64_t(members) * 512;

@@ -15,6 +15,7 @@ set -euo pipefail
 run_packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins
+  qt6-translations-l10n
   fonts-ipafont-gothic
   scdoc man-db
 )

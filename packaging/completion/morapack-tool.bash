@@ -1,10 +1,10 @@
 # bash completion for morapack-tool                           -*- shell-script -*-
 #
 # Completes the commands, the options each command takes, table files (*.tbl), the
-# files of -T and the formats of --format and, for extract, delete and rename, the
-# names of the table's members, which it reads with `morapack-tool list` (so the
-# settings file's mask codes, or the --codes of the command line, apply as they do
-# for the command itself).
+# files of -T, the formats of --format, the languages of --lang and, for extract,
+# delete and rename, the names of the table's members, which it reads with
+# `morapack-tool list` (so the settings file's mask codes, or the --codes of the
+# command line, apply as they do for the command itself).
 
 # The text of a word as the shell will pass it: backslashes, single and double quotes
 # removed, a leading ~/ expanded. Nothing in the word is run (no eval).
@@ -52,7 +52,7 @@ _morapack_tool()
             case $word in
                 --) ended=1 ;;
                 # Also a bundle of short options that ends in -C or -T (-vT FILE).
-                -C | --directory | -T | --files-from | --format | -[!-]*[CT]) ((i++)) ;;
+                -C | --directory | -T | --files-from | --format | --lang | -[!-]*[CT]) ((i++)) ;;
                 --codes)
                     codes=(--codes "$(_morapack_tool_unquote "${words[i + 1]}")" \
                         "$(_morapack_tool_unquote "${words[i + 2]}")")
@@ -82,6 +82,10 @@ _morapack_tool()
             COMPREPLY=($(compgen -W "tsv csv json" -- "$cur"))
             return
             ;;
+        --lang)
+            COMPREPLY=($(compgen -W "ja en" -- "$cur"))
+            return
+            ;;
     esac
     if [[ ${words[cword - 1]} == --codes || ${words[cword - 2]} == --codes ]]; then
         return
@@ -102,10 +106,14 @@ _morapack_tool()
             COMPREPLY=($(compgen -W "tsv csv json" -- "${cur#--format=}"))
             return
             ;;
+        --lang=*)
+            COMPREPLY=($(compgen -W "ja en" -- "${cur#--lang=}"))
+            return
+            ;;
     esac
 
     if [[ -z $ended && $cur == -* ]]; then
-        local options="--codes --help --version -q --quiet --"
+        local options="--codes --help --lang= --version -q --quiet --"
         case $command in
             list) options+=" --csv --format=" ;;
             extract) options+=" -C --directory --overwrite -O --to-stdout -T --files-from -v --verbose" ;;
@@ -114,8 +122,8 @@ _morapack_tool()
             rename) options+=" -v --verbose" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-        # --format= waits for its value, without a blank after it.
-        [[ ${COMPREPLY[*]} == --format= ]] && compopt -o nospace 2>/dev/null
+        # --format= and --lang= wait for their values, without a blank after them.
+        [[ ${COMPREPLY[*]} == --format= || ${COMPREPLY[*]} == --lang= ]] && compopt -o nospace 2>/dev/null
         return
     fi
 

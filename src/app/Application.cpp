@@ -3,7 +3,8 @@
 #include <new>
 
 #include "app/DialogSeam.h"
-#include "archive/failure.h"
+#include "editor/language.h"
+#include "editor/texts.h"
 
 namespace {
 const char* const kTitleProperty = "morapackTitle";
@@ -25,7 +26,8 @@ bool MoraPackApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::bad_alloc&) {
-        text = QString::fromStdString(archive::textFor(archive::ErrorCode::OutOfMemory));
+        const editor::Texts shown = texts_ ? *texts_ : editor::Texts(editor::languageOfSystem(editor::kWindowLanguageUnnamed));
+        text = QString::fromStdString(shown.failureText(archive::ErrorCode::OutOfMemory));
     } catch (const std::exception& error) {
         text = QString::fromUtf8(error.what());
     }

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "app/ControlTexts.h"
 #include "app/DialogQuestions.h"
 #include "app/ListSelection.h"
 #include "app/MainWindowView.h"
@@ -34,8 +36,10 @@
 #include "app/MemberListView.h"
 #include "app/PreviewWindow.h"
 #include "app/QtText.h"
+#include "app/QtTranslation.h"
 #include "app/WindowFont.h"
 #include "editor/editor.h"
+#include "editor/language.h"
 #include "editor/main_window_layout.h"
 
 MainWindow::MainWindow(DialogSeam& seam, QStringList arguments, QWidget* parent)
@@ -43,8 +47,11 @@ MainWindow::MainWindow(DialogSeam& seam, QStringList arguments, QWidget* parent)
       arguments_(std::move(arguments)),
       questions_(std::make_unique<DialogQuestions>(seam, *this)),
       view_(std::make_unique<MainWindowView>(*this, controls_)),
-      editor_(std::make_unique<editor::Editor>(editor::programFolders(), *questions_, *questions_, *view_)) {
+      editor_(std::make_unique<editor::Editor>(editor::programFolders(), *questions_, *questions_, *view_,
+                                               editor::languageOfSystem(editor::kWindowLanguageUnnamed))),
+      qtTranslation_(std::make_unique<QtTranslation>()) {
     questions_->useTexts(editor_->texts());
+    qtTranslation_->speak(editor_->texts().language());
     members_ = new MemberListModel(editor_->list(), this);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(qtext(editor_->texts(), editor::TextId::ProgramTitle));
@@ -53,6 +60,7 @@ MainWindow::MainWindow(DialogSeam& seam, QStringList arguments, QWidget* parent)
     createControls();
     createMenus();
     wireCommands();
+    connect(view_.get(), &MainWindowView::languageSwitched, this, [this] { sayTextsAgain(); });
     view_->follow(*editor_, *members_);
     // The form's size at first and at the least; larger, the list grows with it.
     setMinimumSize(editor::kMainClientWidth, menuBar()->sizeHint().height() + editor::kMainClientHeight);
@@ -63,6 +71,24 @@ MainWindow::MainWindow(DialogSeam& seam, QStringList arguments, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+namespace {
+
+// The Language menu's check mark: at the language the user chose, else at the system's.
+void checkChosenLanguage(const MainWindowControls& c, std::optional<editor::Language> chosen) {
+    c.systemLanguageAction->setChecked(!chosen);
+    c.japaneseAction->setChecked(chosen == editor::Language::Japanese);
+    c.englishAction->setChecked(chosen == editor::Language::English);
+}
+
+}  // namespace
+
+void MainWindow::sayTextsAgain() {
+    controlTexts_->sayAgain();
+    qtTranslation_->speak(editor_->texts().language());
+    checkChosenLanguage(controls_, editor_->chosenLanguage());
+    if (preview_) preview_->sayAgain();
+}
 
 namespace {
 
@@ -124,7 +150,7 @@ void fitCaption(QPushButton& button) {
 
 void MainWindow::createControls() {
     using editor::TextId;
-    const editor::Texts& texts = editor_->texts();
+    controlTexts_ = std::make_unique<ControlTexts>(editor_->texts(), fitCaption);
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     setCentralWidget(client);
@@ -154,7 +180,7 @@ void MainWindow::createControls() {
     };
     const editor::MainWindowLayout initial = editor::mainWindowLayout(editor::kMainClientWidth, editor::kMainClientHeight);
     for (const auto& place : buttons) {
-        auto* button = new QPushButton(qtext(texts, place.caption), client);
+        auto* button = new QPushButton(client);
         button->setObjectName(QString::fromLatin1(place.name));
         const editor::ScreenRect& rect = initial.button(place.which);
         button->setGeometry(rect.left, rect.top, rect.width, rect.height);
@@ -165,8 +191,8 @@ void MainWindow::createControls() {
         // The buttons keep the form's size. A caption wider than its button
         // ("Save Wendo List (&J)") would be cut on both sides of its middle: it is
         // drawn smaller, on two lines, or at last shortened at its end with its access
-        // key kept, so that it reads from its start.
-        fitCaption(*button);
+        // key kept, so that it reads from its start. In every language.
+        controlTexts_->add(button, place.caption);
         *place.field = button;
     }
 
@@ -202,10 +228,10 @@ void MainWindow::createControls() {
 
 void MainWindow::createMenus() {
     using editor::TextId;
-    const editor::Texts& texts = editor_->texts();
-    auto makeAction = [this, &texts](QMenu* menu, QAction** field, const char* name, TextId caption,
-                                     const QKeySequence& shortcut) {
-        auto* action = new QAction(qtext(texts, caption), this);
+    auto makeAction = [this](QMenu* menu, QAction** field, const char* name, TextId caption,
+                             const QKeySequence& shortcut) {
+        auto* action = new QAction(this);
+        controlTexts_->add(action, caption);
         action->setObjectName(QString::fromLatin1(name));
         if (!shortcut.isEmpty()) action->setShortcut(shortcut);
         menu->addAction(action);
@@ -214,7 +240,8 @@ void MainWindow::createMenus() {
     auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QString::fromLatin1(name)); };
 
     MainWindowControls& c = controls_;
-    c.fileMenu = menuBar()->addMenu(qtext(texts, TextId::FileMenu));
+    c.fileMenu = menuBar()->addMenu(QString());
+    controlTexts_->add(c.fileMenu, TextId::FileMenu);
     c.fileMenu->setObjectName(QStringLiteral("File1"));
     makeAction(c.fileMenu, &c.newAction, "New2", TextId::NewMenuItem, QKeySequence(Qt::CTRL | Qt::Key_N));
     makeAction(c.fileMenu, &c.openAction, "Open2", TextId::OpenMenuItem, QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -226,7 +253,8 @@ void MainWindow::createMenus() {
     separator(c.fileMenu, "N2");
     makeAction(c.fileMenu, &c.exitAction, "Exit2", TextId::ExitMenuItem, QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    c.editMenu = menuBar()->addMenu(qtext(texts, TextId::EditMenu));
+    c.editMenu = menuBar()->addMenu(QString());
+    controlTexts_->add(c.editMenu, TextId::EditMenu);
     c.editMenu->setObjectName(QStringLiteral("Edit1"));
     makeAction(c.editMenu, &c.addAction, "Add2", TextId::AddMenuItem, QKeySequence(Qt::Key_Insert));
     makeAction(c.editMenu, &c.renameAction, "Rename2", TextId::RenameMenuItem, QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -240,6 +268,21 @@ void MainWindow::createMenus() {
     separator(c.editMenu, "N5");
     makeAction(c.editMenu, &c.previewAction, "Preview2", TextId::PreviewMenuItem, QKeySequence(Qt::Key_F3));
     c.previewAction->setCheckable(true);
+
+    // The language: the system's unless the user chose one (kept in the settings file).
+    c.languageMenu = menuBar()->addMenu(QString());
+    c.languageMenu->setObjectName(QStringLiteral("Language1"));
+    controlTexts_->add(c.languageMenu, TextId::LanguageMenu);
+    auto* languages = new QActionGroup(this);
+    makeAction(c.languageMenu, &c.systemLanguageAction, "LanguageSystem", TextId::SystemLanguageItem, {});
+    c.languageMenu->addSeparator();
+    makeAction(c.languageMenu, &c.japaneseAction, "LanguageJapanese", TextId::JapaneseItem, {});
+    makeAction(c.languageMenu, &c.englishAction, "LanguageEnglish", TextId::EnglishItem, {});
+    for (QAction* action : {c.systemLanguageAction, c.japaneseAction, c.englishAction}) {
+        action->setCheckable(true);
+        languages->addAction(action);
+    }
+    c.systemLanguageAction->setChecked(true);
 
     // The popup's shortcuts are those of its main-menu twins; the twins, which live in
     // the window, are the ones that take the keys.
@@ -305,6 +348,9 @@ void MainWindow::wireCommands() {
     bind({c.selectAllAction, c.popupSelectAllAction}, [&e] { e.selectAll(); });
     bind({c.invertAction, c.popupInvertAction}, [this, &e] { e.invertSelection(selection()); });
     bind({c.selectMatchingAction, c.popupSelectMatchingAction}, [this, &e] { e.selectMatching(selection()); });
+    bind({c.systemLanguageAction}, [&e] { e.chooseLanguage(std::nullopt); });
+    bind({c.japaneseAction}, [&e] { e.chooseLanguage(editor::Language::Japanese); });
+    bind({c.englishAction}, [&e] { e.chooseLanguage(editor::Language::English); });
     // The preview is only a view: it opens and closes also while a command works.
     for (QAction* a : {c.previewAction, c.popupPreviewAction}) connect(a, &QAction::triggered, this, [this] { togglePreview(); });
 }
@@ -315,6 +361,7 @@ void MainWindow::startUp() {
     const QRect frame = frameGeometry();
     editor::StoredPlace place{x(), y(), false};
     editor_->startUp(place);
+    checkChosenLanguage(controls_, editor_->chosenLanguage());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const QRect available = screen ? screen->availableGeometry() : area;

@@ -20,12 +20,14 @@
 
 #include "app/MainWindowControls.h"
 
+class ControlTexts;
 class DialogQuestions;
 class DialogSeam;
 class MainWindowView;
 class MemberDragOut;
 class MemberListModel;
 class PreviewWindow;
+class QtTranslation;
 
 namespace editor {
 class Editor;
@@ -65,6 +67,9 @@ private:
     void layOutControls();
     // Each control runs its command through the editor, one at a time.
     void wireCommands();
+    // Every text of the window, and Qt's own, in the editor's language (its menu's
+    // check mark at the language the user chose).
+    void sayTextsAgain();
     // Reads the settings and puts the window where they keep it.
     void startUp();
     // The command line, once the window shows.
@@ -81,6 +86,8 @@ private:
     std::unique_ptr<DialogQuestions> questions_;
     std::unique_ptr<MainWindowView> view_;
     std::unique_ptr<editor::Editor> editor_;
+    std::unique_ptr<ControlTexts> controlTexts_;
+    std::unique_ptr<QtTranslation> qtTranslation_;
     MemberListModel* members_ = nullptr;
     MemberDragOut* dragOut_ = nullptr;
     // The preview window, made when first shown.

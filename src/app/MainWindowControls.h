@@ -22,6 +22,8 @@
 //   StatusPanel1    memberStatus                  SelectMatch2, 1 selectMatchingAction, popupSelectMatchingAction
 //   File1           fileMenu                      Preview2, 3     previewAction, popupPreviewAction
 //   Edit1           editMenu                      PopupMenu1      popupMenu
+//   Language1       languageMenu                  LanguageSystem  systemLanguageAction
+//   LanguageJapanese japaneseAction               LanguageEnglish englishAction
 
 class QAction;
 class QLabel;
@@ -63,6 +65,11 @@ struct MainWindowControls {
     QAction* invertAction = nullptr;
     QAction* selectMatchingAction = nullptr;
     QAction* previewAction = nullptr;
+    // The language of the window's texts: the system's, or one the user chose.
+    QMenu* languageMenu = nullptr;
+    QAction* systemLanguageAction = nullptr;
+    QAction* japaneseAction = nullptr;
+    QAction* englishAction = nullptr;
     QMenu* popupMenu = nullptr;
     QAction* popupAddAction = nullptr;
     QAction* popupRenameAction = nullptr;

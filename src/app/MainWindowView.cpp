@@ -110,3 +110,5 @@ void MainWindowView::statusChanged(const editor::StatusTexts& texts) {
     if (texts.members.empty()) controls_.memberStatus->clear();
     else controls_.memberStatus->setText(qtext(texts.members));
 }
+
+void MainWindowView::languageChanged() { emit languageSwitched(); }

@@ -37,6 +37,11 @@ public:
     void commandStateChanged(const editor::CommandState& state) override;
     void captionChanged(const std::string& caption) override;
     void statusChanged(const editor::StatusTexts& texts) override;
+    void languageChanged() override;
+
+signals:
+    // The editor speaks another language: the window says its controls' texts again.
+    void languageSwitched();
 
 private:
     void reportSelection();

@@ -237,6 +237,12 @@ void PreviewWindow::followList() {
     if (isVisible() && !followTimer_->isActive()) followTimer_->start(0);
 }
 
+void PreviewWindow::sayAgain() {
+    shown_.reset();
+    setWindowTitle(qtext(editor_.texts(), editor::TextId::PreviewTitle));
+    followList();
+}
+
 void PreviewWindow::refresh() {
     if (!isVisible()) return;
     // While a command works (an add or a save lets events run) the table is not to

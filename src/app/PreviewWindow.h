@@ -81,6 +81,8 @@ public slots:
     // Looks at the list again soon (coalesced): called when its current line, its
     // selection or its lines change.
     void followList();
+    // Shows what it shows again, in the editor's language of now.
+    void sayAgain();
 
 signals:
     // A result was put on show (or the preview emptied).

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,7 +79,22 @@ bool ReplaceDialog::askAgain() const { return !doNotAskBox->isChecked(); }
 
 void ReplaceDialog::showQuestion() {
     doNotAskBox->setChecked(!askAgain_);
-    questionLabel->setText(qtext(texts_(editor::TextId::ReplaceQuestionText, platform::cp932ToUtf8(memberName_))));
+    const QString name = qtext(platform::cp932ToUtf8(memberName_));
+    const QString question = qtext(texts_(editor::TextId::ReplaceQuestionText, utf8(name)));
+    // The label has the form's width: a long member name (up to 63 bytes) would push
+    // the question itself out of it, in every language. The name is shortened in its
+    // middle instead, so that its start, its end and the question read; the tool tip
+    // holds the whole text.
+    const QFontMetrics metrics(questionLabel->font());
+    const int room = questionLabel->width();
+    if (metrics.horizontalAdvance(question) <= room) {
+        questionLabel->setText(question);
+        return;
+    }
+    const int rest = metrics.horizontalAdvance(question) - metrics.horizontalAdvance(name);
+    const QString shortened = metrics.elidedText(name, Qt::ElideMiddle, std::max(0, room - rest));
+    questionLabel->setText(qtext(texts_(editor::TextId::ReplaceQuestionText, utf8(shortened))));
+    questionLabel->setToolTip(question);
 }
 
 void ReplaceDialog::reject() {}

@@ -16,6 +16,7 @@
 #include "app/QtText.h"
 #include "editor/command_line.h"
 #include "editor/editor.h"
+#include "editor/language.h"
 #include "version.h"
 
 namespace {
@@ -64,7 +65,9 @@ bool displayAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const editor::Texts texts;
+    // The window's terminal texts read the same in every language; the language is the
+    // one the window starts in, all the same.
+    const editor::Texts texts(editor::languageOfSystem(editor::kWindowLanguageUnnamed));
     if (answeredAlone(texts, argc, argv)) return finishStandardOutput(texts) ? 0 : 1;
     qtHandler = qInstallMessageHandler(dropRuntimeDirNotice);
     if (!std::getenv("QT_QPA_PLATFORM") && !displayAvailable()) {
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         MainWindow form(seam, arguments);
+        app.useTexts(&form.editor().texts());
         if (headless) {
             // Nobody is there to go on working: once the command line is done the
             // program ends. Unsaved changes are reported and their staged files removed.
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
         form.show();
         status = app.exec();
         discarded = form.editor().document().changesDiscarded();
+        app.useTexts(nullptr);
     }
     // Scripts tell failure from success: an error box in a command-line run, or
     // changes of a command-line run left unsaved (thrown away at the save prompt, or

@@ -144,15 +144,6 @@ bool lockTarget(const std::string& path, platform::LockedFile& lock) {
     return !lock.heldElsewhere();
 }
 
-// Some member's bytes (or the leading span) are read from the source pack.
-bool readsSourcePack(const TableImage& table, std::uint32_t minOffset) {
-    if (minOffset != 0) return true;
-    const int count = countOf(table);
-    for (int i = 0; i < count; ++i)
-        if (table.stagedPath(i).empty()) return true;
-    return false;
-}
-
 // A file the save puts a new file in place of may be replaced by this user: checked
 // before anything is written, and again just before the commit.
 MaybeFailure checkTarget(const std::string& path) {
@@ -169,7 +160,8 @@ MaybeFailure checkTarget(const std::string& path) {
 MaybeFailure settleStoppedSave(const std::string& target) {
     const RecoveryResult recovery = recoverStoppedSave(target);
     switch (recovery.outcome) {
-    case Recovery::Busy: return fileFailure(ErrorCode::TableReplace, target, EWOULDBLOCK);
+    // Another copy is saving this pair (it holds the table or the files of its save).
+    case Recovery::Busy: return fileFailure(ErrorCode::ArchiveInUse, target, EWOULDBLOCK);
     case Recovery::Pending: return fileFailure(ErrorCode::SaveUnfinished, target, recovery.error);
     case Recovery::Unproven: {
         Failure failure = fileFailure(ErrorCode::SaveUnproven, target, recovery.error);
@@ -326,18 +318,16 @@ MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& tar
     // saving one archive never put one's pack beside the other's table: the second
     // one is refused before it writes anything.
     platform::LockedFile targetTableLock;
-    if (!lockTarget(target, targetTableLock)) return fileFailure(ErrorCode::TableReplace, target, targetTableLock.openError());
+    if (!lockTarget(target, targetTableLock))
+        return fileFailure(ErrorCode::ArchiveInUse, target, targetTableLock.openError());
     platform::LockedFile targetPackLock;
     bool sourceIsTargetPack = false;
     if (rebuild) {
         sourceIsTargetPack = !sourcePack.empty() && (sourcePack == targetPack || platform::sameFile(sourcePack, targetPack));
-        if (!lockTarget(targetPack, targetPackLock)) {
-            // When the pack held elsewhere is also the source, the save cannot read it:
-            // reported as an unreadable source pack, as when it cannot be opened.
-            return fileFailure(sourceIsTargetPack && readsSourcePack(table, options.minOffset) ? ErrorCode::ContentRead
-                                                                                              : ErrorCode::PackReplace,
-                               targetPack, targetPackLock.openError());
-        }
+        // The pack another program holds, whether or not it is also the source of the
+        // members: the save is refused before it writes anything.
+        if (!lockTarget(targetPack, targetPackLock))
+            return fileFailure(ErrorCode::ArchiveInUse, targetPack, targetPackLock.openError());
     }
     if (options.beforeWriting) {
         if (MaybeFailure failure = options.beforeWriting()) return failure;

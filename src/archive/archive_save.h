@@ -77,8 +77,8 @@ bool packRebuildNeeded(const TableImage& table, const std::string& target,
 // the pair on disk are as they were (title "ファイルの保存"); a save stopped by
 // afterEachMember fails with Cancelled. Refusals before anything is written:
 // ReadOnlyTarget and TargetNotReplaceable (naming the file), SaveUnproven and
-// SaveUnfinished (a stopped save of the target that cannot be settled), TableReplace
-// or PackReplace (a file held by another copy). One exception to "as they were":
+// SaveUnfinished (a stopped save of the target that cannot be settled), ArchiveInUse
+// (the pair, or a stopped save's file, held by another copy). One exception to "as they were":
 // TableReplacedLater, the new pack is in place and its table waits in NAME.$t$,
 // proven by the journal, for the next load to put it in place.
 MaybeFailure saveArchive(Codec& codec, TableImage& table, const std::string& target, const std::string& source,

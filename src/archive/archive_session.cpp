@@ -1,6 +1,7 @@
 #include "archive/archive_session.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -411,10 +412,18 @@ void ArchiveSession::takeIdentity() {
 
 MaybeFailure ArchiveSession::checkSourceUnchanged() const {
     if (sourcePath_.empty()) return std::nullopt;
-    if (platform::identityOf(sourcePath_) != sourceTableIdentity_)
-        return withCause(saveFailure(ErrorCode::SourceChanged), sourcePath_, 0);
-    if (platform::identityOf(sourcePack_) != sourcePackIdentity_)
-        return withCause(saveFailure(ErrorCode::SourceChanged), sourcePack_, 0);
+    const struct {
+        const std::string& path;
+        const platform::FileIdentity& loaded;
+    } files[] = {{sourcePath_, sourceTableIdentity_}, {sourcePack_, sourcePackIdentity_}};
+    for (const auto& file : files) {
+        const platform::FileIdentity now = platform::identityOf(file.path);
+        if (now == file.loaded) continue;
+        // Gone (moved, deleted, its folder with it): no other program's archive stands
+        // there that opening again would read, and the members are nowhere to be read.
+        if (file.loaded.exists && !now.exists) return withCause(saveFailure(ErrorCode::SourceMissing), file.path, ENOENT);
+        return withCause(saveFailure(ErrorCode::SourceChanged), file.path, 0);
+    }
     return std::nullopt;
 }
 
@@ -426,6 +435,10 @@ MaybeFailure ArchiveSession::save(bool recompress, const SaveProgress& progress)
     if (ownSaveWaiting_ && recoverInterruptedSave(sourcePath_) == Recovery::Completed)
         sourceTableIdentity_ = platform::identityOf(sourcePath_);
     ownSaveWaiting_ = false;
+    // The pair the members come from, gone since it was loaded, is told before anything
+    // about the files the save would write (in a deleted folder too).
+    if (MaybeFailure missing = checkSourceUnchanged(); missing && missing->code == ErrorCode::SourceMissing)
+        return missing;
     const SaveTarget target = saveTargetFor(tablePath_);
     if (target.refusal) return target.refusal;
     // A save of the source's own pair reads it by the names it writes, so that the

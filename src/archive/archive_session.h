@@ -206,7 +206,7 @@ public:
     // members from the source pack: the files saveTargetFor() names, refused as it
     // refuses (PairAcrossLinks, LinkLeadsNowhere). Refuses with SourceChanged, before
     // anything is written, when the source pair on disk is no longer the one that was
-    // loaded.
+    // loaded, and with SourceMissing when a file of it is gone (moved or deleted).
     // On success the saved pair is the source from then on; on failure the archive is
     // as it was (see saveArchive for TableReplacedLater).
     MaybeFailure save(bool recompress, const SaveProgress& progress = {});

@@ -1,7 +1,8 @@
 #pragma once
-// Failures of the archive core as values. The core never shows anything; the window
-// turns a Failure into an error box with messageFor(), so every caller uses the same
-// texts and titles.
+// Failures of the archive core as values. The core never shows anything and holds no
+// text: a front-end says a Failure in the user's language through the catalogue
+// (editor/texts.h: a window's box with failureMessage(), the tool's line with its own
+// wording of the same codes), so every caller uses the same texts and titles.
 
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@
 namespace archive {
 
 enum class ErrorCode {
-    OutOfMemory,          // "メモリが足りません。"
+    OutOfMemory,          // no memory for the work
     TableOpen,            // the table file cannot be opened
     TableRead,            // the table file cannot be read, or is malformed
     ContentOpen,          // a staged file or source pack cannot be opened
@@ -44,6 +45,10 @@ enum class ErrorCode {
     PairAcrossLinks,      // through a link, a save's table and pack would not lie side by side as one pair
     LinkLeadsNowhere,     // a link at a file a save writes leads to no file (dangling, or in a loop)
     SaveFileAsTable,      // a save under a name of a save's own files (NAME.$p$, NAME.$t$, NAME.$j$)
+    ArchiveInUse,         // a save found the pair (or a stopped save's files) held by another program,
+                          // before it wrote anything
+    SourceMissing,        // the table or pack the archive was loaded from is gone (moved, deleted,
+                          // its folder with it): a save cannot read the members that lie there
 };
 
 // Why loading or saving was refused because of what a stopped save left (see
@@ -64,11 +69,11 @@ enum class StoppedSaveProblem {
 
 // The operation whose words make the box title ("... - MoraPack").
 enum class Operation {
-    CreateFile,  // "ファイルの作成"
-    OpenFile,    // "ファイルを開く"
-    AddFile,     // "ファイルの追加"
-    SaveFile,    // "ファイルの保存"
-    ExtractFile, // "ファイルの取り出し"
+    CreateFile,
+    OpenFile,
+    AddFile,
+    SaveFile,
+    ExtractFile,
 };
 
 struct Failure {
@@ -97,20 +102,5 @@ Failure withCause(Failure failure, std::string path, int systemError);
 
 // An operation's result: nullopt on success.
 using MaybeFailure = std::optional<Failure>;
-
-struct MessageText {
-    std::string text;   // UTF-8
-    std::string title;  // UTF-8
-};
-
-MessageText messageFor(const Failure& failure);
-// The text of a failure's box (messageFor's text): textFor(code), but where the
-// operation changes what is said (a read refused for SourceChanged), and with what
-// stands in the way of SaveUnproven.
-std::string textFor(const Failure& failure);
-std::string textFor(ErrorCode code);
-// The sentence that says what stands in the way, added to SaveUnproven's text.
-std::string textFor(StoppedSaveProblem problem);
-std::string titleFor(Operation operation);
 
 }  // namespace archive

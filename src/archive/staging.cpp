@@ -97,7 +97,7 @@ MaybeFailure StagedFileAllocator::create(StagedFile& staged) {
         if (result > 0) return std::nullopt;
         if (result < 0) {
             freed_.insert(number);
-            return failed;
+            return withCause(failed, std::string(), createError_);
         }
     }
 
@@ -111,7 +111,7 @@ MaybeFailure StagedFileAllocator::create(StagedFile& staged) {
         result = probeUpward(staged);
     }
     if (result > 0) return std::nullopt;
-    return failed;
+    return result < 0 ? withCause(failed, std::string(), createError_) : failed;
 }
 
 int StagedFileAllocator::probeUpward(StagedFile& staged) {
@@ -148,6 +148,7 @@ int StagedFileAllocator::tryCreate(std::uint32_t number, StagedFile& staged) {
     // Taken (perhaps just now, by another copy of the program): never replace it, it
     // may hold that program's member.
     if (file.openError() == EEXIST) return 0;
+    createError_ = file.openError();
     return -1;
 }
 

@@ -111,6 +111,8 @@ private:
     std::set<std::uint32_t> freed_;
     // The staging folder was seen; it is looked for again only when a create fails.
     bool folderSeen_ = false;
+    // The error number of the last create that failed (a full disk is told so).
+    int createError_ = 0;
 };
 
 }  // namespace archive

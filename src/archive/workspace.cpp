@@ -30,6 +30,16 @@ void bringEarlierSettings(const std::string& earlierFolder, const std::string& s
 
 }  // namespace
 
+std::string settingsFileToRead(const platform::ProgramFolders& folders, const std::string& settingsFileName) {
+    const std::string settingsFolder = platform::withTrailingSlash(folders.settings);
+    const std::string earlierFolder = platform::withTrailingSlash(folders.earlierSettings);
+    if (settingsFolder.empty()) return {};
+    const std::string settingsFile = settingsFolder + settingsFileName;
+    if (earlierFolder.empty() || platform::entryExists(settingsFile)) return settingsFile;
+    const std::string earlierFile = earlierFolder + settingsFileName;
+    return platform::entryExists(earlierFile) ? earlierFile : settingsFile;
+}
+
 Workspace::Workspace(const platform::ProgramFolders& folders, const std::string& settingsFileName,
                      const std::optional<MaskCodes>& codes)
     : folders_(folders) {

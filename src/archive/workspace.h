@@ -14,6 +14,12 @@
 
 namespace archive {
 
+// The settings file a run reads before it has a workspace (the tool's --help, a usage
+// error: runs that write nothing): the one in `folders.settings`, or the earlier place's
+// while only that has one (a workspace then brings it over). "" without a settings
+// folder.
+std::string settingsFileToRead(const platform::ProgramFolders& folders, const std::string& settingsFileName);
+
 class Workspace {
 public:
     // The settings file is `settingsFileName` in `folders.settings` (read from

@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds kEventInterval{10};
 }  // namespace
 
 void showFailure(Questions& questions, const Texts& texts, const archive::Failure& failure) {
-    const archive::MessageText message = texts.failureMessage(failure);
+    const MessageText message = texts.failureMessage(failure);
     questions.show(Message{message.text, message.title, Icon::Error, Buttons::Ok});
 }
 

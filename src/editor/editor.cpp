@@ -100,11 +100,12 @@ platform::ProgramFolders programFolders() {
 }
 
 Editor::Editor(const platform::ProgramFolders& folders, Questions& questions, ProgressDisplay& display,
-               EditorView& view, Language language)
+               EditorView& view, Language systemLanguage)
     : questions_(questions),
       display_(display),
       view_(view),
-      texts_(language),
+      systemLanguage_(systemLanguage),
+      texts_(systemLanguage),
       workspace_(std::make_unique<archive::Workspace>(folders, platform::kSettingsFileName)),
       document_(*workspace_, settings_, questions_, display_, texts_, *this),
       list_(document_.session(), texts_(TextId::EndMarker)),
@@ -116,6 +117,7 @@ Editor::~Editor() {
 
 void Editor::startUp(StoredPlace& windowPlace) {
     settingsFile_.read(*workspace_, settings_, windowPlace);
+    showLanguage();
     // The state without an archive.
     archiveReplaced();
     showCommandState();
@@ -123,6 +125,20 @@ void Editor::startUp(StoredPlace& windowPlace) {
 }
 
 // ---- What the view shows ---------------------------------------------------------------
+
+void Editor::chooseLanguage(std::optional<Language> language) {
+    settings_.language = language;
+    showLanguage();
+    showCaption();
+    showStatus();
+}
+
+void Editor::showLanguage() {
+    const Language shown = settings_.language.value_or(systemLanguage_);
+    if (shown == texts_.language()) return;
+    texts_.setLanguage(shown);
+    view_.languageChanged();
+}
 
 CommandState Editor::commandState() const { return commandStateFor(document_.state(), selectedMembers_ > 0); }
 

@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,17 +68,27 @@ platform::ProgramFolders programFolders();
 class Editor : private DocumentListener {
 public:
     // `folders`: where the settings file and the staging folder lie (programFolders()
-    // for the running program). Nothing is read before startUp().
+    // for the running program). `systemLanguage`: the language shown while the user
+    // has chosen none (language.h: languageOfSystem(kWindowLanguageUnnamed) for the
+    // running program). Nothing is read before startUp().
     Editor(const platform::ProgramFolders& folders, Questions& questions, ProgressDisplay& display, EditorView& view,
-           Language language = Language::Japanese);
+           Language systemLanguage = Language::Japanese);
     ~Editor() override;
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
     // Reads the settings file and shows the state without an archive (the view gets
-    // its caption, command state and an empty list). `windowPlace` comes in holding
-    // where the main window stands and receives the place the file keeps for it.
+    // its caption, command state and an empty list), in the language the settings
+    // file names (languageChanged when that is not the system's). `windowPlace` comes
+    // in holding where the main window stands and receives the place the file keeps
+    // for it.
     void startUp(StoredPlace& windowPlace);
+
+    // ---- The language -----------------------------------------------------------------
+    // The language the user chose (kept in the settings file), or nothing for the
+    // system's; every text says it from now on, and the view hears languageChanged.
+    void chooseLanguage(std::optional<Language> language);
+    std::optional<Language> chosenLanguage() const { return settings_.language; }
 
     // ---- What it holds --------------------------------------------------------------
     const Texts& texts() const { return texts_; }
@@ -168,6 +179,8 @@ private:
     void showCommandState();
     void showStatus();
     void showCaption();
+    // Says every text in the chosen language, or the system's.
+    void showLanguage();
     void tellNotExtracted(const std::vector<archive::ExtractReport::Failed>& failed);
     // Runs one add operation over `paths` and shows its result.
     void addAsOneOperation(const std::vector<std::string>& paths);
@@ -175,6 +188,7 @@ private:
     Questions& questions_;
     ProgressDisplay& display_;
     EditorView& view_;
+    const Language systemLanguage_;
     Texts texts_;
     Settings settings_;
     SettingsFile settingsFile_;

@@ -13,11 +13,13 @@
 namespace editor {
 namespace {
 
-bool writeWholeFile(const std::string& path, const std::string& bytes) {
+// Writes the list; 0, or the error number of what failed (a full disk is said so).
+int writeWholeFile(const std::string& path, const std::string& bytes) {
     platform::LockedFile file = platform::LockedFile::createOrTruncate(path);
-    if (!file) return false;
-    const bool written = file.writeAll(bytes.data(), bytes.size());
-    return file.close() && written;
+    if (!file) return file.openError();
+    if (!file.writeAll(bytes.data(), bytes.size())) return file.lastError() ? file.lastError() : -1;
+    if (!file.close()) return file.lastError() ? file.lastError() : -1;
+    return 0;
 }
 
 }  // namespace
@@ -44,9 +46,9 @@ void exportMemberList(Document& document, Settings& settings, Questions& questio
     }
     settings.listFolder = platform::folderPart(path);
 
-    if (!writeWholeFile(path, document.session().listLines(document.path())))
-        questions.show(Message{texts(TextId::ListWriteFailed), texts.title(archive::Operation::SaveFile), Icon::Error,
-                               Buttons::Ok});
+    if (const int error = writeWholeFile(path, document.session().listLines(document.path())))
+        questions.show(Message{texts.withSystemCause(texts(TextId::ListWriteFailed), error),
+                               texts.title(archive::Operation::SaveFile), Icon::Error, Buttons::Ok});
 }
 
 }  // namespace editor

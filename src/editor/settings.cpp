@@ -4,6 +4,7 @@
 
 #include "archive/codec_settings.h"
 #include "archive/workspace.h"
+#include "editor/language.h"
 #include "platform/ini_file.h"
 #include "platform/locked_file.h"
 #include "platform/program_folder.h"
@@ -31,6 +32,7 @@ const char* const kPreviewHeightKey = "プレビュー高さ";
 const char* const kWidthKey = "幅";
 const char* const kHeightKey = "高さ";
 const char* const kMaximisedKey = "最大化";
+const char* const kLanguageKey = "言語";
 // The smallest preview a stored size gives.
 constexpr int kSmallestPreviewSide = 120;
 
@@ -52,7 +54,16 @@ void writeFolder(platform::IniFile& ini, const char* key, const std::string& fol
     ini.writeString(kSettingsSection, key, folder);
 }
 
+std::optional<Language> readLanguage(const platform::IniFile& ini) {
+    return languageOfCode(ini.readString(kDisplaySection, kLanguageKey, ""));
+}
+
 }  // namespace
+
+std::optional<Language> languageSetting(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    return readLanguage(platform::IniFile(path));
+}
 
 std::string gameDataFolder(const std::string& fallback) {
     // A value without its trailing backslash names the same folder as one with it.
@@ -108,6 +119,9 @@ void SettingsFile::read(const archive::Workspace& workspace, Settings& settings,
     settings.askTop = ini.readInteger(kDisplaySection, kAskTopKey, 0);
     settings.askLeft = ini.readInteger(kDisplaySection, kAskLeftKey, 0);
 
+    settings.language = readLanguage(ini);
+    languageAsRead_ = settings.language;
+
     settings.previewPlace.reset();
     if (ini.hasKey(kDisplaySection, kPreviewTopKey) || ini.hasKey(kDisplaySection, kPreviewWidthKey)) {
         const int width = ini.readInteger(kDisplaySection, kPreviewWidthKey, kPreviewWidth);
@@ -143,6 +157,10 @@ bool SettingsFile::write(archive::Workspace& workspace, const Settings& settings
         ini.writeInteger(kDisplaySection, kPreviewWidthKey, place->width);
         ini.writeInteger(kDisplaySection, kPreviewHeightKey, place->height);
     }
+    // The language is written only when the user chose one in this run: "" when they
+    // went back to the system's.
+    if (settings.language != languageAsRead_)
+        ini.writeString(kDisplaySection, kLanguageKey, settings.language ? languageCode(*settings.language) : "");
     // An installed program's settings folder is made by the first run that writes it.
     workspace.prepareSettingsFolder();
     return ini.updateFile();

@@ -11,6 +11,7 @@
 
 #include "editor/main_window_layout.h"
 #include "editor/screen_edge.h"
+#include "editor/texts.h"
 
 namespace archive {
 class Workspace;
@@ -36,6 +37,10 @@ struct Settings {
     // The main window's size (nothing when the file keeps none; a window sets it
     // before it closes, and it is written back then).
     std::optional<MainWindowSize> mainWindowSize;
+    // The language the user chose for the window (its Language menu); nothing: the
+    // system's (language.h). Written back only when chosen in this run, so a file that
+    // never had the key keeps it away.
+    std::optional<Language> language;
 
     // Found at start, never written.
     std::string gameDataFolder;  // with trailing "/"
@@ -59,7 +64,13 @@ public:
 private:
     std::string listFolderAsRead_;
     std::string materialFolderAsRead_;
+    std::optional<Language> languageAsRead_;
 };
+
+// The language the settings file `path` names for every front-end ("表示" / "言語":
+// "ja" or "en"); nothing when it names none (no file, no key, an empty or unknown
+// value). morapack-tool reads it there too.
+std::optional<Language> languageSetting(const std::string& path);
 
 // The game's data folder: the folder DATA in the game's install folder (INSTALLDIR of
 // its registry key, in the Wine prefix on Linux), with trailing "/"; `fallback` when

@@ -1,12 +1,16 @@
 #include "platform/file_status.h"
 
+#include <cerrno>
+
 namespace platform {
 
-std::string errorText(int error) {
-    if (error == kNotRegularFile) return "not a regular file";
-    if (error == kStickyOtherOwner) return "owned by another user in a folder where only the owner may replace it";
-    if (error == kReplacedMeanwhile) return "another program put another file in its place meanwhile";
-    return systemErrorText(error);
+bool isHeldElsewhereError(int error) { return error != 0 && (error == EWOULDBLOCK || error == EAGAIN); }
+
+bool isOutOfSpaceError(int error) {
+#ifdef EDQUOT
+    if (error == EDQUOT) return true;
+#endif
+    return error != 0 && error == ENOSPC;
 }
 
 }  // namespace platform

@@ -23,12 +23,14 @@ constexpr int kStickyOtherOwner = 0x10002;
 // program put another file at its name in the meantime (replaceHeldFile).
 constexpr int kReplacedMeanwhile = 0x10003;
 
-// The reason an error number stands for ("Permission denied", "not a regular file").
-// The texts are the same on every system, so that a message reads alike on Linux and
-// on Windows.
-std::string errorText(int error);
-// The system's text of an errno value, without the program's own numbers above.
+// The system's text of an errno value, without the program's own numbers above (whose
+// words, as every text a user sees, are the catalogue's: editor/texts.h).
 std::string systemErrorText(int error);
+// What an error number means for the user, on every system alike: another holder has
+// the file (a held lock, a sharing violation on Windows: both EWOULDBLOCK) ...
+bool isHeldElsewhereError(int error);
+// ... or the disk has no room left (or the user's quota is spent).
+bool isOutOfSpaceError(int error);
 
 enum class FileKind { None, Regular, Folder, Other };
 // What the path names, links followed; None when nothing (or a dangling link) is there.

@@ -26,18 +26,20 @@
 namespace tool {
 namespace {
 
+using editor::TextId;
+
 // The failure names its file; `subject` stands in where it names none.
-void reportFailure(const std::string& subject, const archive::Failure& failure) {
-    printError(failureText(failure, subject));
+void reportFailure(const Context& context, const std::string& subject, const archive::Failure& failure) {
+    printError(failureText(context.texts, failure, subject));
 }
 
 // Opens the archive of the command line; reports a failure.
 bool openArchive(const Context& context, archive::ArchiveSession& session) {
     if (archive::MaybeFailure failure = session.open(context.tablePath)) {
-        reportFailure(context.tablePath, *failure);
+        reportFailure(context, context.tablePath, *failure);
         return false;
     }
-    const std::string settled = settledSaveText(session.settledStoppedSave(), context.tablePath);
+    const std::string settled = settledSaveText(context.texts, session.settledStoppedSave(), context.tablePath);
     if (!settled.empty()) printError(settled);
     return true;
 }
@@ -54,7 +56,7 @@ bool save(const Context& context, archive::ArchiveSession& session) {
             totalBytes += lengths.back();
         }
     }
-    Progress progress(context.progress, "saving", "members", lengths.size(), totalBytes);
+    Progress progress(context.texts, context.progress, TextId::ToolSavingProgress, lengths.size(), totalBytes);
     std::size_t copied = 0;
     std::uint64_t copiedBytes = 0;
     archive::ArchiveSession::SaveProgress events;
@@ -70,7 +72,7 @@ bool save(const Context& context, archive::ArchiveSession& session) {
         return true;
     };
     if (archive::MaybeFailure failure = session.save(context.workspace->recompress(), events)) {
-        reportFailure(context.tablePath, *failure);
+        reportFailure(context, context.tablePath, *failure);
         return false;
     }
     return true;
@@ -78,14 +80,14 @@ bool save(const Context& context, archive::ArchiveSession& session) {
 
 // The run's status after a write to standard output that gave `error` (0, or errno).
 // A reader that has gone ends the run quietly, as it ends a program on Linux.
-int outputStatus(int error) {
+int outputStatus(const Context& context, int error) {
     if (error == 0) return kOk;
     if (error == EPIPE) return kOutputClosed;
-    printError("cannot write to standard output: " + platform::errorText(error));
+    printError(context.texts(TextId::ToolStandardOutputFailed, context.texts.systemReason(error)));
     return kFailed;
 }
 
-int finishOutput() { return outputStatus(platform::flushStandardOutput()); }
+int finishOutput(const Context& context) { return outputStatus(context, platform::flushStandardOutput()); }
 
 // Stages the files of `add` or `create` into the archive and saves it. Nothing is
 // saved when one file fails: the archive stays as it was.
@@ -103,7 +105,7 @@ int addFiles(const Context& context, archive::ArchiveSession& session) {
                 totalBytes += sizes.back();
             }
         }
-        Progress progress(context.progress, "adding", "files", paths.size(), totalBytes);
+        Progress progress(context.texts, context.progress, TextId::ToolAddingProgress, paths.size(), totalBytes);
         std::string path;              // the file being staged
         std::size_t notAddedBefore = 0;
         std::size_t current = 0;       // the file being staged, and the bytes before it
@@ -132,12 +134,12 @@ int addFiles(const Context& context, archive::ArchiveSession& session) {
     }
     for (const archive::AddReport::NotAdded& file : report.notAdded) {
         if (file.archiveFile)
-            printError(file.path + ": skipped (table and pack files are never added as members)");
+            printError(context.texts(TextId::ToolArchiveFileSkipped, file.path));
         else
-            printError(file.path + ": the member " + displayName(file.member) + " exists and is kept (--no-replace)");
+            printError(context.texts(TextId::ToolMemberKept, file.path, displayName(file.member)));
     }
     if (failure) {
-        reportFailure(report.failedPath, *failure);
+        reportFailure(context, report.failedPath, *failure);
         return kFailed;
     }
     session.finishAdding();
@@ -149,7 +151,7 @@ int extractToStandardOutput(const Context& context, archive::ArchiveSession& ses
     const archive::TableImage& table = session.table();
     std::uint64_t totalBytes = 0;
     for (const int index : members) totalBytes += table.storedLength(index);
-    Progress progress(context.progress, "extracting", "members", members.size(), totalBytes);
+    Progress progress(context.texts, context.progress, TextId::ToolExtractingProgress, members.size(), totalBytes);
     const archive::ByteSink toStandardOutput = [](const char* bytes, std::size_t count) {
         return platform::writeStandardOutput(bytes, count);
     };
@@ -163,7 +165,8 @@ int extractToStandardOutput(const Context& context, archive::ArchiveSession& ses
         if (archive::MaybeFailure failure = streamer.copy(session.memberLocation(index), toStandardOutput)) {
             const bool written = failure->code == archive::ErrorCode::ExtractWrite;
             if (written && failure->systemError == EPIPE) return kOutputClosed;
-            printError(displayName(table.name(index)) + ": " + failureText(*failure, "standard output"));
+            printError(context.texts(TextId::ToolSaidOf, displayName(table.name(index)),
+                                     failureText(context.texts, *failure, context.texts(TextId::ToolStandardOutput))));
             status = kFailed;
             // Standard output that took no more takes none of the next member either,
             // nor what its buffer still holds: said once is enough.
@@ -171,7 +174,7 @@ int extractToStandardOutput(const Context& context, archive::ArchiveSession& ses
         }
         doneBytes += table.storedLength(index);
     }
-    const int finished = finishOutput();
+    const int finished = finishOutput(context);
     return finished != kOk ? finished : status;
 }
 
@@ -192,8 +195,9 @@ int runList(const Context& context) {
             text += listedName(table.name(i)) + "\t" + std::to_string(table.packOffset(i)) + "\t" +
                     std::to_string(table.storedLength(i)) + "\n";
     }
-    if (const int status = outputStatus(platform::writeStandardOutput(text.data(), text.size()))) return status;
-    return finishOutput();
+    if (const int status = outputStatus(context, platform::writeStandardOutput(text.data(), text.size())))
+        return status;
+    return finishOutput(context);
 }
 
 int runExtract(const Context& context) {
@@ -205,7 +209,7 @@ int runExtract(const Context& context) {
     std::string folder = context.options.folder.value_or(".");
     if (folder.back() != '/') folder += '/';
     if (!toStdout && !platform::folderExists(folder) && !platform::makeFolders(folder)) {
-        printError("cannot create the folder " + folder + ": " + std::strerror(errno));
+        printError(context.texts(TextId::ToolCannotCreateFolder, folder, context.texts.systemReason(errno)));
         return kFailed;
     }
 
@@ -221,7 +225,7 @@ int runExtract(const Context& context) {
         for (const std::string& argument : context.options.args) {
             const std::vector<int> found = finder.findAll(argument);
             if (found.empty()) {
-                printError(argument + ": no such member");
+                printError(context.texts(TextId::ToolNoSuchMember, argument));
                 status = kFailed;
             }
             for (const int index : found) {
@@ -238,7 +242,7 @@ int runExtract(const Context& context) {
 
     std::uint64_t totalBytes = 0;
     for (const int index : members) totalBytes += table.storedLength(index);
-    Progress progress(context.progress, "extracting", "members", members.size(), totalBytes);
+    Progress progress(context.texts, context.progress, TextId::ToolExtractingProgress, members.size(), totalBytes);
     std::size_t counted = 0;  // members whose bytes doneBytes holds
     std::uint64_t doneBytes = 0;
 
@@ -258,16 +262,16 @@ int runExtract(const Context& context) {
     };
     events.whenTaken = [&](const std::string& name, const std::string& destination) {
         if (context.options.overwrite) return archive::ExtractChoice::Replace;
-        printError(displayName(name) + ": not written, " + destination + " exists (--overwrite replaces it)");
+        printError(context.texts(TextId::ToolNotWrittenExists, displayName(name), destination));
         return archive::ExtractChoice::Skip;
     };
-    events.whenBeside = [](const std::string& name, const std::string& met, const std::string& destination) {
-        printError(displayName(name) + ": written to " + destination + "; " + met +
-                   " is the file of another member of this run");
+    events.whenBeside = [&context](const std::string& name, const std::string& met, const std::string& destination) {
+        printError(context.texts(TextId::ToolWrittenBeside, displayName(name), destination, met));
     };
-    events.whenFailed = [](const std::string& name, const std::string& destination, const archive::Failure& failure) {
+    events.whenFailed = [&context](const std::string& name, const std::string& destination,
+                                   const archive::Failure& failure) {
         // Which member, then what went wrong with which file.
-        printError(displayName(name) + ": " + failureText(failure, destination));
+        printError(context.texts(TextId::ToolSaidOf, displayName(name), failureText(context.texts, failure, destination)));
     };
     const archive::ExtractReport report = session.extractMembers(members, folder, events);
     return report.failed.empty() && report.skipped == 0 ? status : kFailed;
@@ -284,13 +288,13 @@ int runCreate(const Context& context) {
     const std::string packPath = archive::packNameFor(context.tablePath);
     for (const std::string& path : {context.tablePath, packPath}) {
         if (platform::entryExists(path)) {
-            printError(path + ": exists already (create makes a new archive; add changes one)");
+            printError(context.texts(TextId::ToolExistsAlready, path));
             return kFailed;
         }
     }
     archive::ArchiveSession session(*context.workspace);
     if (archive::MaybeFailure failure = session.startNew()) {
-        reportFailure(context.tablePath, *failure);
+        reportFailure(context, context.tablePath, *failure);
         return kFailed;
     }
     session.setTablePath(context.tablePath);
@@ -308,7 +312,7 @@ int runDelete(const Context& context) {
     for (const std::string& argument : context.options.args) {
         const std::vector<int> found = finder.findAll(argument);
         if (found.empty()) {
-            printError(argument + ": no such member; nothing deleted");
+            printError(context.texts(TextId::ToolNoSuchMemberNothingDeleted, argument));
             return kFailed;
         }
         for (const int index : found) {
@@ -333,7 +337,7 @@ int runRename(const Context& context) {
     const archive::TableImage& table = session.table();
     const int index = MemberFinder(table).find(oldArgument);
     if (index < 0) {
-        printError(oldArgument + ": no such member");
+        printError(context.texts(TextId::ToolNoSuchMember, oldArgument));
         return kFailed;
     }
     // Every other member's name is taken, also one that differs only in letter case:
@@ -344,17 +348,14 @@ int runRename(const Context& context) {
         if (i != index) others.add(table.name(i));
     const std::optional<std::string> newName = platform::utf8ToCp932(newArgument);
     if (const std::optional<archive::NewNameProblem> problem = archive::newNameProblem(newName, table.name(index), others)) {
+        const editor::Texts& texts = context.texts;
         switch (*problem) {
-        case archive::NewNameProblem::Empty: printError("the new name is empty"); break;
-        case archive::NewNameProblem::NotShiftJis:
-            printError(newArgument + ": the new name cannot be written in Shift-JIS (CP932)");
-            break;
-        case archive::NewNameProblem::TooLong:
-            printError(newArgument + ": the new name is longer than 63 bytes in Shift-JIS (CP932)");
-            break;
-        case archive::NewNameProblem::HoldsNul: printError("the new name holds a NUL character"); break;
+        case archive::NewNameProblem::Empty: printError(texts(TextId::ToolNewNameEmpty)); break;
+        case archive::NewNameProblem::NotShiftJis: printError(texts(TextId::ToolNewNameNotShiftJis, newArgument)); break;
+        case archive::NewNameProblem::TooLong: printError(texts(TextId::ToolNewNameTooLong, newArgument)); break;
+        case archive::NewNameProblem::HoldsNul: printError(texts(TextId::ToolNewNameHoldsNul)); break;
         case archive::NewNameProblem::Taken:
-            printError(newArgument + ": the name is in use (by " + displayName(*others.find(*newName)) + ")");
+            printError(texts(TextId::ToolNameInUse, newArgument, displayName(*others.find(*newName))));
             break;
         }
         return kFailed;
@@ -365,7 +366,8 @@ int runRename(const Context& context) {
     // in a table the program wrote, and find-by-name takes the first.
     session.renameMembers({{oldName, *newName}});
     if (!save(context, session)) return kFailed;
-    if (context.options.verbose) printVerbose(displayName(oldName) + " -> " + displayName(*newName), false);
+    if (context.options.verbose)
+        printVerbose(context.texts(TextId::ToolRenamedLine, displayName(oldName), displayName(*newName)), false);
     return kOk;
 }
 

@@ -3,12 +3,15 @@
 // messages to standard error.
 
 #include "archive/workspace.h"
+#include "editor/texts.h"
 #include "tool/options.h"
 
 namespace tool {
 
 struct Context {
     Options options;
+    // What the run says, in the language of the run.
+    editor::Texts texts{editor::Language::English};
     std::string tablePath;  // the table file (a .pp argument already mapped)
     // The run's program folder, claim and codec (settings file and --codes).
     archive::Workspace* workspace = nullptr;

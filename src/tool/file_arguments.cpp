@@ -35,23 +35,24 @@ std::string withoutLongPathPrefix(const std::string& path) {
 }
 
 // The files `argument` stands for, appended to `paths`; false after saying why.
-bool appendMatches(const std::string& argument, std::vector<std::string>& paths) {
+bool appendMatches(const editor::Texts& texts, const std::string& argument, std::vector<std::string>& paths) {
+    using editor::TextId;
     const std::string folder = platform::folderPart(argument);
     const std::string pattern = platform::fileNamePart(argument);
     if (archive::hasWildcards(withoutLongPathPrefix(folder))) {
-        printError(argument + ": * and ? may stand only in the file name, not in a folder name");
+        printError(texts(TextId::ToolWildcardInFolder, argument));
         return false;
     }
     std::vector<std::string> names;
     if (const int error = platform::listWildcardCandidates(folder, names)) {
-        printError(argument + ": cannot read the folder " + folder + ": " + platform::errorText(error));
+        printError(texts(TextId::ToolFolderUnreadable, argument, folder, texts.systemReason(error)));
         return false;
     }
     std::vector<std::string> matches;
     for (const std::string& name : names)
         if (matchesFileName(pattern, name)) matches.push_back(name);
     if (matches.empty()) {
-        printError(argument + ": no file matches");
+        printError(texts(TextId::ToolNoFileMatches, argument));
         return false;
     }
     std::sort(matches.begin(), matches.end(), beforeByName);
@@ -61,13 +62,13 @@ bool appendMatches(const std::string& argument, std::vector<std::string>& paths)
 
 }  // namespace
 
-bool expandFileArguments(std::vector<std::string>& paths) {
+bool expandFileArguments(const editor::Texts& texts, std::vector<std::string>& paths) {
     if (!platform::programExpandsWildcards()) return true;
     std::vector<std::string> expanded;
     for (const std::string& argument : paths) {
         if (!archive::hasWildcards(withoutLongPathPrefix(argument)))
             expanded.push_back(argument);
-        else if (!appendMatches(argument, expanded))
+        else if (!appendMatches(texts, argument, expanded))
             return false;
     }
     paths = std::move(expanded);

@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "editor/texts.h"
+
 namespace tool {
 
 // Replaces the patterns among `paths` with the files they match. False, after saying
 // why on standard error, when one matches nothing or cannot be matched.
-bool expandFileArguments(std::vector<std::string>& paths);
+bool expandFileArguments(const editor::Texts& texts, std::vector<std::string>& paths);
 
 }  // namespace tool

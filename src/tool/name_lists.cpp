@@ -20,11 +20,6 @@ bool isAscii(const std::string& bytes) {
     return true;
 }
 
-// "line N" text for a problem.
-std::string lineProblem(std::size_t number, const char* what) {
-    return "line " + std::to_string(number) + " is not valid " + what;
-}
-
 // Splits `data` into lines at LF, CR LF and lone CR; `unit` bytes a character (1, or
 // 2 for UTF-16, `bigEndian` telling its byte order). Calls `take(number, bytes)` for
 // each line, numbered from 1, empty ones included; stops when it returns false.
@@ -74,27 +69,27 @@ NameList parseNameList(const std::string& bytes) {
                 [&](std::size_t number, const std::string& line) {
                     if (line.empty()) return true;
                     std::optional<ListLine> read;
-                    const char* what = "text (neither UTF-8 nor Shift-JIS (CP932))";
+                    editor::TextId what = editor::TextId::ToolLineNotText;
                     if (utf16) {
-                        what = "UTF-16";
+                        what = editor::TextId::ToolLineNotUtf16;
                         if (const std::optional<std::string> text =
                                 platform::utf16ToUtf8(line, encoding == TextEncoding::Utf16Be))
                             read = ListLine{*text, *text, false};
                     } else if (encoding == TextEncoding::Utf8WithMark) {
-                        what = "UTF-8 (the list begins with a UTF-8 byte-order mark)";
+                        what = editor::TextId::ToolLineNotUtf8;
                         if (platform::isValidUtf8(line)) read = ListLine{line, line, false};
                     } else {  // no mark
                         read = unmarkedLine(line);
                     }
                     if (read && read->text.find('\0') != std::string::npos) read.reset();
                     if (!read) {
-                        list.problem = lineProblem(number, what);
+                        list.problem = Message{what, {std::to_string(number)}};
                         return false;
                     }
                     list.lines.push_back(std::move(*read));
                     return true;
                 });
-    if (!list.problem.empty()) list.lines.clear();
+    if (list.problem) list.lines.clear();
     return list;
 }
 
@@ -103,19 +98,24 @@ std::string fileOfListLine(const ListLine& line) {
     return line.text;
 }
 
-bool readNameLists(Options& options) {
+bool readNameLists(const editor::Texts& texts, Options& options) {
+    using editor::TextId;
     const bool files = options.command == "add" || options.command == "create";
     for (const std::string& list : options.nameLists) {
-        const std::string listName = list == "-" ? std::string("on standard input") : list;
+        const bool standardInput = list == "-";
         std::string bytes;
-        const int error = list == "-" ? platform::readStandardInput(bytes) : platform::readWholeStream(list, bytes);
+        const int error = standardInput ? platform::readStandardInput(bytes) : platform::readWholeStream(list, bytes);
         if (error != 0) {
-            printError("cannot read the list " + listName + ": " + platform::errorText(error));
+            const std::string reason = texts.systemReason(error);
+            printError(standardInput ? texts(TextId::ToolStandardInputListUnreadable, reason)
+                                     : texts(TextId::ToolListUnreadable, list, reason));
             return false;
         }
         const NameList names = parseNameList(bytes);
-        if (!names.problem.empty()) {
-            printError("the list " + listName + ": " + names.problem);
+        if (names.problem) {
+            const std::string problem = texts.format(names.problem->id, names.problem->arguments);
+            printError(standardInput ? texts(TextId::ToolStandardInputListProblem, problem)
+                                     : texts(TextId::ToolListProblem, list, problem));
             return false;
         }
         for (const ListLine& line : names.lines) options.args.push_back(files ? fileOfListLine(line) : line.text);

@@ -5,6 +5,7 @@
 // writes UTF-8, with or without a byte-order mark, or "ANSI" (CP932 on a Japanese
 // Windows); Windows PowerShell 5.1's ">" writes UTF-16 with a mark.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,8 @@ struct ListLine {
 };
 
 struct NameList {
-    std::vector<ListLine> lines;  // the lines that are not empty, in order
-    std::string problem;          // why a line is no text, naming it ("" when all are)
+    std::vector<ListLine> lines;   // the lines that are not empty, in order
+    std::optional<Message> problem;  // why a line is no text, naming it (none when all are)
 };
 
 // The lines of a list's bytes. Lines end at LF, CR LF or a lone CR (no line keeps a
@@ -39,6 +40,6 @@ std::string fileOfListLine(const ListLine& line);
 // Appends the lines of the -T lists to the arguments, files for add and create,
 // members for extract and delete. False, after saying why, when a list cannot be
 // read or a line of it is no text.
-bool readNameLists(Options& options);
+bool readNameLists(const editor::Texts& texts, Options& options);
 
 }  // namespace tool

@@ -5,93 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "editor/language.h"
+
 namespace tool {
 
-const char* const kUsage =
-    "Usage: morapack-tool [OPTIONS] COMMAND TABLE.tbl [ARGUMENTS...]\n"
-    "       morapack-tool --help | /? | --version\n"
-    "\n"
-    "Works on MoraPack archives (TABLE.tbl with its pack TABLE.pp) without a window.\n"
-    "A TABLE.pp argument names the archive of TABLE.tbl.\n"
-    "\n"
-    "Commands:\n"
-    "  list T.tbl [--format=FMT]      one member a line: name, offset, length (tab-separated);\n"
-    "                                 --format=csv (or --csv) writes the WendoEdit list\n"
-    "                                 format instead (name,offset,length,tablefile with\n"
-    "                                 CR LF, names in CP932), --format=json a JSON array\n"
-    "  extract T.tbl [MEMBER...] [-C DIR] [--overwrite] [-O]\n"
-    "                                 writes the members (all when none is named) to files\n"
-    "                                 of their names in DIR (default: the current folder);\n"
-    "                                 existing files are kept unless --overwrite is given;\n"
-    "                                 with -O their bytes go to standard output instead\n"
-    "  add T.tbl FILE... [--no-replace]\n"
-    "                                 adds files as members; a member of the same name is\n"
-    "                                 replaced unless --no-replace is given\n"
-    "  delete T.tbl MEMBER...         removes members\n"
-    "  rename T.tbl OLD NEW           renames a member\n"
-    "  verify T.tbl                   checks the table and that every member lies inside\n"
-    "                                 the pack; lists each problem\n"
-    "  create T.tbl [FILE...]         makes a new archive from the files\n"
-    "\n"
-    "A file's member name is its file name, only the text after the first \"!\" when it\n"
-    "has one (01!tex.bmp gives tex.bmp), at most 63 bytes of Shift-JIS (CP932).\n"
-    "MEMBER names are written as `list` shows them (a backslash doubled) or as\n"
-    "themselves. For extract and delete, * in a MEMBER stands for any run of\n"
-    "characters and ? for one (letter case counts), so \"*.bmp\" names every BMP\n"
-    "member; a member of exactly that name is taken alone.\n"
-    "On Windows, * and ? in the file name of a FILE of add and create match files\n"
-    "(letter case ignored), in the order of their names, as cmd's dir matches them.\n"
-    "\n"
-    "Options:\n"
-    "  --codes L B     the mask codes (decimal, or hexadecimal with 0x) instead of\n"
-    "                  those of the settings file\n"
-    "  -C DIR, --directory DIR\n"
-    "                  extract into DIR (created when missing)\n"
-    "  --format=FMT    list as tsv (the default), csv or json\n"
-    "  --csv           list in the WendoEdit list format (--format=csv)\n"
-    "  --no-replace    add: keep existing members of the same name\n"
-    "  --overwrite     extract: replace existing files\n"
-    "  -O, --to-stdout extract: the members' bytes on standard output, one after the\n"
-    "                  other, in the order named; no file is written\n"
-    "  -T FILE, --files-from FILE\n"
-    "                  add, create: more files to add, one a line; extract, delete:\n"
-    "                  more MEMBER names (an empty FILE extracts nothing).\n"
-    "                  \"-\" is standard input; lines end at LF, CR LF or CR, empty\n"
-    "                  lines are skipped; UTF-8, UTF-16 (with a byte-order mark)\n"
-    "                  or Shift-JIS; taken after the command line's\n"
-    "  -v, --verbose   a line per member added, extracted, deleted or renamed, on\n"
-    "                  standard output (with -O on standard error)\n"
-    "  -q, --quiet     no progress line (drawn on standard error only when it is a\n"
-    "                  terminal)\n"
-    "  -h, --help, /?  this text\n"
-    "  --version       the program's name and version\n"
-    "  --              ends the options\n"
-    "\n"
-    // Where the settings file and the staging folder lie: each system's own rule (see
-    // platform/program_folder.h).
-#ifdef _WIN32
-    "The mask codes and ring positions come from the settings file morapack.ini, and\n"
-    "added files are staged in the folder Temp\\ beside it: in %MORAPACK_HOME% when\n"
-    "that is set; else beside the program when a morapack.ini lies there (a portable\n"
-    "copy); else in %LOCALAPPDATA%\\MoraPack\\.\n"
-#else
-    "The mask codes and ring positions come from the settings file morapack.ini, and\n"
-    "added files are staged in the folder Temp/ beside it: in $MORAPACK_HOME when that\n"
-    "is set; else beside the program when a morapack.ini lies there (a portable copy,\n"
-    "such as the build folder); else the settings file in $XDG_CONFIG_HOME/morapack/\n"
-    "(default ~/.config/morapack/) and Temp/ in $XDG_DATA_HOME/morapack/ (default\n"
-    "~/.local/share/morapack/).\n"
-#endif
-    "Saves go through temporary files and replace the pair only when both are complete.\n"
-    "\n"
-    "Exit status:\n"
-    "  0  done (verify: no problem found)\n"
-    "  1  failed: a line on standard error says which file and why (verify: the\n"
-    "     problems are listed on standard output); an archive is changed either\n"
-    "     completely or not at all\n"
-    "  2  bad usage: an unknown command or option, or missing or extra arguments\n"
-    "  141 the program reading standard output stopped early (| head, | more): the\n"
-    "      run ends there without a message, as SIGPIPE ends it on Linux\n";
+using editor::TextId;
 
 std::optional<std::uint32_t> parseCode(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -145,8 +63,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     bool optionsEnded = false;
     bool csv = false;                        // --csv
     std::optional<std::string> formatName;   // --format
-    auto fail = [&result](std::string message) {
-        if (result.error.empty()) result.error = std::move(message);
+    auto fail = [&result](TextId id, std::vector<std::string> arguments = {}) {
+        if (!result.error) result.error = Message{id, std::move(arguments)};
     };
     // The value of an option that takes one: what follows "=" (`attached`), else the
     // next argument. False when there is none.
@@ -161,9 +79,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
         return true;
     };
     auto addNameList = [&](const std::string& list) {
-        if (list.empty()) fail("-T needs a file");
+        if (list.empty()) fail(TextId::ToolNeedsFile, {"-T"});
         else if (list == "-" && std::find(o.nameLists.begin(), o.nameLists.end(), "-") != o.nameLists.end())
-            fail("-T -: standard input can be read only once");
+            fail(TextId::ToolStandardInputTwice);
         else o.nameLists.push_back(list);
     };
 
@@ -190,7 +108,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             // letters taken.
             const std::size_t flagsEnd = a.find_first_not_of("hvqO", 1);
             if (flagsEnd != std::string::npos && a[flagsEnd] != 'C' && a[flagsEnd] != 'T') {
-                fail("unknown option " + a);
+                fail(TextId::ToolUnknownOption, {a});
                 continue;
             }
             for (std::size_t k = 1; k < a.size(); ++k) {
@@ -200,7 +118,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
                     const std::optional<std::string> rest =
                         k + 1 < a.size() ? std::optional<std::string>(a.substr(k + 1)) : std::nullopt;
                     if (!valueOf(rest, value))
-                        fail(std::string("-") + letter + (letter == 'C' ? " needs a folder" : " needs a file"));
+                        fail(letter == 'C' ? TextId::ToolNeedsFolder : TextId::ToolNeedsFile, {std::string("-") + letter});
                     else if (letter == 'C') o.folder = value;
                     else addNameList(value);
                     break;
@@ -219,17 +137,21 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             equals == std::string::npos ? std::nullopt : std::optional<std::string>(a.substr(equals + 1));
         std::string value;
         if (name == "--directory") {
-            if (!valueOf(attached, value)) fail(name + " needs a folder");
+            if (!valueOf(attached, value)) fail(TextId::ToolNeedsFolder, {name});
             else o.folder = value;
         } else if (name == "--files-from") {
-            if (!valueOf(attached, value)) fail(name + " needs a file");
+            if (!valueOf(attached, value)) fail(TextId::ToolNeedsFile, {name});
             else addNameList(value);
         } else if (name == "--format") {
-            if (!valueOf(attached, value)) fail("--format needs tsv, csv or json");
-            else if (!formatNamed(value)) fail("--format: unknown format " + value + " (tsv, csv or json)");
+            if (!valueOf(attached, value)) fail(TextId::ToolFormatNeedsName);
+            else if (!formatNamed(value)) fail(TextId::ToolUnknownFormat, {value});
             else formatName = value;
+        } else if (name == "--lang") {
+            if (!valueOf(attached, value)) fail(TextId::ToolLanguageNeedsName);
+            else if (!editor::languageOfCode(value)) fail(TextId::ToolUnknownLanguage, {value});
+            else o.language = editor::languageOfCode(value);
         } else if (attached) {
-            fail("unknown option " + a);
+            fail(TextId::ToolUnknownOption, {a});
         } else if (a == "--help") {
             o.help = true;
         } else if (a == "--version") {
@@ -248,24 +170,24 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
             o.quiet = true;
         } else if (a == "--codes") {
             if (i + 2 >= arguments.size()) {
-                fail("--codes needs two codes, L and B");
+                fail(TextId::ToolCodesNeedTwo);
                 i = arguments.size();
                 continue;
             }
             const auto length = parseCode(arguments[i + 1]);
             const auto body = parseCode(arguments[i + 2]);
-            if (!length) fail("--codes: not a 32-bit code: " + arguments[i + 1]);
-            if (!body) fail("--codes: not a 32-bit code: " + arguments[i + 2]);
+            if (!length) fail(TextId::ToolNotACode, {arguments[i + 1]});
+            if (!body) fail(TextId::ToolNotACode, {arguments[i + 2]});
             if (length && body) o.codes = archive::MaskCodes{*length, *body};
             i += 2;
         } else {
-            fail("unknown option " + a);
+            fail(TextId::ToolUnknownOption, {a});
         }
     }
-    if (o.help || o.version || !result.error.empty()) return result;
+    if (o.help || o.version || result.error) return result;
 
     if (positional.empty()) {
-        fail("no command given");
+        fail(TextId::ToolNoCommand);
         return result;
     }
     o.command = positional[0];
@@ -273,35 +195,35 @@ ParseResult parseCommandLine(const std::vector<std::string>& arguments) {
     for (const CommandRule& r : kRules)
         if (o.command == r.name) rule = &r;
     if (!rule) {
-        fail("unknown command " + o.command);
+        fail(TextId::ToolUnknownCommand, {o.command});
         return result;
     }
     if (positional.size() < 2) {
-        fail(o.command + ": no table file given");
+        fail(TextId::ToolNoTable, {o.command});
         return result;
     }
     o.table = positional[1];
     o.args.assign(positional.begin() + 2, positional.end());
     const std::size_t minArgs = o.nameLists.empty() ? rule->minArgs : 0;
     if (o.args.size() < minArgs) {
-        fail(o.command + ": too few arguments");
+        fail(TextId::ToolTooFewArguments, {o.command});
     } else if (rule->maxArgs != kAny && o.args.size() > rule->maxArgs) {
-        fail(o.command + ": too many arguments");
+        fail(TextId::ToolTooManyArguments, {o.command});
     }
-    if (csv && formatName && *formatName != "csv") fail("--csv and --format=" + *formatName + " disagree");
+    if (csv && formatName && *formatName != "csv") fail(TextId::ToolFormatsDisagree, {*formatName});
     if (formatName) o.format = *formatNamed(*formatName);
     else if (csv) o.format = ListFormat::Csv;
-    if (csv && !rule->format) fail("--csv applies to list only");
-    if (formatName && !rule->format) fail("--format applies to list only");
-    if (o.noReplace && !rule->noReplace) fail("--no-replace applies to add only");
-    if (o.overwrite && !rule->overwrite) fail("--overwrite applies to extract only");
-    if (o.folder && !rule->folder) fail("-C applies to extract only");
-    if (o.folder && o.folder->empty()) fail("-C needs a folder");
-    if (o.toStdout && !rule->toStdout) fail("-O applies to extract only");
-    if (o.toStdout && (o.folder || o.overwrite)) fail("-O writes no file: -C and --overwrite do not go with it");
-    if (!o.nameLists.empty() && !rule->nameLists) fail("-T applies to add, create, extract and delete only");
-    if (o.verbose && !rule->verbose) fail("-v applies to add, create, extract, delete and rename only");
-    if (o.table.empty()) fail(o.command + ": the table file name is empty");
+    if (csv && !rule->format) fail(TextId::ToolOptionOfOneCommand, {"--csv", "list"});
+    if (formatName && !rule->format) fail(TextId::ToolOptionOfOneCommand, {"--format", "list"});
+    if (o.noReplace && !rule->noReplace) fail(TextId::ToolOptionOfOneCommand, {"--no-replace", "add"});
+    if (o.overwrite && !rule->overwrite) fail(TextId::ToolOptionOfOneCommand, {"--overwrite", "extract"});
+    if (o.folder && !rule->folder) fail(TextId::ToolOptionOfOneCommand, {"-C", "extract"});
+    if (o.folder && o.folder->empty()) fail(TextId::ToolNeedsFolder, {"-C"});
+    if (o.toStdout && !rule->toStdout) fail(TextId::ToolOptionOfOneCommand, {"-O", "extract"});
+    if (o.toStdout && (o.folder || o.overwrite)) fail(TextId::ToolNoFileWithStandardOutput);
+    if (!o.nameLists.empty() && !rule->nameLists) fail(TextId::ToolOptionOfNameLists);
+    if (o.verbose && !rule->verbose) fail(TextId::ToolOptionOfVerbose);
+    if (o.table.empty()) fail(TextId::ToolEmptyTableName, {o.command});
     return result;
 }
 

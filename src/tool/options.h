@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/codec.h"
+#include "editor/texts.h"
 
 namespace tool {
 
@@ -31,18 +32,23 @@ struct Options {
     // standard input).
     std::vector<std::string> nameLists;
     std::optional<archive::MaskCodes> codes;   // --codes L B
+    std::optional<editor::Language> language;  // --lang
+};
+
+// A text of the catalogue with its arguments, said once the run knows its language.
+struct Message {
+    editor::TextId id;
+    std::vector<std::string> arguments;
 };
 
 struct ParseResult {
     Options options;
-    std::string error;  // a usage error; "" when the command line is good
+    std::optional<Message> error;  // a usage error; none when the command line is good
 };
 
 ParseResult parseCommandLine(const std::vector<std::string>& arguments);
 
 // A 32-bit code: decimal, or hexadecimal after "0x"/"0X".
 std::optional<std::uint32_t> parseCode(const std::string& text);
-
-extern const char* const kUsage;
 
 }  // namespace tool

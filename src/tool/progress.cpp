@@ -25,8 +25,9 @@ std::string byteCount(std::uint64_t bytes) {
 
 }  // namespace
 
-Progress::Progress(bool shown, std::string doing, std::string unit, std::uint64_t total, std::uint64_t totalBytes)
-    : shown_(shown), doing_(std::move(doing)), unit_(std::move(unit)), total_(total), totalBytes_(totalBytes) {}
+Progress::Progress(const editor::Texts& texts, bool shown, editor::TextId counting, std::uint64_t total,
+                   std::uint64_t totalBytes)
+    : texts_(texts), shown_(shown), counting_(counting), total_(total), totalBytes_(totalBytes) {}
 
 Progress::~Progress() {
     if (drawn_) clearProgressLine();
@@ -38,11 +39,10 @@ void Progress::update(std::uint64_t done, std::uint64_t doneBytes) {
     if (drawn_ && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
     drawn_ = true;
     lastDrawn_ = now;
-    std::string text = doing_ + " " + std::to_string(done) + "/" + std::to_string(total_) + " " + unit_;
-    if (totalBytes_ > 0) {
-        text += ", " + byteCount(doneBytes) + " of " + byteCount(totalBytes_) + " (" +
-                std::to_string(doneBytes * 100 / totalBytes_) + "%)";
-    }
+    std::string text = texts_(counting_, done, total_);
+    if (totalBytes_ > 0)
+        text += texts_(editor::TextId::ToolBytesProgress, byteCount(doneBytes), byteCount(totalBytes_),
+                       doneBytes * 100 / totalBytes_);
     showProgressLine(text);
 }
 

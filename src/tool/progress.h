@@ -9,14 +9,17 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/texts.h"
+
 namespace tool {
 
 class Progress {
 public:
-    // `shown`: draw at all. `doing` and `unit` name the work ("extracting", "members"),
-    // `total` the count of its items and `totalBytes` their bytes (0 when not known:
-    // the line then shows counts only).
-    Progress(bool shown, std::string doing, std::string unit, std::uint64_t total, std::uint64_t totalBytes = 0);
+    // `shown`: draw at all. `counting` names the work and its items ("extracting %1/%2
+    // members"), `total` the count of its items and `totalBytes` their bytes (0 when not
+    // known: the line then shows counts only).
+    Progress(const editor::Texts& texts, bool shown, editor::TextId counting, std::uint64_t total,
+             std::uint64_t totalBytes = 0);
     // Clears the line.
     ~Progress();
     Progress(const Progress&) = delete;
@@ -28,9 +31,9 @@ public:
     void update(std::uint64_t done, std::uint64_t doneBytes = 0);
 
 private:
+    const editor::Texts& texts_;
     bool shown_;
-    std::string doing_;
-    std::string unit_;
+    editor::TextId counting_;
     std::uint64_t total_;
     std::uint64_t totalBytes_;
     bool drawn_ = false;

@@ -15,6 +15,8 @@
 
 namespace tool {
 
+using editor::TextId;
+
 namespace {
 
 bool isControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
@@ -53,6 +55,13 @@ std::string decodedWithBackslashesDoubled(const std::string& name) {
     }
     text += platform::cp932ToUtf8(name.substr(partBegin));
     return text;
+}
+
+// `text` without the blanks at its ends.
+std::string trimmedBlanks(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
 // Decoded text with its control characters escaped.
@@ -103,9 +112,34 @@ std::string printableText(const std::string& text) {
 
 namespace {
 
-// The width of the progress line on the screen (its text is ASCII): what a clear or a
-// shorter text must blank.
+// The width of the progress line on the screen, in columns: what a clear or a shorter
+// text must blank.
 std::size_t progressWidth = 0;
+
+// The columns a terminal gives a code point: two for the wide characters of East Asian
+// scripts (the Japanese of the progress line), one for the rest.
+std::size_t columnsOf(std::uint32_t c) {
+    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+                      (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+                      (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+                      (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+    return wide ? 2 : 1;
+}
+
+// The columns of a UTF-8 text on a terminal.
+std::size_t columnsOf(const std::string& text) {
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = std::max<std::size_t>(1, platform::utf8CharacterLength(text, at));
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        std::uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && at + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+        columns += columnsOf(c);
+        at += length;
+    }
+    return columns;
+}
 
 }  // namespace
 
@@ -113,11 +147,12 @@ void showProgressLine(const std::string& text) {
     // Standard output first: on a terminal both streams end up on one screen, and a
     // line of output still in its buffer would land inside the progress line.
     std::fflush(stdout);
+    const std::size_t width = columnsOf(text);
     std::string line = "\r" + text;
-    if (text.size() < progressWidth) line += std::string(progressWidth - text.size(), ' ') + "\r" + text;
+    if (width < progressWidth) line += std::string(progressWidth - width, ' ') + "\r" + text;
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
-    progressWidth = text.size();
+    progressWidth = width;
 }
 
 void clearProgressLine() {
@@ -132,9 +167,9 @@ void printError(const std::string& message) {
     std::fprintf(stderr, "morapack-tool: %s\n", printableText(message).c_str());
 }
 
-bool finishStandardOutput() {
+bool finishStandardOutput(const editor::Texts& texts) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        printError(std::string("cannot write to standard output: ") + std::strerror(errno));
+        printError(texts(TextId::ToolStandardOutputFailed, texts.systemReason(errno)));
         return false;
     }
     return true;
@@ -147,162 +182,135 @@ void printVerbose(const std::string& line, bool toStandardError) {
 
 namespace {
 
-// What could not be done (followed by the file) and why, where the system gives no
-// reason (a table whose bytes are no table, a name that Shift-JIS cannot hold).
+// What could not be done (a text with the file as its "%1") and why, where the system
+// gives no reason (a table whose bytes are no table, a name that Shift-JIS cannot hold).
 struct Wording {
-    const char* doing;
-    const char* why;
+    TextId doing;
+    std::optional<TextId> why;
 };
 
 Wording wordingFor(archive::ErrorCode code) {
     using archive::ErrorCode;
     switch (code) {
-    case ErrorCode::OutOfMemory: return {"out of memory while working on", ""};
-    case ErrorCode::TableOpen: return {"cannot open the table", ""};
-    case ErrorCode::TableRead:
-        return {"cannot read the table", "not a table, damaged, or masked with other codes (see --codes)"};
-    case ErrorCode::ContentOpen: return {"cannot open", ""};
-    case ErrorCode::ContentRead: return {"cannot read", "the file is shorter than expected"};
-    case ErrorCode::ImageWrite: return {"cannot write", ""};
-    case ErrorCode::ImageCreate: return {"cannot create the new pack", ""};
-    case ErrorCode::TableCreate: return {"cannot create the new table", ""};
-    case ErrorCode::TableWrite: return {"cannot write the new table", ""};
-    case ErrorCode::PackReplace: return {"cannot put the new pack in place as", ""};
-    case ErrorCode::TableReplace: return {"cannot put the new table in place as", ""};
-    case ErrorCode::PackTooLarge: return {"cannot save", "the pack would reach 4 GiB"};
-    case ErrorCode::StagedCreate: return {"cannot create a staged file for", "the staging folder Temp/ is full or not writable"};
-    case ErrorCode::FileTooLarge: return {"cannot add", "a member must be smaller than 4 GiB"};
-    case ErrorCode::NameNotShiftJis: return {"cannot add", "the file name cannot be written in Shift-JIS (CP932)"};
-    case ErrorCode::EmptyMemberName: return {"cannot add", "the file name gives an empty member name (nothing after its \"!\")"};
-    case ErrorCode::MemberOutsidePack: return {"the member's bytes lie outside the pack", ""};
-    case ErrorCode::ExtractCreate: return {"cannot create", ""};
-    case ErrorCode::ExtractWrite: return {"cannot write", ""};
-    case ErrorCode::Cancelled: return {"stopped while working on", ""};
-    case ErrorCode::SourceChanged:
-        return {"not saved over", "another program changed it since it was opened; open it again"};
-    case ErrorCode::TableReplacedLater: return {"cannot put the new table in place as", ""};
-    case ErrorCode::SaveUnfinished:
-        return {"cannot open", ""};
-    case ErrorCode::ExtractOverArchive: return {"not extracted over", "it is a file of the open archive"};
-    case ErrorCode::TableNotLoaded: return {"not saved over", "it could not be read, so it is kept"};
-    case ErrorCode::ListOverOpenArchive: return {"no list written over", "it is a file of the open archive"};
-    case ErrorCode::ListOverArchive:
-        return {"no list written over", "it is the table or pack of an archive"};
-    case ErrorCode::SaveUnproven: return {"cannot open", ""};
-    case ErrorCode::ReadOnlyTarget: return {"not saved over", "it is read-only"};
-    case ErrorCode::TargetNotReplaceable: return {"not saved over", ""};
-    case ErrorCode::NotRegularFile: return {"cannot add", "not a regular file"};
-    case ErrorCode::PairAcrossLinks:
-        return {"not saved through the link",
-                "the table and its pack would not lie side by side as one pair (a link leads one of them into another "
-                "folder, or to another archive's file); save under the files' own names"};
-    case ErrorCode::LinkLeadsNowhere: return {"not saved through the link", "it leads to no file"};
-    case ErrorCode::SaveFileAsTable:
-        return {"not saved as", "it is named like a save's temporary file (.$p$, .$t$, .$j$); choose another name"};
+    case ErrorCode::OutOfMemory: return {TextId::ToolOutOfMemoryWhile, {}};
+    case ErrorCode::TableOpen: return {TextId::ToolCannotOpenTable, {}};
+    case ErrorCode::TableRead: return {TextId::ToolCannotReadTable, TextId::ToolNotATable};
+    case ErrorCode::ContentOpen: return {TextId::ToolCannotOpen, {}};
+    case ErrorCode::ContentRead: return {TextId::ToolCannotRead, TextId::ToolFileShort};
+    case ErrorCode::ImageWrite: return {TextId::ToolCannotWrite, {}};
+    case ErrorCode::ImageCreate: return {TextId::ToolCannotCreatePack, {}};
+    case ErrorCode::TableCreate: return {TextId::ToolCannotCreateTable, {}};
+    case ErrorCode::TableWrite: return {TextId::ToolCannotWriteTable, {}};
+    case ErrorCode::PackReplace: return {TextId::ToolCannotPlacePack, {}};
+    case ErrorCode::TableReplace: return {TextId::ToolCannotPlaceTable, {}};
+    case ErrorCode::PackTooLarge: return {TextId::ToolCannotSave, TextId::ToolPackTooLarge};
+    case ErrorCode::StagedCreate: return {TextId::ToolCannotStage, TextId::ToolStagingFull};
+    case ErrorCode::FileTooLarge: return {TextId::ToolCannotAdd, TextId::ToolFileTooLarge};
+    case ErrorCode::NameNotShiftJis: return {TextId::ToolCannotAdd, TextId::ToolNameNotShiftJis};
+    case ErrorCode::EmptyMemberName: return {TextId::ToolCannotAdd, TextId::ToolEmptyMemberName};
+    case ErrorCode::MemberOutsidePack: return {TextId::ToolOutsidePack, {}};
+    case ErrorCode::ExtractCreate: return {TextId::ToolCannotCreate, {}};
+    case ErrorCode::ExtractWrite: return {TextId::ToolCannotWrite, {}};
+    case ErrorCode::Cancelled: return {TextId::ToolStoppedWhile, {}};
+    case ErrorCode::SourceChanged: return {TextId::ToolNotSavedOver, TextId::ToolChangedSinceOpened};
+    case ErrorCode::TableReplacedLater: return {TextId::ToolCannotPlaceTable, {}};
+    case ErrorCode::SaveUnfinished: return {TextId::ToolCannotOpen, {}};
+    case ErrorCode::ExtractOverArchive: return {TextId::ToolNotExtractedOver, TextId::ToolFileOfOpenArchive};
+    case ErrorCode::TableNotLoaded: return {TextId::ToolNotSavedOver, TextId::ToolNotLoadedKept};
+    case ErrorCode::ListOverOpenArchive: return {TextId::ToolNoListOver, TextId::ToolFileOfOpenArchive};
+    case ErrorCode::ListOverArchive: return {TextId::ToolNoListOver, TextId::ToolFileOfAnArchive};
+    case ErrorCode::SaveUnproven: return {TextId::ToolCannotOpen, {}};
+    case ErrorCode::ReadOnlyTarget: return {TextId::ToolNotSavedOver, TextId::ToolReadOnly};
+    case ErrorCode::TargetNotReplaceable: return {TextId::ToolNotSavedOver, {}};
+    case ErrorCode::NotRegularFile: return {TextId::ToolCannotAdd, TextId::ToolNotRegularFile};
+    case ErrorCode::PairAcrossLinks: return {TextId::ToolNotSavedThroughLink, TextId::ToolPairAcrossLinks};
+    case ErrorCode::LinkLeadsNowhere: return {TextId::ToolNotSavedThroughLink, TextId::ToolLinkLeadsNowhere};
+    case ErrorCode::SaveFileAsTable: return {TextId::ToolNotSavedAs, TextId::ToolNamedLikeSaveFile};
+    case ErrorCode::ArchiveInUse: return {TextId::ToolNotSavedOver, TextId::ToolArchiveInUse};
+    case ErrorCode::SourceMissing: return {TextId::ToolCannotReadMembersFrom, TextId::ToolSourceGone};
     }
-    return {"failed on", ""};
+    return {TextId::ToolFailedOn, {}};
 }
 
 // What a stopped save left that stands in the way, and what the user may do about it.
 // No advice ever says to remove a file that may be the only copy of a table or pack.
-std::string stoppedSaveReason(archive::StoppedSaveProblem problem, const std::string& table) {
+std::string stoppedSaveReason(const editor::Texts& texts, archive::StoppedSaveProblem problem,
+                              const std::string& table) {
     using archive::StoppedSaveProblem;
-    const std::string pack = archive::packPathFor(table);
-    const std::string newTable = archive::tempTablePathFor(table);
-    const std::string newPack = archive::tempPackPathFor(table);
-    const std::string journal = archive::journalPathFor(table);
-    const std::string ifWhole = "; if " + table + " and " + pack + " are the archive as you want it, move ";
+    TextId id = TextId::ToolStoppedSaveUnknown;
     switch (problem) {
-    case StoppedSaveProblem::TableWithoutJournal:
-        return "a table waits in " + newTable + " from a save that left no journal, and nothing proves which pack it "
-               "belongs to; it may be the only copy of a table" + ifWhole + newTable + " out of the folder (keep it)";
-    case StoppedSaveProblem::PackWithoutJournal:
-        return "a pack waits in " + newPack + " from a save that left no journal (some tools delete the pack before "
-               "they rename the new one into place); it may be the only copy of a pack" + ifWhole + newPack +
-               " out of the folder (keep it)";
-    case StoppedSaveProblem::JournalUnreadable:
-        return "the journal of a stopped save, " + journal + ", cannot be read; open the archive as a user who may "
-               "read it";
-    case StoppedSaveProblem::JournalDamaged:
-        return "the journal of a stopped save, " + journal + ", is damaged, so nothing proves which table describes " +
-               pack;
-    case StoppedSaveProblem::JournalOfAnotherTable:
-        return journal + " is the journal of a stopped save of another table, whose name differs from " + table +
-               " only in letter case; open that table first";
-    case StoppedSaveProblem::StrayNewPack:
-        return newPack + " lies beside the journal of a save that wrote no pack, so it is no file of that save";
-    case StoppedSaveProblem::NewTableNotCommitted:
-        return "the table waiting in " + newTable + " is not the one the journal " + journal + " names";
-    case StoppedSaveProblem::PackNotAsCommitted:
-        return pack + " is neither the pack the stopped save's new table describes nor the one it found (it was "
-               "restored or changed since)";
-    case StoppedSaveProblem::NewTableMissing:
-        return "a stopped save put its new pack in place as " + pack + ", but its new table " + newTable +
-               " is gone, and " + table + " does not describe that pack";
-    case StoppedSaveProblem::PairChangedSinceSaveBegan:
-        return table + " or " + pack + " changed after a save of them began, which then stopped";
+    case StoppedSaveProblem::TableWithoutJournal: id = TextId::ToolTableWithoutJournal; break;
+    case StoppedSaveProblem::PackWithoutJournal: id = TextId::ToolPackWithoutJournal; break;
+    case StoppedSaveProblem::JournalUnreadable: id = TextId::ToolJournalUnreadable; break;
+    case StoppedSaveProblem::JournalDamaged: id = TextId::ToolJournalDamaged; break;
+    case StoppedSaveProblem::JournalOfAnotherTable: id = TextId::ToolJournalOfAnotherTable; break;
+    case StoppedSaveProblem::StrayNewPack: id = TextId::ToolStrayNewPack; break;
+    case StoppedSaveProblem::NewTableNotCommitted: id = TextId::ToolNewTableNotCommitted; break;
+    case StoppedSaveProblem::PackNotAsCommitted: id = TextId::ToolPackNotAsCommitted; break;
+    case StoppedSaveProblem::NewTableMissing: id = TextId::ToolNewTableMissing; break;
+    case StoppedSaveProblem::PairChangedSinceSaveBegan: id = TextId::ToolPairChanged; break;
     case StoppedSaveProblem::None: break;
     }
-    return "a save of it stopped, and nothing proves what it left";
+    return texts(id, table, archive::packPathFor(table), archive::tempTablePathFor(table),
+                 archive::tempPackPathFor(table), archive::journalPathFor(table));
 }
 
 }  // namespace
 
-std::string failureText(const archive::Failure& failure, const std::string& subject) {
+std::string failureText(const editor::Texts& texts, const archive::Failure& failure, const std::string& subject) {
     const Wording wording = wordingFor(failure.code);
     const std::string& path = failure.path.empty() ? subject : failure.path;
-    std::string text = wording.doing;
+    TextId doing = wording.doing;
     // A save refused by a stopped save's waiting table names the table it did not save over.
     if (failure.code == archive::ErrorCode::SaveUnproven && failure.operation == archive::Operation::SaveFile)
-        text = "not saved over";
+        doing = TextId::ToolNotSavedOver;
     // A member not read from a pack that changed under the run.
     const bool changedUnderRead =
         failure.code == archive::ErrorCode::SourceChanged && failure.operation == archive::Operation::ExtractFile;
-    if (changedUnderRead) text = "not extracted from";
+    if (changedUnderRead) doing = TextId::ToolNotExtractedFrom;
     // The journal a save keeps beside the pair is written as part of the new table.
     const bool journal = platform::asciiLower(platform::extensionOf(path)) == ".$j$";
     if (journal && (failure.code == archive::ErrorCode::TableCreate || failure.code == archive::ErrorCode::TableWrite))
-        text = "cannot write the save's journal";
-    if (!path.empty()) text += " " + path;
+        doing = TextId::ToolCannotWriteJournal;
+    std::string text = texts(doing, path);
+    // A text whose file is unknown loses the blank that stood before it.
+    if (path.empty()) text = trimmedBlanks(text);
     std::vector<std::string> reasons;
+    // Another program holding the archive says so itself.
+    const bool held = failure.code != archive::ErrorCode::ArchiveInUse && platform::isHeldElsewhereError(failure.systemError);
     // Files are opened with an exclusive lock that is never waited for: a file in use
     // by another copy of the program fails with EWOULDBLOCK, whose own text ("Resource
     // temporarily unavailable") would not tell the user what is going on.
-    if (failure.systemError == EWOULDBLOCK) reasons.push_back("in use by another program (locked)");
-    else if (failure.systemError != 0) reasons.push_back(platform::errorText(failure.systemError));
-    else if (changedUnderRead) reasons.push_back("another program changed it after the table was read");
-    else if (*wording.why) reasons.push_back(wording.why);
+    if (held) reasons.push_back(texts(TextId::ToolInUse));
+    else if (failure.systemError != 0 && failure.code != archive::ErrorCode::ArchiveInUse)
+        reasons.push_back(texts.systemReason(failure.systemError));
+    else if (changedUnderRead) reasons.push_back(texts(TextId::ToolChangedAfterRead));
+    else if (wording.why) reasons.push_back(texts(*wording.why));
     // The two failures of an interrupted save say where the new table waits.
     const std::string waiting = platform::changeExtension(path, ".$t$");
-    if (failure.code == archive::ErrorCode::TableReplacedLater)
-        reasons.push_back("the new pack is in place and the new table waits in " + waiting +
-                          "; the save completes when the archive is next opened");
+    if (failure.code == archive::ErrorCode::TableReplacedLater) reasons.push_back(texts(TextId::ToolTableWaits, waiting));
     if (failure.code == archive::ErrorCode::SaveUnfinished)
-        reasons.push_back("an earlier save stopped with its new table in " + waiting +
-                          ", which cannot be put in place");
+        reasons.push_back(texts(TextId::ToolEarlierSaveStopped, waiting));
     if (failure.code == archive::ErrorCode::SaveUnproven) {
-        reasons.push_back(stoppedSaveReason(failure.problem, path));
-        reasons.push_back(path + ", " + archive::packPathFor(path) + " and the files of the save are left as they are");
+        reasons.push_back(stoppedSaveReason(texts, failure.problem, path));
+        reasons.push_back(texts(TextId::ToolFilesLeft, path, archive::packPathFor(path)));
         // Another user's file in a shared folder: only they (or an administrator) may
         // move it, so the user is told whom to ask rather than to move it.
         if (!failure.problemOwner.empty())
-            reasons.push_back(printableText(failure.problemFile) + " belongs to the user " +
-                              printableText(failure.problemOwner) +
-                              ", and only they or an administrator may move it: ask them to look at it");
+            reasons.push_back(texts(TextId::ToolProblemFileOwner, printableText(failure.problemFile),
+                                    printableText(failure.problemOwner)));
     }
-    for (std::size_t i = 0; i < reasons.size(); ++i) text += (i == 0 ? ": " : "; ") + reasons[i];
+    for (std::size_t i = 0; i < reasons.size(); ++i)
+        text = texts(i == 0 ? TextId::ToolSaidOf : TextId::ToolMoreReasons, text, reasons[i]);
     return text;
 }
 
-std::string settledSaveText(archive::Recovery settled, const std::string& table) {
+std::string settledSaveText(const editor::Texts& texts, archive::Recovery settled, const std::string& table) {
     const std::string shown = printableText(table);
     switch (settled) {
     case archive::Recovery::Completed:
-        return shown + ": an earlier save of it had stopped before its last step; its new table " +
-               printableText(archive::tempTablePathFor(table)) + " was put in place now, so that save is finished";
-    case archive::Recovery::Discarded:
-        return shown + ": an earlier save of it had stopped before it replaced anything; its files were removed, "
-               "and the archive is as it was before that save";
+        return texts(TextId::ToolSaveCompleted, shown, printableText(archive::tempTablePathFor(table)));
+    case archive::Recovery::Discarded: return texts(TextId::ToolSaveDiscarded, shown);
     default: return {};
     }
 }

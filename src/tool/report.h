@@ -5,6 +5,7 @@
 
 #include "archive/failure.h"
 #include "archive/save_recovery.h"
+#include "editor/texts.h"
 
 namespace tool {
 
@@ -32,7 +33,7 @@ std::string printableText(const std::string& text);
 void printError(const std::string& message);
 // Flushes standard output; when what was written to it was lost (a full disk, a closed
 // pipe), says so on standard error and returns false: the run then fails.
-bool finishStandardOutput();
+bool finishStandardOutput(const editor::Texts& texts);
 // A line of -v: on standard output, or on standard error when standard output holds
 // the members' bytes (extract -O). A progress line is cleared first.
 void printVerbose(const std::string& line, bool toStandardError);
@@ -42,14 +43,14 @@ void printVerbose(const std::string& line, bool toStandardError);
 void showProgressLine(const std::string& text);
 // Clears the progress line, leaving the cursor at the start of the empty line.
 void clearProgressLine();
-// A core failure in English for scripts and terminals: what could not be done, the
-// file concerned and the system's reason ("cannot open a.pp: Permission denied").
-// `subject` names the file when the failure itself carries none (the archive the
-// command works on). The window's Japanese box texts are not used here: a script's
-// log wants the path and the errno text, which the boxes leave out.
-std::string failureText(const archive::Failure& failure, const std::string& subject);
+// A core failure for scripts and terminals: what could not be done, the file concerned
+// and the system's reason ("cannot open a.pp: Permission denied"). `subject` names the
+// file when the failure itself carries none (the archive the command works on). The
+// window's box texts are not used here: a script's log wants the path and the errno
+// text, which the boxes leave out.
+std::string failureText(const editor::Texts& texts, const archive::Failure& failure, const std::string& subject);
 // What opening `table` did about a save of it that had stopped (Completed, Discarded),
 // told once; "" when there was none.
-std::string settledSaveText(archive::Recovery settled, const std::string& table);
+std::string settledSaveText(const editor::Texts& texts, archive::Recovery settled, const std::string& table);
 
 }  // namespace tool

@@ -17,6 +17,8 @@
 namespace tool {
 namespace {
 
+using editor::TextId;
+
 std::string hexByte(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", value);
@@ -26,9 +28,9 @@ std::string hexByte(unsigned value) {
 // Problems of one kind, each listed, ending with a count when there are many.
 class ProblemList {
 public:
-    explicit ProblemList(std::vector<std::string>& out) : out_(out) {}
+    ProblemList(const editor::Texts& texts, std::vector<std::string>& out) : texts_(texts), out_(out) {}
     ~ProblemList() {
-        if (hidden_ > 0) out_.push_back("... and " + std::to_string(hidden_) + " more of the kind above");
+        if (hidden_ > 0) out_.push_back(texts_(TextId::ToolMoreOfKind, hidden_));
     }
     void add(std::string problem) {
         if (shown_ < kShown) {
@@ -41,6 +43,7 @@ public:
 
 private:
     static constexpr int kShown = 20;
+    const editor::Texts& texts_;
     std::vector<std::string>& out_;
     int shown_ = 0;
     long long hidden_ = 0;
@@ -60,64 +63,62 @@ int groupOf(archive::TableProblem::Kind kind) {
     return 4;
 }
 
-std::string describe(const archive::TableImage& table, const archive::TableProblem& problem) {
+std::string describe(const editor::Texts& texts, const archive::TableImage& table,
+                     const archive::TableProblem& problem) {
     using Kind = archive::TableProblem::Kind;
-    const std::string record = "record " + std::to_string(problem.record);
     switch (problem.kind) {
-    case Kind::EmptyName: return record + ": empty name";
-    case Kind::NameWithoutEnd: return record + " (" + displayName(table.name(problem.record)) + "): name field without its end byte";
+    case Kind::EmptyName: return texts(TextId::ToolEmptyName, problem.record);
+    case Kind::NameWithoutEnd:
+        return texts(TextId::ToolNameWithoutEnd, problem.record, displayName(table.name(problem.record)));
     case Kind::BucketCount:
-        return "bucket " + hexByte(problem.bucket) + ": counts " + std::to_string(problem.stored) + " records, " +
-               std::to_string(problem.expected) + " names begin with its byte";
+        return texts(TextId::ToolBucketCount, hexByte(problem.bucket), problem.stored, problem.expected);
     case Kind::BucketOffset:
-        return "bucket " + hexByte(problem.bucket) + ": offset " + std::to_string(problem.stored) + ", expected " +
-               std::to_string(problem.expected);
+        return texts(TextId::ToolBucketOffset, hexByte(problem.bucket), problem.stored, problem.expected);
     case Kind::OutOfOrder:
-        return record + " (" + displayName(table.name(problem.record)) + "): out of name order after " +
-               displayName(table.name(problem.record - 1));
+        return texts(TextId::ToolOutOfOrder, problem.record, displayName(table.name(problem.record)),
+                     displayName(table.name(problem.record - 1)));
     case Kind::NameRepeated: {
         std::string where;
         for (int i : problem.records) where += (where.empty() ? "" : ", ") + std::to_string(i);
-        return "name " + displayName(problem.name) + " appears " + std::to_string(problem.records.size()) +
-               " times (records " + where + ")";
+        return texts(TextId::ToolNameRepeated, displayName(problem.name), problem.records.size(), where);
     }
     }
     return {};
 }
 
 // The problems the table model finds, in words, each kind listed in its own group.
-std::vector<std::string> tableProblems(const archive::TableImage& table) {
+std::vector<std::string> tableProblems(const editor::Texts& texts, const archive::TableImage& table) {
     std::vector<std::string> problems;
     std::optional<ProblemList> list;
     int group = -1;
     for (const archive::TableProblem& problem : table.problems()) {
         if (groupOf(problem.kind) != group) {
             list.reset();  // its count line first
-            list.emplace(problems);
+            list.emplace(texts, problems);
             group = groupOf(problem.kind);
         }
-        list->add(describe(table, problem));
+        list->add(describe(texts, table, problem));
     }
     return problems;
 }
 
-std::vector<std::string> packProblems(const archive::TableImage& table, const std::string& packPath) {
+std::vector<std::string> packProblems(const editor::Texts& texts, const archive::TableImage& table,
+                                      const std::string& packPath) {
     std::vector<std::string> problems;
     const int count = int(table.entryCount());
     if (count == 0) return problems;
     if (!platform::fileExists(packPath)) {
-        problems.push_back("the pack " + packPath + " is missing");
+        problems.push_back(texts(TextId::ToolPackMissing, packPath));
         return problems;
     }
     const std::uint64_t packSize = platform::fileSize(packPath);
     {
-        ProblemList list(problems);
+        ProblemList list(texts, problems);
         for (int i = 0; i < count; ++i) {
             const std::uint64_t begin = table.packOffset(i);
             const std::uint64_t end = begin + table.storedLength(i);
             if (end > packSize)
-                list.add("member " + displayName(table.name(i)) + ": bytes " + std::to_string(begin) + " to " +
-                         std::to_string(end) + " lie outside the pack (" + std::to_string(packSize) + " bytes)");
+                list.add(texts(TextId::ToolMemberOutsidePack, displayName(table.name(i)), begin, end, packSize));
         }
     }
     return problems;
@@ -130,16 +131,17 @@ int runVerify(const Context& context) {
     if (loaded.failure) {
         // A table that does not load is a failure like every other command's, not one
         // of the problems the check lists.
-        printError(failureText(*loaded.failure, context.tablePath));
+        printError(failureText(context.texts, *loaded.failure, context.tablePath));
         return kFailed;
     }
-    std::vector<std::string> problems = tableProblems(loaded.table);
-    const std::vector<std::string> pack = packProblems(loaded.table, archive::packPathFor(context.tablePath));
+    const editor::Texts& texts = context.texts;
+    std::vector<std::string> problems = tableProblems(texts, loaded.table);
+    const std::vector<std::string> pack = packProblems(texts, loaded.table, archive::packPathFor(context.tablePath));
     problems.insert(problems.end(), pack.begin(), pack.end());
     const std::string table = printableText(context.tablePath);
-    for (const std::string& problem : problems) std::printf("%s: %s\n", table.c_str(), printableText(problem).c_str());
-    if (problems.empty())
-        std::printf("%s: ok, %d members\n", table.c_str(), int(loaded.table.entryCount()));
+    for (const std::string& problem : problems)
+        std::printf("%s\n", texts(TextId::ToolSaidOf, table, printableText(problem)).c_str());
+    if (problems.empty()) std::printf("%s\n", texts(TextId::ToolVerifyOk, table, int(loaded.table.entryCount())).c_str());
     std::fflush(stdout);
     return problems.empty() ? kOk : kFailed;
 }

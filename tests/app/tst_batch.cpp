@@ -15,6 +15,7 @@
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
 #include "support/ProgramRun.h"
+#include "editor/texts.h"
 
 using testsupport::Member;
 using testsupport::WindowFixture;
@@ -292,7 +293,7 @@ void BatchTest::tableThatFailedToLoadIsNeverSavedOver() {
     const QString save = QStringLiteral("ファイルの保存 - MoraPack: ");
     QCOMPARE(run.boxes,
              (QStringList{QStringLiteral("ファイルを開く - MoraPack: テーブルファイルが読み込めません。"),
-                          save + QString::fromStdString(archive::textFor(archive::ErrorCode::TableNotLoaded)),
+                          save + QString::fromStdString(editor::Texts().failureText(archive::ErrorCode::TableNotLoaded)),
                           save + QStringLiteral("無題 は保存されていません。")}));
     const auto after = testsupport::snapshot(folder.path());
     for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})

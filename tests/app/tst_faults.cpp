@@ -24,6 +24,7 @@
 #include "platform/fault_injection.h"
 #include "support/WindowFixture.h"
 #include "support/ProgramRun.h"
+#include "editor/texts.h"
 
 using testsupport::Contents;
 using testsupport::contentsOf;
@@ -57,7 +58,7 @@ struct Expected {
 
 // Once the new pack is in place, the new table waits in a.$t$ and loading puts it
 // there; the box says so.
-const QString kTableReplace = QString::fromStdString(archive::textFor(archive::ErrorCode::TableReplacedLater));
+const QString kTableReplace = QString::fromStdString(editor::Texts().failureText(archive::ErrorCode::TableReplacedLater));
 
 // The error box of a save whose operation `kind` on `file` fails, `seen` earlier
 // operations of that kind on that file ("" for a folder: the pair's folder) having
@@ -91,6 +92,21 @@ QString saveFailureText(const QString& kind, const QString& file, int seen) {
         if (seen == 2) return kTableReplace;
     }
     return {};
+}
+
+// What a box adds to the text of a failed write when the disk was full (the headless
+// seam writes the box on one line).
+const QString kDiskFull = QStringLiteral(" ディスクの空きが足りません。空きを作ってから、やり直してください。");
+
+// A box of a failure with `error` (EIO, ENOSPC): a write that found the disk full says so.
+QString withCause(const QString& box, const char* error) {
+    static const QStringList writes{"テーブルファイルが作成出来ません。", "イメージファイルが作成出来ません。",
+                                    "テーブルファイルに書き込めません。", "イメージファイルに書き込めません。",
+                                    "イメージファイルを置き換えられません。", "一時ファイルが作成できません。", kTableReplace};
+    if (QString(error) != "ENOSPC") return box;
+    for (const QString& text : writes)
+        if (box.endsWith(": " + text)) return box + kDiskFull;
+    return box;
 }
 
 // `seen` counts the earlier operations of the same kind on the same file.
@@ -168,7 +184,11 @@ void FaultsTest::everyFailureOfAddAndSaveIsReported() {
             const testsupport::Run run = runProgram(work.path(), arguments, rules);
             QVERIFY2(run.finished && !run.killed, qPrintable(what));
             QVERIFY2(run.exitCode == (expected.boxes.isEmpty() ? 0 : 1), qPrintable(what + ": " + run.errors));
-            QVERIFY2(run.boxes == expected.boxes, qPrintable(what + ": " + run.boxes.join(" | ")));
+            // The failing operation's box says its cause; the boxes after it are of the
+            // whole operation (the staged file not made, the archive not saved).
+            QStringList boxes = expected.boxes;
+            if (!boxes.isEmpty()) boxes.first() = withCause(boxes.first(), error);
+            QVERIFY2(run.boxes == boxes, qPrintable(what + ": " + run.boxes.join(" | ")));
             for (const QString& box : run.boxes) boxesSeen.insert(box);
             failures += !expected.boxes.isEmpty();
 
@@ -411,7 +431,8 @@ void FaultsTest::openArchiveSurvivesEveryFailedStaging() {
             } else if (op.kind == "copy") {
                 cases.push_back({rule, {}});
                 cases.push_back({rule + ",fail:read:1:ENOSPC", {kSave + "実体ファイルが読み込めません。", kStagedCreate}});
-                cases.push_back({rule + ",fail:write:1:ENOSPC", {kSave + "イメージファイルに書き込めません。", kStagedCreate}});
+                cases.push_back({rule + ",fail:write:1:ENOSPC",
+                                 {kSave + "イメージファイルに書き込めません。\r\n" + kDiskFull.trimmed(), kStagedCreate}});
             }
         }
         QVERIFY(cases.size() >= 4);

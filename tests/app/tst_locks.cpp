@@ -10,6 +10,7 @@
 #include "archive/failure.h"
 #include "platform/locked_file.h"
 #include "support/ProgramRun.h"
+#include "editor/texts.h"
 
 using testsupport::Contents;
 using testsupport::contentsOf;
@@ -33,7 +34,12 @@ void makeWorkFolder(const QString& folder) {
 
 const QString kOpen = QStringLiteral("ファイルを開く - MoraPack: ");
 const QString kSave = QStringLiteral("ファイルの保存 - MoraPack: ");
-const QString kTableBusy = kOpen + QStringLiteral("テーブルファイルが開けません。");
+// A file another program holds: what could not be done, and why.
+const QString kHeld = QStringLiteral(" 他のプログラムがこのファイルを使っています。そのプログラムを終了してから、やり直してください。");
+const QString kTableBusy = kOpen + QStringLiteral("テーブルファイルが開けません。") + kHeld;
+// A save that finds the archive held by another program has written nothing.
+const QString kArchiveInUse =
+    kSave + QStringLiteral("他のプログラムがこのアーカイブを使っているため、保存しませんでした。何も書き込んでいません。");
 
 }  // namespace
 
@@ -49,7 +55,7 @@ private slots:
 };
 
 // The refusal to save a command line's archive over a table that failed to load.
-const QString kNotLoaded = QString::fromStdString(archive::textFor(archive::ErrorCode::TableNotLoaded));
+const QString kNotLoaded = QString::fromStdString(editor::Texts().failureText(archive::ErrorCode::TableNotLoaded));
 
 void LocksTest::fileHeldElsewhereStopsTheRun_data() {
     QTest::addColumn<QString>("held");
@@ -63,17 +69,21 @@ void LocksTest::fileHeldElsewhereStopsTheRun_data() {
         << "a.tbl" << QStringList{"a.tbl", "x.bmp", "a.tbl"}
         << QStringList{kTableBusy, kSave + kNotLoaded, kSave + "無題 は保存されていません。"}
         << "a.tbl";
-    // The pack is both the source of the members and the file the save would replace.
+    // The pack is both the source of the members and the file the save would replace:
+    // held by another program, it is in use, not unreadable.
     QTest::newRow("pack held, save")
         << "a.pp" << QStringList{"a.tbl", "x.bmp", "a.tbl"}
-        << QStringList{kSave + "実体ファイルが読み込めません。", kSave + "a.tbl は保存されていません。"} << "a.tbl";
+        << QStringList{kArchiveInUse, kSave + "a.tbl は保存されていません。"} << "a.tbl";
+    // Save as reads the held pack: it cannot, and says why.
     QTest::newRow("pack held, save as")
         << "a.pp" << QStringList{"a.tbl", "x.bmp", "b.tbl"}
-        << QStringList{kSave + "実体ファイルが読み込めません。", kSave + "b.tbl は保存されていません。"} << "b.tbl";
-    // Another copy saving b.tbl holds b.tbl: a new archive is not written over it.
+        << QStringList{kSave + "実体ファイルが読み込めません。" + kHeld, kSave + "b.tbl は保存されていません。"}
+        << "b.tbl";
+    // Another copy saving b.tbl holds b.tbl: a new archive is not written over it, and
+    // nothing was written, which the box says instead of a table not put in place.
     QTest::newRow("target table held")
-        << "b.tbl" << QStringList{"x.bmp", "b.tbl"}
-        << QStringList{kSave + "テーブルファイルを置き換えられません。", kSave + "b.tbl は保存されていません。"} << "b.tbl";
+        << "b.tbl" << QStringList{"x.bmp", "b.tbl"} << QStringList{kArchiveInUse, kSave + "b.tbl は保存されていません。"}
+        << "b.tbl";
 }
 
 void LocksTest::fileHeldElsewhereStopsTheRun() {
@@ -151,8 +161,7 @@ void LocksTest::secondCopyCannotTouchASaveInProgress() {
         QVERIFY2(!run.boxes.isEmpty(), qPrintable(second.join(' ')));
         if (second.first() == "a.tbl") QCOMPARE(run.boxes.first(), kTableBusy);
         // Refused as a table that could not be loaded, or one that another copy holds.
-        QVERIFY2(run.boxes.contains(kSave + "テーブルファイルを置き換えられません。") ||
-                     run.boxes.contains(kSave + kNotLoaded) || second.last() == "c.tbl",
+        QVERIFY2(run.boxes.contains(kArchiveInUse) || run.boxes.contains(kSave + kNotLoaded) || second.last() == "c.tbl",
                  qPrintable(run.boxes.join(" | ")));
         const auto after = testsupport::snapshot(work.path());
         for (const auto& [name, bytes] : during) {
@@ -207,7 +216,7 @@ void LocksTest::saveAfterAnotherProgramsSaveIsRefused() {
     QFile::remove(marker);
     const testsupport::Run run = testsupport::finishProgram(window);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.boxes, (QStringList{kSave + QString::fromStdString(archive::textFor(archive::ErrorCode::SourceChanged)),
+    QCOMPARE(run.boxes, (QStringList{kSave + QString::fromStdString(editor::Texts().failureText(archive::ErrorCode::SourceChanged)),
                                      kSave + "a.tbl は保存されていません。"}));
     const auto after = testsupport::snapshot(work.path());
     for (const QString& name : {QStringLiteral("a.tbl"), QStringLiteral("a.pp")})

@@ -227,7 +227,12 @@ void MainWindowTest::menusHoldEveryItemWithItsShortcut() {
                                                   "Ex(&t)ract...|Ctrl+E", "-", "Select (&A)ll |Ctrl+A",
                                                   "(&I)nvert Sel.    |", "Select (&M)atching...|Ctrl+M", "-",
                                                   "Pre(&v)iew|F3"}));
-    QCOMPARE(f.menuBar()->actions().size(), 2);
+    // The form's two menus, and the language of the window's texts after them.
+    QCOMPARE(f.menuBar()->actions().size(), 3);
+    QCOMPARE(ui.languageMenu->title(), QStringLiteral("(&L)anguage"));
+    QCOMPARE(describe(ui.languageMenu),
+             (QStringList{"システムの言語(&S)|", "-", "日本語(&J)|", "English(&E)|"}));
+    QVERIFY(ui.systemLanguageAction->isChecked());
 }
 
 void MainWindowTest::commandsFollowTheArchiveAndTheSelection_data() {

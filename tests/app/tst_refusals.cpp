@@ -23,6 +23,7 @@
 
 #include "support/ArchiveBuilder.h"
 #include "support/ProgramRun.h"
+#include "editor/texts.h"
 
 using testsupport::Member;
 
@@ -149,10 +150,10 @@ void RefusalsTest::refusedWithNothingChanged() {
                                testsupport::encodeTable(
                                    testsupport::buildArchive({{"big.bin", testsupport::patternBytes(50000, 8)}}).table));
     };
-    const QString unproven = QString::fromStdString(archive::textFor(archive::ErrorCode::SaveUnproven));
-    const QString notReplaceable = QString::fromStdString(archive::textFor(archive::ErrorCode::TargetNotReplaceable));
-    const QString readOnly = QString::fromStdString(archive::textFor(archive::ErrorCode::ReadOnlyTarget));
-    const QString notRegular = QString::fromStdString(archive::textFor(archive::ErrorCode::NotRegularFile));
+    const QString unproven = QString::fromStdString(editor::Texts().failureText(archive::ErrorCode::SaveUnproven));
+    const QString notReplaceable = QString::fromStdString(editor::Texts().failureText(archive::ErrorCode::TargetNotReplaceable));
+    const QString readOnly = QString::fromStdString(editor::Texts().failureText(archive::ErrorCode::ReadOnlyTarget));
+    const QString notRegular = QString::fromStdString(editor::Texts().failureText(archive::ErrorCode::NotRegularFile));
     const QString changed = "another program changed it since it was opened";
 
     std::vector<Case> cases = {

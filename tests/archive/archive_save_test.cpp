@@ -325,13 +325,13 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
         // Another copy of the program reading the file the save would replace.
         {"the table is held by another copy", "a.tbl",
          [](ArchiveSaveTest& t) { t.holder_ = platform::LockedFile::openForReading(t.path("a.tbl")); },
-         ErrorCode::TableReplace},
+         ErrorCode::ArchiveInUse},
         {"the pack of the pair a save as replaces is held by another copy", "b.tbl",
          [](ArchiveSaveTest& t) {
              testsupport::writeArchive(t.path("b.tbl"), {{"b.bmp", "bbb"}});
              t.holder_ = platform::LockedFile::openForReading(t.path("b.pp"));
          },
-         ErrorCode::PackReplace},
+         ErrorCode::ArchiveInUse},
         // The save's first reads are those of the pair's stamps for its journal.
         {"the table's stamp cannot be read", "a.tbl", [](ArchiveSaveTest&) {}, ErrorCode::TableRead, "fail:read:1:EIO"},
         {"the pack's stamp cannot be read", "a.tbl", [](ArchiveSaveTest&) {}, ErrorCode::ContentRead, "fail:read:2:EIO"},
@@ -344,9 +344,10 @@ TEST_F(ArchiveSaveTest, FailedSaveChangesNothing) {
          ErrorCode::ContentOpen},
         {"the source pack is missing", "a.tbl", [](ArchiveSaveTest& t) { fs::remove(t.path("a.pp")); },
          ErrorCode::ContentRead},
+        // Held by another program, the pack is in use, not unreadable: nothing is written.
         {"the source pack is locked", "a.tbl",
          [](ArchiveSaveTest& t) { t.holder_ = platform::LockedFile::openForReading(t.path("a.pp")); },
-         ErrorCode::ContentRead},
+         ErrorCode::ArchiveInUse},
         {"the source pack ends inside a member", "a.tbl",
          [](ArchiveSaveTest& t) {
              // "LEAD" and 10 bytes of gamma.wav, the first member in the pack.
@@ -547,10 +548,10 @@ TEST_F(ArchiveSaveTest, ANewFileThatCannotBeReadBackIsNotCommitted) {
     }
 }
 
-// The pack held by another copy while a save would replace it: told as the pack being
-// in use, or, when the save would read members from it, as the members' bytes that
-// cannot be read.
-TEST_F(ArchiveSaveTest, AHeldPackIsUnreadableOnlyWhenTheSaveReadsIt) {
+// The pack held by another copy while a save would replace it: told as the archive in
+// use by another program, with nothing written, whether or not the save would read
+// members from it.
+TEST_F(ArchiveSaveTest, AHeldPackIsTheArchiveInUseWhetherOrNotTheSaveReadsIt) {
     for (const bool everyMemberStaged : {false, true}) {
         SCOPED_TRACE(everyMemberStaged ? "every member staged" : "members read from the pack");
         fs::remove_all(dir_.path());
@@ -565,7 +566,7 @@ TEST_F(ArchiveSaveTest, AHeldPackIsUnreadableOnlyWhenTheSaveReadsIt) {
         ASSERT_TRUE(holder_.isOpen());
         const auto filesBefore = snapshot(dir_.path());
         EXPECT_EQ(archive::saveArchive(testsupport::codec(), table, path("a.tbl"), path("a.tbl"), options(table)),
-                  saveFailure(everyMemberStaged ? ErrorCode::PackReplace : ErrorCode::ContentRead));
+                  saveFailure(ErrorCode::ArchiveInUse));
         EXPECT_EQ(snapshot(dir_.path()), filesBefore);
         holder_.close();
     }
@@ -621,9 +622,10 @@ TEST_F(ArchiveSaveTest, TemporaryFileOfAnotherCopysSaveStays) {
         const auto filesBefore = snapshot(dir_.path());
         const auto entriesBefore = testsupport::entriesOf(table);
 
-        // Told as the target being in use by another program.
+        // Told as the archive being in use by another program, not as a table that could
+        // not be put in place: nothing was written.
         const archive::MaybeFailure failure = archive::saveArchive(testsupport::codec(), table, path("b.tbl"), path("a.tbl"), options(table));
-        EXPECT_EQ(failure, saveFailure(ErrorCode::TableReplace));
+        EXPECT_EQ(failure, saveFailure(ErrorCode::ArchiveInUse));
         if (failure) {
             EXPECT_EQ(failure->path, path("b.tbl"));
             EXPECT_EQ(failure->systemError, EWOULDBLOCK);

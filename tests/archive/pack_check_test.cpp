@@ -211,7 +211,7 @@ TEST_F(PackCheckTest, APackChangedSinceTheLoadIsNotRead) {
             if (c.refused) {
                 expectRefused(read);
             } else {
-                EXPECT_FALSE(read.failure) << archive::textFor(*read.failure);
+                EXPECT_FALSE(read.failure) << "code " << int(read.failure->code);
                 EXPECT_EQ(read.bytes, expectedBytes(reader));
             }
             // The staged member comes from its own file either way.

@@ -113,7 +113,7 @@ std::size_t checkEveryState(const testsupport::crash::Recording& recording, cons
         reader.discard();
         // The only refusal allowed is that of a target that never existed.
         if (failure) {
-            EXPECT_FALSE(before) << what << "\nrefused: " << archive::messageFor(*failure).text;
+            EXPECT_FALSE(before) << what << "\nrefused: code " << int(failure->code);
             EXPECT_EQ(failure->code, archive::ErrorCode::TableOpen) << what;
         }
         const Contents loaded = testsupport::readPair(table);

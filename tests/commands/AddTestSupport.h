@@ -146,6 +146,8 @@ class QuestionScript : public QObject {
 public:
     enum class Step { Go1, Skip1, Go2, Skip2, TickGo1, TickGo2, TickSkip2, Enter, Close, EscapeThenSkip1 };
     struct Shown {
+        // The question asked: the label's text, or, where a long name was shortened in
+        // the label to fit it, the whole question its tool tip holds.
         QString label;
         bool ticked;
         bool busy;
@@ -166,7 +168,9 @@ private:
         auto* question = qobject_cast<ReplaceDialog*>(QApplication::activeModalWidget());
         if (!question || !question->isVisible() || question->property("answered").toBool()) return;
         question->setProperty("answered", true);
-        shown.push_back({question->questionLabel->text(), question->doNotAskBox->isChecked(), form_.editor().busy()});
+        const QLabel* label = question->questionLabel;
+        shown.push_back({label->toolTip().isEmpty() ? label->text() : label->toolTip(), question->doNotAskBox->isChecked(),
+                         form_.editor().busy()});
         if (steps.empty()) {
             ++unexpected;
             question->done(ReplaceDialog::SkipResult);

@@ -115,8 +115,10 @@ void TestAddAsk::labelAndCheckBoxFollowTheWindow_data() {
     QTest::newRow("plain, box clear") << QByteArray("tex.bmp") << QStringLiteral("tex.bmp") << true;
     QTest::newRow("Shift-JIS, box ticked") << QByteArray("\x83\x65\x83\x58\x83\x67.bmp")
                                           << QStringLiteral("テスト.bmp") << false;
+    // Too long for the label: shortened in its middle, so that the question still
+    // reads (the tool tip holds the whole text).
     const QByteArray seventy(70, 'n');
-    QTest::newRow("70 bytes, shown whole") << seventy << QString::fromLatin1(seventy) << true;
+    QTest::newRow("70 bytes, shortened") << seventy << QString::fromLatin1(seventy) << true;
 }
 
 void TestAddAsk::labelAndCheckBoxFollowTheWindow() {
@@ -126,11 +128,15 @@ void TestAddAsk::labelAndCheckBoxFollowTheWindow() {
     WindowFixture window;
     MainWindow& form = *window.form;
     QString label;
+    QString toolTip;
+    bool fits = false;
     bool ticked = !showAskDialog;
     QString focus;
     bool askAgain = showAskDialog;
     const int result = runQuestion(form, askName.toStdString(), askAgain, [&](ReplaceDialog& question) {
         label = question.questionLabel->text();
+        toolTip = question.questionLabel->toolTip();
+        fits = question.questionLabel->fontMetrics().horizontalAdvance(label) <= question.questionLabel->width();
         ticked = question.doNotAskBox->isChecked();
         focus = question.focusWidget() ? question.focusWidget()->objectName() : QString();
         // The answer is the box's negation, whatever it was toggled through.
@@ -141,7 +147,15 @@ void TestAddAsk::labelAndCheckBoxFollowTheWindow() {
         question.skipButton->click();
     });
     QCOMPARE(result, int(ReplaceDialog::SkipResult));
-    QCOMPARE(label, shownName + QStringLiteral(" は既に存在します。入れ替えますか？"));
+    const QString whole = shownName + QStringLiteral(" は既に存在します。入れ替えますか？");
+    QVERIFY2(fits, qPrintable(label));
+    if (toolTip.isEmpty()) {
+        QCOMPARE(label, whole);
+    } else {
+        QCOMPARE(toolTip, whole);
+        QVERIFY2(label.startsWith(shownName.left(3)) && label.contains(QChar(0x2026)), qPrintable(label));
+        QVERIFY(label.endsWith(shownName.right(3) + QStringLiteral(" は既に存在します。入れ替えますか？")));
+    }
     QCOMPARE(ticked, !showAskDialog);
     QCOMPARE(focus, QStringLiteral("Go1"));
     QCOMPARE(askAgain, showAskDialog);

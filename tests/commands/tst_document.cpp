@@ -19,6 +19,7 @@
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
+#include "editor/texts.h"
 
 using testsupport::Member;
 using testsupport::WindowFixture;
@@ -779,7 +780,7 @@ private slots:
         if (saved.isEmpty()) {
             QCOMPARE(int(f.seam.boxes.size()), 1);
             QCOMPARE(f.seam.boxes[0].text, q(f.path(chosen)) + "\r\n" +
-                                               QString::fromStdString(archive::textFor(archive::ErrorCode::PairAcrossLinks)));
+                                               QString::fromStdString(editor::Texts().failureText(archive::ErrorCode::PairAcrossLinks)));
             QCOMPARE(f.seam.boxes[0].title, kSaveTitle);
             QVERIFY(f.form->editor().document().isModified());
             QCOMPARE(pairBytes(f.path("store/y.tbl")), storeBefore);

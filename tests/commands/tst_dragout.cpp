@@ -35,6 +35,7 @@
 #include "platform/fault_injection.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
+#include "editor/texts.h"
 
 using testsupport::Member;
 using testsupport::WindowFixture;
@@ -376,7 +377,7 @@ void TestDragOut::aPackAnotherProgramChangedIsNotCarried() {
     QCOMPARE(window.seam.boxes.size(), std::size_t(1));
     const auto& box = window.seam.boxes.front();
     QCOMPARE(box.title, QString::fromUtf8("ファイルの取り出し - MoraPack"));
-    const QString refused = q(archive::textFor(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
+    const QString refused = q(editor::Texts().failureText(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
     QVERIFY2(box.text.contains("alpha.bmp: " + refused) && box.text.contains("beta.wav: " + refused), qPrintable(box.text));
 
     // A staged member is carried all the same, from its staged file.

@@ -30,6 +30,7 @@
 #include "platform/locked_file.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
+#include "editor/texts.h"
 
 using testsupport::patternBytes;
 using testsupport::Member;
@@ -231,7 +232,7 @@ void TestExtract::aMemberOutsideThePackIsReportedTheOthersExtracted() {
     const auto& box = window.seam.boxes.front();
     QCOMPARE(box.title, kExtractTitle);
     QCOMPARE(box.icon, DialogSeam::Icon::Error);
-    QVERIFY2(box.text.contains("c.bmp: " + q(archive::textFor(archive::ErrorCode::MemberOutsidePack))),
+    QVERIFY2(box.text.contains("c.bmp: " + q(editor::Texts().failureText(archive::ErrorCode::MemberOutsidePack))),
              qPrintable(box.text));
     QVERIFY(!box.text.contains("a.bmp"));
     QCOMPARE(entries(window.path("out")), (std::vector<std::string>{"a.bmp", "b.bmp"}));
@@ -320,7 +321,7 @@ void TestExtract::aPackAnotherProgramChangedIsNotRead() {
     const auto& box = window.seam.boxes.front();
     QCOMPARE(box.title, kExtractTitle);
     QCOMPARE(box.icon, DialogSeam::Icon::Error);
-    const QString refused = q(archive::textFor(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
+    const QString refused = q(editor::Texts().failureText(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
     QVERIFY2(refused.startsWith(QString::fromUtf8("アーカイブが開いた後に他のプログラムによって変更された")), qPrintable(refused));
     QVERIFY2(!refused.contains(QString::fromUtf8("保存")), qPrintable(refused));
     QVERIFY2(box.text.contains("a.bmp: " + refused) && box.text.contains("b.bmp: " + refused), qPrintable(box.text));

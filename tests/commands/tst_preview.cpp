@@ -22,6 +22,7 @@
 #include "platform/ini_file.h"
 #include "support/ArchiveBuilder.h"
 #include "support/WindowFixture.h"
+#include "editor/texts.h"
 
 using testsupport::Member;
 using testsupport::WindowFixture;
@@ -233,7 +234,7 @@ void TestPreview::aPackAnotherProgramChangedIsNotShown() {
     QCOMPARE(preview->state(), PreviewWindow::State::Text);
 
     testsupport::writeArchive(path, members, "L");  // the other program's save
-    const QString refused = q(archive::textFor(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
+    const QString refused = q(editor::Texts().failureText(archive::Failure{archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile}));
     for (const char* name : {"notes", "chr012_face07.bmp", "data.bin"}) {
         clickLine(form, rowOf(form, name));
         QVERIFY(settled(*preview));

@@ -172,6 +172,8 @@ public:
     }
     void captionChanged(const std::string& text) override { caption = text; }
     void statusChanged(const editor::StatusTexts& texts) override { status = texts; }
+    int languageChanges = 0;
+    void languageChanged() override { ++languageChanges; }
 
     // ---- As a user does -----------------------------------------------------------------
     // Selects exactly the rows whose names (CP932) are given.
@@ -242,13 +244,15 @@ inline std::unique_ptr<editor::Progress> ScriptedWindow::startProgress(const std
 // temporary folder), shown by a scripted window, started up.
 class EditorFixture {
 public:
-    explicit EditorFixture(const std::string& settingsText = {}) {
+    // `systemLanguage`: the language the system names (the editor's default).
+    explicit EditorFixture(const std::string& settingsText = {},
+                           editor::Language systemLanguage = editor::Language::Japanese) {
         // No game installed: the dialogs start in the program folder.
         ::setenv("WINEPREFIX", home.file("no-wine-prefix").c_str(), 1);
         if (!settingsText.empty()) testsupport::writeFile(home.file("morapack.ini"), settingsText);
         platform::ProgramFolders folders;
         folders.settings = folders.data = home.folder();
-        editor = std::make_unique<editor::Editor>(folders, window, window, window);
+        editor = std::make_unique<editor::Editor>(folders, window, window, window, systemLanguage);
         window.editor = editor.get();
         editor::StoredPlace place;
         editor->startUp(place);

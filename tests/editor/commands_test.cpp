@@ -10,9 +10,11 @@
 
 #include "editor/ScriptedWindow.h"
 #include "editor/command_line.h"
+#include "platform/fault_injection.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"
+#include "editor/texts.h"
 
 namespace {
 
@@ -122,7 +124,7 @@ TEST(ExtractTest, MembersThatCannotBeWrittenAreListed) {
     f.window.folderAnswers.push_back(f.home.file("out2"));
     f.editor->run([&] { f.editor->extractSelected(f.window.selection); });
     ASSERT_EQ(f.window.boxes.size(), 1u);
-    const std::string refused = archive::textFor({archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile});
+    const std::string refused = editor::Texts().failureText({archive::ErrorCode::SourceChanged, archive::Operation::ExtractFile});
     EXPECT_EQ(f.window.boxes[0].text,
               "次のメンバーは取り出せませんでした。\na.bmp: " + refused + "\nb.bmp: " + refused);
     EXPECT_EQ(f.window.boxes[0].title, "ファイルの取り出し - MoraPack");
@@ -225,7 +227,7 @@ TEST(ListExportTest, WritesTheListAndRefusesAnArchivesFiles) {
     f.editor->run([&] { f.editor->exportList(); });
     // Over its own table: refused before anything is written.
     ASSERT_EQ(f.window.boxes.size(), 2u);
-    EXPECT_EQ(f.window.boxes[1].text, archive::textFor(archive::ErrorCode::ListOverOpenArchive));
+    EXPECT_EQ(f.window.boxes[1].text, editor::Texts().failureText(archive::ErrorCode::ListOverOpenArchive));
     EXPECT_EQ(testsupport::readArchive(table).size(), 2u);
     EXPECT_EQ(f.window.fileDialogs.back().title, "WendoEdit用List Save file  ");
     EXPECT_EQ(f.window.fileDialogs.back().initialPath, f.home.folder() + "lists.tbl");
@@ -234,6 +236,21 @@ TEST(ListExportTest, WritesTheListAndRefusesAnArchivesFiles) {
     f.editor->run([&] { f.editor->exportList(); });
     EXPECT_EQ(testsupport::readFile(f.home.file("list.tbl")), "a.bmp,0,3,lists.tbl\r\nb.bmp,3,2,lists.tbl\r\n");
     EXPECT_EQ(f.editor->settings().listFolder, f.home.folder());
+}
+
+// A list that a full disk cannot take: the box says that the disk is full.
+TEST(ListExportTest, AFullDiskIsToldAsSuch) {
+    EditorFixture f;
+    f.openArchive({{"a.bmp", "AAA"}});
+    f.window.saveAnswers = {f.home.file("list.tbl")};
+    f.window.answers = {Answer::Yes};
+    platform::faults::configure("fail:write:1:ENOSPC");
+    f.editor->run([&] { f.editor->exportList(); });
+    platform::faults::configure(nullptr);
+    ASSERT_EQ(f.window.boxes.size(), 2u);
+    EXPECT_EQ(f.window.boxes[1].text,
+              "リストファイルに書き込めません。\r\nディスクの空きが足りません。空きを作ってから、やり直してください。");
+    EXPECT_EQ(f.window.boxes[1].title, "ファイルの保存 - MoraPack");
 }
 
 TEST(CommandLineTest, FilesThenAPackNameMakeANewArchiveAndCloseTheWindow) {
@@ -284,7 +301,7 @@ TEST(CommandLineTest, NeverSavesOverATableThatFailedToLoad) {
     EXPECT_FALSE(f.editor->runCommandLine({broken, a, broken}));
     EXPECT_EQ(testsupport::readFile(broken), "not a table");
     ASSERT_EQ(f.window.boxes.size(), 2u);
-    EXPECT_EQ(f.window.boxes[1].text, archive::textFor(archive::ErrorCode::TableNotLoaded));
+    EXPECT_EQ(f.window.boxes[1].text, editor::Texts().failureText(archive::ErrorCode::TableNotLoaded));
 }
 
 struct StatusCase {

@@ -6,11 +6,13 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "editor/ScriptedWindow.h"
 #include "platform/cp932.h"
+#include "platform/file_status.h"
 #include "platform/locked_file.h"
 
 namespace {
@@ -167,6 +169,42 @@ TEST(DocumentTest, SaveAsWritesThePairAndTheArchiveBearsItsName) {
     EXPECT_EQ(f.window.progresses[0].title, "ファイルの保存 - MoraPack");
     EXPECT_EQ(f.window.progresses[0].delayMs, 1000);
     EXPECT_EQ(f.window.waitingDepth, 0);
+}
+
+// The archive's folder deleted while it is open: its members can be read from nowhere,
+// and opening it again is impossible. Save and Save as say what happened, write
+// nothing, and the changes stay.
+TEST(DocumentTest, ASaveOfAnArchiveWhoseFilesWentSaysSoAndWritesNothing) {
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "save as" : "save");
+        EditorFixture f;
+        const std::string folder = f.home.file("mods");
+        std::filesystem::create_directory(folder);
+        const std::string table = folder + "/arc.tbl";
+        testsupport::writeArchive(table, kTwo);
+        f.window.openAnswers.push_back({table});
+        f.editor->run([&] { f.editor->openFromDialog(); });
+        const std::string added = f.file("new.bmp", "new");
+        f.editor->run([&] { f.editor->dropFiles({added}); });
+        ASSERT_TRUE(f.editor->document().isModified());
+        std::filesystem::remove_all(folder);
+
+        const std::string copy = f.home.file("copy.tbl");
+        if (saveAs) {
+            f.window.saveAnswers = {copy};
+            f.window.answers = {Answer::Yes};  // create copy.tbl
+            f.editor->run([&] { f.editor->saveAs(); });
+        } else {
+            f.editor->run([&] { f.editor->save(); });
+        }
+        ASSERT_FALSE(f.window.boxes.empty());
+        EXPECT_EQ(f.window.boxes.back().text,
+                  table + "\r\n開いたアーカイブのファイルが移動されたか削除されたため、メンバーを読み出せず、保存できません。");
+        EXPECT_EQ(f.window.boxes.back().title, "ファイルの保存 - MoraPack");
+        EXPECT_FALSE(platform::entryExists(copy));
+        EXPECT_FALSE(platform::entryExists(f.home.file("copy.pp")));
+        EXPECT_TRUE(f.editor->document().isModified());
+    }
 }
 
 TEST(DocumentTest, ANonInteractiveSaveShowsNoProgressAndLetsEventsRun) {

@@ -11,6 +11,7 @@
 #include "editor/renaming.h"
 #include "platform/cp932.h"
 #include "platform/locked_file.h"
+#include "editor/texts.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST(AddTest, AFileThatCannotBeAddedIsNamedAndStopsTheWalk) {
     f.editor->run([&] { f.editor->dropFiles({first, cannot, last}); });
     ASSERT_EQ(f.window.boxes.size(), 1u);
     EXPECT_EQ(f.window.boxes[0].text,
-              cannot + "\r\n" + archive::textFor(archive::ErrorCode::NameNotShiftJis));
+              cannot + "\r\n" + editor::Texts().failureText(archive::ErrorCode::NameNotShiftJis));
     EXPECT_EQ(f.window.boxes[0].title, "ファイルの追加 - MoraPack");
     EXPECT_EQ(f.window.rows(), (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "first.bmp", "---EOF---"}));
 }

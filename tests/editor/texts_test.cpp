@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <set>
 #include <string>
 
 #include "editor/texts.h"
+#include "platform/file_status.h"
 
 namespace {
 
@@ -15,8 +18,51 @@ using editor::Texts;
 
 TEST(TextsTest, EveryTextHasEveryLanguage) {
     for (int id = 0; id < int(TextId::Count); ++id)
-        for (const Language language : editor::kLanguages)
-            EXPECT_NE(Texts::form(TextId(id), language), nullptr) << "text " << id << ", language " << int(language);
+        for (const Language language : editor::kLanguages) {
+            const char* form = Texts::form(TextId(id), language);
+            EXPECT_NE(form, nullptr) << "text " << id << ", language " << int(language);
+            if (form) {
+                EXPECT_NE(*form, '\0') << "text " << id << ", language " << int(language) << " is empty";
+            }
+        }
+}
+
+// The places "%1" .. "%9" a text has: a translation that drops one loses what the
+// argument says (a file name, a count), one that adds one shows nothing there.
+std::set<char> placesOf(const std::string& form) {
+    std::set<char> places;
+    for (std::size_t i = 0; i + 1 < form.size(); ++i) {
+        if (form[i] != '%') continue;
+        if (form[i + 1] == '%') ++i;
+        else if (form[i + 1] >= '1' && form[i + 1] <= '9') places.insert(form[i + 1]);
+    }
+    return places;
+}
+
+TEST(TextsTest, EveryLanguageFillsTheSameArguments) {
+    for (int id = 0; id < int(TextId::Count); ++id) {
+        const char* japanese = Texts::form(TextId(id), Language::Japanese);
+        const char* english = Texts::form(TextId(id), Language::English);
+        if (!japanese || !english) continue;  // the test above says so
+        EXPECT_EQ(placesOf(japanese), placesOf(english)) << "text " << id << ": " << japanese << " / " << english;
+    }
+}
+
+// The texts that were always English (the window program's terminal texts) read the
+// same in both languages; every other text of the window has its own English form.
+TEST(TextsTest, TheEnglishTableSaysTheWindowsTextsInEnglish) {
+    const Texts japanese(Language::Japanese);
+    const Texts english(Language::English);
+    EXPECT_EQ(english(TextId::WindowUsage), japanese(TextId::WindowUsage));
+    EXPECT_EQ(english(TextId::NoDisplayNotice), japanese(TextId::NoDisplayNotice));
+    EXPECT_EQ(english(TextId::UntitledCaption), "Untitled - MoraPack v.1.04");
+    EXPECT_EQ(english(TextId::SavePrompt, "x.tbl"), "\"x.tbl\" has been modified.\r\nSave the changes?");
+    EXPECT_EQ(english(TextId::ReplaceAllButton), "Replace all");
+    EXPECT_EQ(english.failureText(archive::ErrorCode::ContentRead), "The data file cannot be read.");
+    // The same object speaks the other language once told to.
+    Texts texts(Language::Japanese);
+    texts.setLanguage(Language::English);
+    EXPECT_EQ(texts(TextId::NoSuchMember), "There is no such member.");
 }
 
 TEST(TextsTest, TheOriginalTextsKeepTheirBlanks) {
@@ -62,14 +108,30 @@ TEST(TextsTest, ByteCountsAreGroupedByThousands) {
 
 TEST(TextsTest, FailuresThatNameTheirFileSayItFirst) {
     const Texts texts;
-    const archive::MessageText tooLarge = texts.failureMessage(
+    const editor::MessageText tooLarge = texts.failureMessage(
         archive::withCause({archive::ErrorCode::FileTooLarge, archive::Operation::AddFile}, "/x/big.bmp", 0));
-    EXPECT_EQ(tooLarge.text, "/x/big.bmp\r\n" + archive::textFor(archive::ErrorCode::FileTooLarge));
+    EXPECT_EQ(tooLarge.text, "/x/big.bmp\r\n" + texts.failureText(archive::ErrorCode::FileTooLarge));
     EXPECT_EQ(tooLarge.title, "ファイルの追加 - MoraPack");
     // A failure of the content names no file in its box.
-    const archive::MessageText unreadable = texts.failureMessage(
+    const editor::MessageText unreadable = texts.failureMessage(
         archive::withCause({archive::ErrorCode::ContentRead, archive::Operation::SaveFile}, "/x/a.pp", 5));
-    EXPECT_EQ(unreadable.text, archive::textFor(archive::ErrorCode::ContentRead));
+    EXPECT_EQ(unreadable.text, texts.failureText(archive::ErrorCode::ContentRead));
+}
+
+// The reasons of error numbers on a terminal's line: the program's own numbers in
+// words of the catalogue, the system's in English as the C library says them (the
+// lines scripts read), in Japanese where the catalogue has them, else as the system
+// says them.
+TEST(TextsTest, ErrorNumbersAreSaidInTheRunsLanguage) {
+    const Texts english(Language::English);
+    const Texts japanese(Language::Japanese);
+    EXPECT_EQ(english.systemReason(platform::kNotRegularFile), "not a regular file");
+    EXPECT_EQ(english.systemReason(ENOENT), "No such file or directory");
+    for (const int error : {ENOENT, EACCES, ENOSPC, EEXIST, EISDIR, EROFS, EIO, ENOTDIR})
+        EXPECT_EQ(english.systemReason(error), platform::systemErrorText(error)) << error;
+    EXPECT_EQ(japanese.systemReason(ENOENT), "そのようなファイルやフォルダーはありません");
+    EXPECT_EQ(japanese.systemReason(ENOSPC), "ディスクの空きが足りません");
+    EXPECT_EQ(japanese.systemReason(EOVERFLOW), platform::systemErrorText(EOVERFLOW));
 }
 
 }  // namespace

@@ -56,8 +56,23 @@ TEST(FileStatus, WhatASaveMayReplace) {
         EXPECT_EQ(check.error, c.error);
         EXPECT_EQ(platform::fileKindOf(folder / c.name), c.kind);
     }
-    EXPECT_EQ(platform::errorText(platform::kNotRegularFile), "not a regular file");
-    EXPECT_EQ(platform::errorText(ENOENT), "No such file or directory");
+}
+
+// What an error number means for a user, which the windows' boxes say: another holder
+// (a held lock, EWOULDBLOCK, as the Windows build reports a sharing violation too), or
+// no room on the disk.
+TEST(FileStatus, ErrorNumbersTellAHeldFileAndAFullDisk) {
+    EXPECT_TRUE(platform::isHeldElsewhereError(EWOULDBLOCK));
+    EXPECT_TRUE(platform::isHeldElsewhereError(EAGAIN));
+    EXPECT_TRUE(platform::isOutOfSpaceError(ENOSPC));
+#ifdef EDQUOT
+    EXPECT_TRUE(platform::isOutOfSpaceError(EDQUOT));
+#endif
+    for (const int other : {0, ENOENT, EACCES, EIO, platform::kNotRegularFile}) {
+        EXPECT_FALSE(platform::isHeldElsewhereError(other)) << other;
+        EXPECT_FALSE(platform::isOutOfSpaceError(other)) << other;
+    }
+    EXPECT_EQ(platform::systemErrorText(ENOENT), "No such file or directory");
 }
 
 TEST(FileStatus, ANewFileTakesThePermissionsOfTheOneItReplaces) {

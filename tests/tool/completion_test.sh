@@ -58,17 +58,21 @@ T=$tool
 # Commands and options.
 check "add|create|delete|extract|list|rename|verify" "$T" ""
 check "extract" "$T" ex
-check "--|--codes|--csv|--format=|--help|--quiet|--version" "$T" list x.tbl --
-check "--|--codes|--directory|--files-from|--help|--overwrite|--quiet|--to-stdout|--verbose|--version|-C|-O|-T|-q|-v" "$T" extract x.tbl -
+check "--|--codes|--csv|--format=|--help|--lang=|--quiet|--version" "$T" list x.tbl --
+check "--|--codes|--directory|--files-from|--help|--lang=|--overwrite|--quiet|--to-stdout|--verbose|--version|-C|-O|-T|-q|-v" "$T" extract x.tbl -
 check "--no-replace" "$T" add x.tbl --no
-check "--|--codes|--files-from|--help|--no-replace|--quiet|--verbose|--version|-T|-q|-v" "$T" add x.tbl -
-check "--|--codes|--files-from|--help|--quiet|--verbose|--version|-T|-q|-v" "$T" delete x.tbl -
+check "--|--codes|--files-from|--help|--lang=|--no-replace|--quiet|--verbose|--version|-T|-q|-v" "$T" add x.tbl -
+check "--|--codes|--files-from|--help|--lang=|--quiet|--verbose|--version|-T|-q|-v" "$T" delete x.tbl -
 check "--verbose|--version" "$T" rename x.tbl --ver
-check "--|--codes|--help|--quiet|--version" "$T" verify x.tbl --
+check "--|--codes|--help|--lang=|--quiet|--version" "$T" verify x.tbl --
 check "--version" "$T" --vers
 # The values of --format, before and after "=" (one word, or three as bash splits it).
 check "csv|json|tsv" "$T" list x.tbl --format ""
 check "json" "$T" list x.tbl --format=j
+# The languages of --lang.
+check "en|ja" "$T" --lang ""
+check "ja" "$T" list x.tbl --lang=j
+check "x.tbl" "$T" --lang en list x
 typed="$T list x.tbl --format=j" check "json" "$T" list x.tbl --format = j
 check "x.tbl" "$T" list --format json x
 # Table files (folders, to go into), files to add, folders for -C.

@@ -28,6 +28,7 @@
 #include "platform/fault_injection.h"
 #include "platform/locked_file.h"
 #include "platform/text_encoding.h"
+#include "editor/texts.h"
 #include "support/StoppedSave.h"
 #include "support/ToolProcess.h"
 #include "version.h"
@@ -487,6 +488,52 @@ TEST_F(ToolTest, ARunInTheMiddleOfItsSaveKeepsASecondRunOut) {
     EXPECT_EQ(readFile(file("x.pp")), "BB");
     EXPECT_FALSE(std::filesystem::exists(file("x.$t$")));
     EXPECT_FALSE(std::filesystem::exists(file("x.$j$")));
+}
+
+// A save that finds the archive held by another program (a second run saving it at
+// the same time, which loaded it before the first took its lock) is refused before it
+// writes anything, and says so: not a new table that could not be put in place.
+TEST_F(ToolTest, ASaveOfAnArchiveAnotherProgramHoldsSaysSoAndWritesNothing) {
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
+    put("c.bmp", "CCC");
+    const std::vector<std::string> arguments = {"add", "x.tbl", "c.bmp"};
+    // The run stops once it has loaded the table and is staging c.bmp.
+    const ToolResult traced = run(arguments, {{"MORAPACK_FAULT", "trace"}});
+    ASSERT_EQ(traced.status, 0) << traced.err;
+    std::string staging;
+    for (std::size_t at = 0; (at = traced.err.find("MORAPACK_FAULT open ", at)) != std::string::npos; ++at) {
+        const std::size_t numberEnd = traced.err.find(' ', at + 20);
+        const std::size_t lineEnd = traced.err.find('\n', at);
+        if (traced.err.substr(numberEnd, lineEnd - numberEnd).find("Te00000.$$$") == std::string::npos) continue;
+        staging = "open:" + traced.err.substr(at + 20, numberEnd - at - 20);
+        break;
+    }
+    ASSERT_FALSE(staging.empty()) << traced.err;
+    std::filesystem::remove_all(home());
+    testsupport::writePair(file("x.tbl"), testsupport::buildArchive({{"a.bmp", "A"}}));
+    const std::string tableBefore = readFile(file("x.tbl"));
+
+    const std::string pause = file("paused");
+    ToolResult second;
+    std::thread saving([&] { second = run(arguments, {{"MORAPACK_FAULT", "pause:" + staging + ":" + pause}}); });
+    for (int waited = 0; waited < 3000 && !std::filesystem::exists(pause); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool paused = std::filesystem::exists(pause);
+    EXPECT_TRUE(paused) << "the run never came to " << staging;
+    // Another program takes the archive meanwhile, as a save of it does.
+    platform::LockedFile held = platform::LockedFile::openForReading(file("x.tbl"));
+    EXPECT_TRUE(held);
+    std::filesystem::remove(pause);
+    saving.join();
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err,
+              "morapack-tool: not saved over x.tbl: the archive is in use by another program (locked); nothing was "
+              "written\n");
+    EXPECT_EQ(readFile(file("x.tbl")), tableBefore);
+    for (const char* leftover : {"x.$t$", "x.$p$", "x.$j$"})
+        EXPECT_FALSE(std::filesystem::exists(file(leftover))) << leftover;
+    expectNothingStaged();
 }
 
 // A run killed after any one of its file operations (as a crash or a power cut stops it
@@ -1800,7 +1847,7 @@ TEST_F(ToolTest, AProgramThatLookedAtAStoppedSaveWhileAnotherFinishedItLoadsTheN
     platform::faults::configure(nullptr);
 
     EXPECT_EQ(other.status, 0) << other.err;
-    ASSERT_FALSE(loaded.failure) << archive::messageFor(*loaded.failure).text;
+    ASSERT_FALSE(loaded.failure) << editor::Texts().failureMessage(*loaded.failure).text;
     EXPECT_EQ(testsupport::entriesOf(loaded.table), testsupport::entriesOf(newArchive.table));
     EXPECT_EQ(entries(""), (std::vector<std::string>{"a.pp", "a.tbl", "home"}));
 }

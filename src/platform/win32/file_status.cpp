@@ -35,30 +35,16 @@ bool namesDevice(const std::string& path) {
 
 std::string systemErrorText(int error) {
     // The texts the POSIX build prints for the same numbers, so that a message reads
-    // alike on both systems; the C library's own text for the rest.
+    // alike on both systems, for the numbers the catalogue does not say itself (the
+    // common ones are its own, in every language: editor/texts.h, systemReason); the C
+    // library's own text for the rest.
     static const struct {
         int error;
         const char* text;
-    } known[] = {{ENOENT, "No such file or directory"},
-                 {EACCES, "Permission denied"},
-                 {EPERM, "Operation not permitted"},
-                 {EEXIST, "File exists"},
-                 {EISDIR, "Is a directory"},
-                 {ENOTDIR, "Not a directory"},
-                 {ENOSPC, "No space left on device"},
-                 {EROFS, "Read-only file system"},
-                 {EIO, "Input/output error"},
-                 {EWOULDBLOCK, "Resource temporarily unavailable"},
+    } known[] = {{EWOULDBLOCK, "Resource temporarily unavailable"},
                  {EAGAIN, "Resource temporarily unavailable"},
-                 {EXDEV, "Invalid cross-device link"},
-                 {ENOMEM, "Cannot allocate memory"},
-                 {EMFILE, "Too many open files"},
-                 {EINVAL, "Invalid argument"},
-                 {EBUSY, "Device or resource busy"},
-                 {EFBIG, "File too large"},
                  {EBADF, "Bad file descriptor"},
-                 {EINTR, "Interrupted system call"},
-                 {ENOTEMPTY, "Directory not empty"}};
+                 {EINTR, "Interrupted system call"}};
     for (const auto& entry : known)
         if (entry.error == error) return entry.text;
     return std::strerror(error);
