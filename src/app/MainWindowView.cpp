@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <initializer_list>
@@ -109,6 +110,12 @@ void MainWindowView::statusChanged(const editor::StatusTexts& texts) {
     else controls_.selectionStatus->setText(qtext(texts.selection));
     if (texts.members.empty()) controls_.memberStatus->clear();
     else controls_.memberStatus->setText(qtext(texts.members));
+}
+
+void MainWindowView::noticeShown(const std::string& text) {
+    // Long enough to be read, then the two status texts show again.
+    constexpr int kNoticeMilliseconds = 15000;
+    controls_.statusBar->showMessage(qtext(text), kNoticeMilliseconds);
 }
 
 void MainWindowView::languageChanged() { emit languageSwitched(); }

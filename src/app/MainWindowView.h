@@ -37,6 +37,7 @@ public:
     void commandStateChanged(const editor::CommandState& state) override;
     void captionChanged(const std::string& caption) override;
     void statusChanged(const editor::StatusTexts& texts) override;
+    void noticeShown(const std::string& text) override;
     void languageChanged() override;
 
 signals:

@@ -213,6 +213,7 @@ void ArchiveSession::discard() {
     removedPackedMembers_ = false;
     modified_ = false;
     ownSaveWaiting_ = false;
+    settledOnOpen_ = Recovery::Nothing;
     allocator_.reset();
     forgetIndex();
     sortPending_ = false;

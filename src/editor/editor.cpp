@@ -180,7 +180,18 @@ void Editor::showList(std::vector<std::string> selectNames, ListChange::Scroll s
     showCommandState();
 }
 
-void Editor::archiveReplaced() { showList({}, ListChange::Scroll::AsReloaded); }
+void Editor::archiveReplaced() {
+    showList({}, ListChange::Scroll::AsReloaded);
+    // An opening that finished or undid a stopped save of the pair says so once.
+    const archive::Recovery settled = document_.session().settledStoppedSave();
+    if (!document_.isOpen() || document_.path().empty()) return;
+    if (settled == archive::Recovery::Completed || settled == archive::Recovery::Discarded) {
+        const std::string name = platform::fileNamePart(document_.path());
+        view_.noticeShown(texts_(settled == archive::Recovery::Completed ? TextId::StoppedSaveFinished
+                                                                         : TextId::StoppedSaveUndone,
+                                 name));
+    }
+}
 
 void Editor::pathChanged() { showCaption(); }
 

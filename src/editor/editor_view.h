@@ -58,6 +58,10 @@ public:
     virtual void commandStateChanged(const CommandState& state) = 0;
     virtual void captionChanged(const std::string& caption) = 0;
     virtual void statusChanged(const StatusTexts& texts) = 0;
+    // A passing notice, shown for a while (a status bar's message): what opening an
+    // archive did about a save of it that had stopped (finished it, or undid it), said
+    // once.
+    virtual void noticeShown(const std::string& text) { (void)text; }
     // Every text is in another language from now on (the editor's texts() says which):
     // a window says its controls' texts again. The caption and the status texts
     // follow as their own notifications.

@@ -92,6 +92,8 @@ constexpr Row kJapanese[] = {
     {TextId::FileNotFound, {"ファイルが見つかりません。"}},
     {TextId::ListWriteFailed, {"リストファイルに書き込めません。"}},
     {TextId::SettingsWriteFailed, {"設定ファイル %1 に書き込めません。"}},
+    {TextId::StoppedSaveFinished, {"途中で止まっていた %1 の保存を、開くときに完了しました。"}},
+    {TextId::StoppedSaveUndone, {"途中で止まっていた %1 の保存を取り消しました。アーカイブはその保存の前のままです。"}},
 
     {TextId::ExtractReplaceQuestion, {"%1 は既に存在します。\n置き換えますか？"}},
     {TextId::NotExtractedHeader, {"次のメンバーは取り出せませんでした。"}},

@@ -114,6 +114,8 @@ enum class TextId {
     FileNotFound,
     ListWriteFailed,
     SettingsWriteFailed,     // %1: the settings file
+    StoppedSaveFinished,     // %1: the table file's name (a passing notice)
+    StoppedSaveUndone,       // %1: the table file's name (a passing notice)
 
     // ---- Extract and drag-out -------------------------------------------------------
     ExtractReplaceQuestion,  // %1: the file that is there

@@ -87,6 +87,8 @@ constexpr TextRow kEnglish[] = {
     {TextId::FileNotFound, "The file cannot be found."},
     {TextId::ListWriteFailed, "The list file cannot be written."},
     {TextId::SettingsWriteFailed, "The settings file %1 cannot be written."},
+    {TextId::StoppedSaveFinished, "A save of %1 that had stopped was finished as the archive was opened."},
+    {TextId::StoppedSaveUndone, "A save of %1 that had stopped was undone: the archive is as it was before that save."},
 
     {TextId::ExtractReplaceQuestion, "%1 already exists.\nDo you want to replace it?"},
     {TextId::NotExtractedHeader, "The following members could not be extracted."},

@@ -172,6 +172,8 @@ public:
     }
     void captionChanged(const std::string& text) override { caption = text; }
     void statusChanged(const editor::StatusTexts& texts) override { status = texts; }
+    std::vector<std::string> notices;
+    void noticeShown(const std::string& text) override { notices.push_back(text); }
     int languageChanges = 0;
     void languageChanged() override { ++languageChanges; }
 

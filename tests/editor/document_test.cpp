@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/ScriptedWindow.h"
+#include "support/StoppedSave.h"
 #include "platform/cp932.h"
 #include "platform/file_status.h"
 #include "platform/locked_file.h"
@@ -32,6 +33,35 @@ TEST(DocumentTest, StartsWithoutAnArchive) {
     EXPECT_EQ(f.window.rows(), std::vector<std::string>{});
     EXPECT_EQ(f.window.status.selection, "");
     EXPECT_EQ(f.window.status.members, "");
+}
+
+// An opening that finishes or undoes a save of the pair that had stopped says so once,
+// as a passing notice; the list shows the archive as it now is.
+TEST(DocumentTest, OpeningAStoppedSaveSaysOnceWhatBecameOfIt) {
+    const testsupport::BuiltArchive saved = testsupport::buildArchive({{"new.bmp", "new"}});
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "stopped between its renames" : "stopped before its first rename");
+        EditorFixture f;
+        const std::string path = f.home.file("arc.tbl");
+        testsupport::writeArchive(path, kTwo);
+        testsupport::StoppedSave save(path, archive::SavePlan::Rebuild);
+        save.begin().writeNewPack(saved.pack).writeNewTable(testsupport::encodeTable(saved.table)).commit();
+        if (renamed) save.renamePack();
+        f.window.openAnswers.push_back({path});
+        f.editor->run([&] { f.editor->openFromDialog(); });
+        EXPECT_TRUE(f.window.boxes.empty());
+        ASSERT_EQ(f.window.notices.size(), 1u);
+        EXPECT_EQ(f.window.notices[0], renamed ? "途中で止まっていた arc.tbl の保存を、開くときに完了しました。"
+                                               : "途中で止まっていた arc.tbl の保存を取り消しました。"
+                                                 "アーカイブはその保存の前のままです。");
+        EXPECT_EQ(f.window.rows(), renamed ? (std::vector<std::string>{"new.bmp", "---EOF---"})
+                                           : (std::vector<std::string>{"A.tga", "b.bmp", "---EOF---"}));
+        // Once: closing and opening again finds nothing to say.
+        f.editor->run([&] { f.editor->closeArchive(); });
+        f.window.openAnswers.push_back({path});
+        f.editor->run([&] { f.editor->openFromDialog(); });
+        EXPECT_EQ(f.window.notices.size(), 1u);
+    }
 }
 
 TEST(DocumentTest, OpenShowsTheMembersInTheListsOrder) {
